@@ -1,0 +1,59 @@
+// Local time, the user's regional formats (from the POSIX locale, as Windows-style pictures) and
+// a date-time formatter for Delphi-style FormatDateTime pictures.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace zentrik::platform {
+
+struct LocalDateTime {
+    int year = 2000;   // four digits
+    int month = 1;     // 1..12
+    int day = 1;       // 1..31
+    int hour = 0;      // 0..23
+    int minute = 0;
+    int second = 0;
+    int millisecond = 0;
+    int dayOfWeek = 0; // 0 = Sunday .. 6 = Saturday
+
+    static LocalDateTime Now();
+    // Fills dayOfWeek from the date.
+    static LocalDateTime Make(int year, int month, int day, int hour = 0, int minute = 0,
+                              int second = 0, int millisecond = 0);
+};
+
+struct LocaleFormats {
+    std::string shortTimeFormat = "hh:nn";      // Delphi picture, e.g. "hh:nn" or "h:nn AMPM"
+    std::string longTimeFormat = "hh:nn:ss";
+    std::string shortDateFormat = "dd.MM.yyyy"; // Delphi picture (month "m"/"mm", case free)
+    std::string longDateFormat = "dddd, d mmmm yyyy";
+    std::string timeSeparator = ":";
+    std::string dateSeparator = ".";
+    std::string timeAMString = "AM";
+    std::string timePMString = "PM";
+    std::array<std::string, 12> shortMonthNames{};
+    std::array<std::string, 12> longMonthNames{};
+    std::array<std::string, 7> shortDayNames{}; // Sunday first
+    std::array<std::string, 7> longDayNames{};
+
+    // "C"/English names, ":" and the defaults above.
+    static LocaleFormats Default();
+    // The process's LC_TIME locale read through nl_langinfo (T_FMT, D_FMT, AM_STR, PM_STR,
+    // month and day names), with its strftime pictures turned into Delphi pictures.
+    static LocaleFormats FromSystem();
+
+    // The Windows-style pictures the panel works on ("HH:mm:ss", "h:mm:ss tt", "dd.MM.yyyy").
+    std::string windowsShortTimePattern() const;
+    std::string windowsLongTimePattern() const;
+    std::string windowsShortDatePattern() const;
+};
+
+// Delphi FormatDateTime: d dd ddd dddd ddddd dddddd, m mm mmm mmmm (minutes after h/hh), yy yyyy,
+// h hh, n nn, s ss, z zzz, t tt, am/pm a/p ampm, "/" and ":" as the locale's separators,
+// quoted literal text, and c. "hh:nn" of 07:05 is "07:05"; "mmddyy" of 19 June 2024 is "061924".
+std::string FormatDateTime(std::string_view picture, const LocalDateTime& when,
+                           const LocaleFormats& formats);
+
+} // namespace zentrik::platform

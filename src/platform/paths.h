@@ -1,0 +1,39 @@
+// Where things are: the program folder, the shell folders, the settings folder and file, and the
+// per-user runtime folder in which atoms and the window directory live.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace zentrik::platform {
+
+// Folder of the running executable, without a trailing separator.
+std::filesystem::path ProgramFolder();
+
+// "Dialdeck.exe" -> <program folder>/Dialdeck; a name without ".exe" is taken as it is.
+// Backslashes in `name` ("\Uninstall\unins000.exe") become the native separator.
+std::filesystem::path ProgramFile(std::string_view name);
+
+// Turns a path written with "\" into one with the native separator, relative to `base`
+// when it starts with a separator ("\Clk\Clock1.ksn").
+std::filesystem::path FromWindowsPath(std::string_view windowsPath,
+                                      const std::filesystem::path& base);
+
+enum class ShellFolder { AppData, Startup };
+
+// The shell folder's text; empty when it cannot be determined (no XDG value and no home).
+std::string ShellFolderPath(ShellFolder folder);
+
+// AppData + "/Zentrik" and that + "/Vantor.ini".
+std::filesystem::path SettingsFolder();
+std::filesystem::path SettingsFile();
+
+// Creates `folder` with all missing parents; false when it cannot (never throws).
+bool ForceDirectories(const std::filesystem::path& folder);
+
+// $XDG_RUNTIME_DIR/zentrik, else /tmp/zentrik-<uid>; created with mode 0700 and checked to be
+// owned by this user and not reachable by others. Throws std::runtime_error when it is unsafe.
+std::filesystem::path RuntimeFolder();
+
+} // namespace zentrik::platform
