@@ -1,0 +1,137 @@
+#include "platform/paths.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <pwd.h>
+#include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace zentrik::platform {
+namespace {
+
+std::string EnvAbsolute(const char* name)
+{
+    const char* value = std::getenv(name);
+    // The XDG rules: relative values are invalid and must be ignored.
+    if (value == nullptr || value[0] != '/')
+        return {};
+    return value;
+}
+
+std::string HomeFolder()
+{
+    if (std::string home = EnvAbsolute("HOME"); !home.empty())
+        return home;
+    if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr
+        && pw->pw_dir[0] == '/')
+        return pw->pw_dir;
+    return {};
+}
+
+bool EndsWithExe(std::string_view name)
+{
+    if (name.size() < 4)
+        return false;
+    std::string_view tail = name.substr(name.size() - 4);
+    return tail[0] == '.' && (tail[1] | 0x20) == 'e' && (tail[2] | 0x20) == 'x'
+        && (tail[3] | 0x20) == 'e';
+}
+
+} // namespace
+
+fs::path ProgramFolder()
+{
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty())
+        return fs::current_path(ec);
+    return exe.parent_path();
+}
+
+fs::path FromWindowsPath(std::string_view windowsPath, const fs::path& base)
+{
+    std::string native(windowsPath);
+    for (char& c : native)
+        if (c == '\\')
+            c = '/';
+    if (!native.empty() && native.front() == '/')
+        return base / native.substr(native.find_first_not_of('/') == std::string::npos
+                                        ? native.size()
+                                        : native.find_first_not_of('/'));
+    return base / native;
+}
+
+fs::path ProgramFile(std::string_view name)
+{
+    if (EndsWithExe(name))
+        name.remove_suffix(4);
+    return FromWindowsPath(name, ProgramFolder());
+}
+
+std::string ShellFolderPath(ShellFolder folder)
+{
+    std::string config = EnvAbsolute("XDG_CONFIG_HOME");
+    if (config.empty()) {
+        std::string home = HomeFolder();
+        if (!home.empty())
+            config = home + "/.config";
+    }
+    if (config.empty())
+        return {};
+    switch (folder) {
+    case ShellFolder::AppData:
+        return config;
+    case ShellFolder::Startup:
+        return config + "/autostart";
+    }
+    return {};
+}
+
+fs::path SettingsFolder()
+{
+    // With no config home at all this is "/Zentrik", a folder at the root, just as a missing
+    // AppData value gives one at the root of the drive; for a normal user it cannot be made and
+    // every write then reports the settings file it could not write.
+    return fs::path(ShellFolderPath(ShellFolder::AppData) + "/Zentrik");
+}
+
+fs::path SettingsFile()
+{
+    return SettingsFolder() / "Vantor.ini";
+}
+
+bool ForceDirectories(const fs::path& folder)
+{
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    return fs::is_directory(folder, ec);
+}
+
+fs::path RuntimeFolder()
+{
+    fs::path folder;
+    if (std::string runtime = EnvAbsolute("XDG_RUNTIME_DIR"); !runtime.empty())
+        folder = fs::path(runtime) / "zentrik";
+    else
+        folder = fs::path("/tmp") / ("zentrik-" + std::to_string(getuid()));
+
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        throw std::runtime_error("cannot create runtime folder " + folder.string());
+
+    // Atoms and the window directory decide who may drive the clock: the folder must be ours
+    // and closed to everybody else, and must not be a link planted by someone else in /tmp.
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
+        throw std::runtime_error("runtime folder " + folder.string()
+                                 + " is not a folder owned by this user");
+    if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
+        throw std::runtime_error("runtime folder " + folder.string() + " is open to others");
+    return folder;
+}
+
+} // namespace zentrik::platform
