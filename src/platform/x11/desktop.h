@@ -1,0 +1,101 @@
+// X11 desktop facilities for the clock's windows: click-through under a reparenting window
+// manager, the bounding shape that stands in for per-pixel alpha when nothing composites, the
+// compositor's presence, the global hot key, and the EWMH hints Qt does not set for us.
+//
+// Everything works on the xcb connection Qt already has. Off X11 (Wayland, offscreen) every
+// function is a no-op that returns false, the watch reports "no compositor" and the hot key
+// never fires.
+#pragma once
+
+#include <QMargins>
+#include <QObject>
+#include <QRegion>
+
+#include <cstdint>
+#include <memory>
+
+class QImage;
+class QWindow;
+
+namespace zentrik::x11 {
+
+// True when the application runs on the xcb platform with a live connection.
+bool IsX11();
+
+// Clicks pass through `window` to whatever lies below. The client window gets an empty input
+// shape, and so does every frame window the window manager wraps it in (the parent chain up to
+// the root's child); the frames are redone whenever the window is reparented again. Turning it
+// off restores full input shapes so the window manager can drag and size the window.
+// Creates the native window if needed.
+bool SetClickThrough(QWindow* window, bool on);
+
+// The window's visible area (XShape bounding shape) in window coordinates. Pixels outside are
+// not drawn at all, so the desktop shows there even without a compositor. An empty region hides
+// every pixel; use ClearBoundingShape for "no shape".
+bool SetBoundingShape(QWindow* window, const QRegion& region);
+bool ClearBoundingShape(QWindow* window);
+
+// The pixels of `argb` (any 32-bit format; converted if not) that stay visible when the window
+// is shaped: alpha above `alphaThreshold` and colour not exactly lime RGB(0, 255, 0) (the colour
+// key). Rows are run-length coded and identical neighbouring rows merged, so a round face gives
+// a few hundred rectangles, not one per pixel.
+QRegion OpaqueRegion(const QImage& argb, int alphaThreshold);
+
+// Keeps the window off task bars and pagers: _NET_WM_STATE_SKIP_TASKBAR and _SKIP_PAGER, set
+// in the property before the window is mapped and by a client message to the root when it
+// already is.
+bool SetSkipTaskbar(QWindow* window);
+
+// _NET_WM_STATE_ABOVE, set the same two ways. Qt's WindowStaysOnTopHint sets it only at map
+// time; this also works on a mapped window.
+bool SetAlwaysOnTop(QWindow* window, bool on);
+
+// The window manager's frame around the window (_NET_FRAME_EXTENTS); zero margins when it has
+// none (frameless, not managed, or not on X11).
+QMargins FrameExtents(QWindow* window);
+
+// _NET_WM_WINDOW_OPACITY as the compositor sees it (0xffffffff = opaque) into `value`; false
+// when the property is absent (which means opaque) or not on X11. For tests and diagnostics;
+// the opacity itself is set with QWindow::setOpacity.
+bool ReadWindowOpacity(QWindow* window, std::uint32_t* value);
+
+// Whether a compositing manager runs on the application's screen (the _NET_WM_CM_S<n>
+// selection has an owner), and when that changes. Listens for XFixes selection-owner events,
+// so it costs nothing while nothing changes.
+class CompositorWatch : public QObject {
+    Q_OBJECT
+public:
+    explicit CompositorWatch(QObject* parent = nullptr);
+    ~CompositorWatch() override;
+
+    bool active() const;
+
+signals:
+    void changed(bool active);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Super + grave (the key left of 1) grabbed on the root window, also with NumLock and CapsLock
+// on. If another program holds the key, one line goes to stderr and the clock runs without it.
+// Released in the destructor.
+class GlobalHotKey : public QObject {
+    Q_OBJECT
+public:
+    explicit GlobalHotKey(QObject* parent = nullptr);
+    ~GlobalHotKey() override;
+
+    // False when the key could not be grabbed (held by another program, or not on X11).
+    bool grabbed() const;
+
+signals:
+    void activated();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace zentrik::x11
