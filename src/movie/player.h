@@ -51,6 +51,8 @@ public:
     int GetScaleMode() const;
 
     int PercentLoaded() const;
+    // Why the last LoadMovie left an empty stage; empty after a good load.
+    std::string LoadError() const;
 
     void SetVariable(const std::string& name, const std::string& value);
     std::string GetVariable(const std::string& name) const;
@@ -82,6 +84,13 @@ public:
     // command element is under the pointer (and updates the hover state).
     bool Click(double x, double y);
     bool Hover(double x, double y);
+
+    // The picture the movie shows right now, rendered from one document with every change
+    // applied (no caches). Slow; for checking the layered renderer and for comparison.
+    bool RenderWholeDocument(Frame& frame, int width, int height, double devicePixelRatio = 1.0);
+
+    // Seconds on a monotonic clock; the movie's animations run on it. Tests pass a fake.
+    void SetTimeSource(std::function<double()> secondsNow);
 
     // GUI thread: hands every queued FSCommand to `handler`, one at a time, in order.
     void DispatchCommands(const std::function<void(const FSCommand&)>& handler);
