@@ -2,7 +2,7 @@
 // across processes, and the messages other programs send them.
 //
 // A process that owns such windows publishes them in the window directory (in the runtime
-// folder) and serves messages for them on a Unix-domain socket; see platform/window_host.h for
+// folder) and serves messages for them on a Unix-domain socket; see platform/qt/window_host.h for
 // the owner's side. This header is the caller's side and needs no Qt.
 #pragma once
 
