@@ -26,7 +26,8 @@ bool IsX11();
 // shape, and so does every frame window the window manager wraps it in (the parent chain up to
 // the root's child); the frames are redone whenever the window is reparented again. Turning it
 // off restores full input shapes so the window manager can drag and size the window.
-// Creates the native window if needed.
+// Creates the native window if needed; a native window that Qt creates anew (after a change of
+// flags that needs it) needs the call again.
 bool SetClickThrough(QWindow* window, bool on);
 
 // The window's visible area (XShape bounding shape) in window coordinates. Pixels outside are
