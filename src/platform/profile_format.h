@@ -1,0 +1,67 @@
+// The profile file as text: how its lines are classified, how a key is found, and the one-key
+// edit a write makes. Pure functions on bytes; the file handling lives in profile.cpp.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zentrik::platform::profile_detail {
+
+enum class LineKind { Blank, Comment, Section, Key, Other };
+
+struct Line {
+    std::size_t begin = 0;    // first byte of the line
+    std::size_t end = 0;      // one past its last byte, before the line end
+    std::size_t next = 0;     // one past its line end (== end for a last line without one)
+    LineKind kind = LineKind::Blank;
+    // Section: the name inside the brackets, trimmed. Key: the name before "=", trimmed.
+    std::size_t nameBegin = 0, nameEnd = 0;
+    // Key: the value after "=", trimmed of blanks (quotes still on).
+    std::size_t valueBegin = 0, valueEnd = 0;
+};
+
+class Profile {
+public:
+    explicit Profile(std::string bytes);
+
+    const std::string& bytes() const noexcept { return bytes_; }
+    const std::vector<Line>& lines() const noexcept { return lines_; }
+    // The line end a write uses: the file's first one, or "\n" for a file that has none.
+    std::string_view newline() const noexcept { return newline_; }
+
+    std::string_view name(const Line& line) const;
+    std::string_view rawValue(const Line& line) const;
+
+    // The value of the first `key` in the first `section`, as GetPrivateProfileString returns
+    // it (blanks and one matching pair of quotes removed, at most kMaxProfileValue bytes);
+    // nullopt when the section or key is missing.
+    std::optional<std::string> Find(std::string_view section, std::string_view key) const;
+
+    // The file after writing `key`=`value` into `section`. `section`, `key` and `value` must
+    // already be sanitised (SanitiseForLine).
+    std::string WithValue(std::string_view section, std::string_view key,
+                          std::string_view value) const;
+
+private:
+    std::string bytes_;
+    std::size_t bodyBegin_ = 0; // after a UTF-8 byte-order mark
+    std::string newline_ = "\n";
+    std::vector<Line> lines_;
+};
+
+// Names and values compare and trim the way the Windows profile functions do.
+bool IsProfileBlank(char c) noexcept;
+std::string_view TrimBlanks(std::string_view text) noexcept;
+bool NamesEqual(std::string_view a, std::string_view b) noexcept;
+
+// A text as it may stand on one line: cut at a NUL (the Windows functions take C strings), and
+// every CR, LF and CRLF pair turned into one blank, so outside text can never start a new line.
+std::string SanitiseForLine(std::string_view text);
+
+// Cuts `text` to at most `limit` bytes without splitting a UTF-8 sequence.
+std::string_view CutToLimit(std::string_view text, std::size_t limit) noexcept;
+
+} // namespace zentrik::platform::profile_detail
