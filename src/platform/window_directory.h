@@ -1,0 +1,54 @@
+// The window directory: one entry file per publishing process in <runtime folder>/windows,
+// named "<pid>-<start time>.win", beside that process's socket "<pid>-<start time>.sock".
+// The start time in the names keeps a process that reuses a dead one's pid from being taken for
+// it, and keeps a reader that removes a dead entry from removing its successor's.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+namespace zentrik::platform::directory {
+
+struct Window {
+    std::uint32_t id = 0;
+    std::uint32_t parent = 0; // 0 for a top-level window
+    std::string className;
+    std::string caption;
+};
+
+struct Entry {
+    pid_t pid = 0;
+    std::uint64_t start = 0;
+    std::vector<Window> windows; // a top-level window is followed by its children in tab order
+};
+
+// <runtime folder>/windows, created with mode 0700. Throws std::runtime_error when unsafe.
+std::filesystem::path Folder();
+std::filesystem::path EntryPath(const std::filesystem::path& folder, pid_t pid, std::uint64_t start);
+std::filesystem::path SocketPath(const std::filesystem::path& folder, pid_t pid, std::uint64_t start);
+
+// Field 22 of /proc/<pid>/stat (clock ticks since boot); 0 when there is no such process or it
+// has already ended and waits only to be reaped.
+std::uint64_t ProcessStartTime(pid_t pid);
+bool OwnerAlive(pid_t pid, std::uint64_t start);
+
+std::string Serialize(const Entry& entry);
+std::optional<Entry> Parse(std::string_view text);
+
+// Replaces the entry file at once (temporary file, then rename), so a reader sees the old or the
+// new entry, never a torn one. False when it cannot be written.
+bool Write(const std::filesystem::path& folder, const Entry& entry);
+void Remove(const std::filesystem::path& folder, pid_t pid, std::uint64_t start);
+
+// The entries of live owners, ordered by pid; entries (and sockets) of dead owners are removed.
+std::vector<Entry> LiveEntries();
+
+// Whole texts compared without regard to case, as window lookups compare class and caption.
+bool SameText(std::string_view a, std::string_view b);
+
+} // namespace zentrik::platform::directory
