@@ -40,11 +40,25 @@ struct LocaleFormats {
 
     // "C"/English names, ":" and the defaults above.
     static LocaleFormats Default();
-    // The process's LC_TIME locale read through nl_langinfo (T_FMT, D_FMT, AM_STR, PM_STR,
-    // month and day names), with its strftime pictures turned into Delphi pictures.
+    // The LC_TIME locale of the environment (LC_ALL, LC_TIME, LANG), read through nl_langinfo_l
+    // without touching the process's own locale; the process's current locale when the
+    // environment names none that is installed. Names come back in UTF-8.
     static LocaleFormats FromSystem();
 
-    // The Windows-style pictures the panel works on ("HH:mm:ss", "h:mm:ss tt", "dd.MM.yyyy").
+    // The conversion behind FromSystem, from the locale's strftime pictures: `timeFormat` (T_FMT),
+    // `dateFormat` (D_FMT), `timeFormatAmPm` (T_FMT_AMPM, what "%r" stands for) and the AM/PM
+    // strings. Long time follows T_FMT; short time is long time without its seconds; the time
+    // separator is what stands between hours and minutes, the date separator what stands between
+    // the first two parts of the date. Minutes right after hours are written "mm" (as Delphi's
+    // own formats do), elsewhere "nn". Names are left at the English defaults.
+    static LocaleFormats FromStrftime(std::string_view timeFormat, std::string_view dateFormat,
+                                      std::string_view timeFormatAmPm, std::string_view am,
+                                      std::string_view pm);
+
+    // The Windows-style pictures the panel works on ("HH:mm:ss", "h:mm:ss tt", "dd.MM.yyyy"),
+    // made from the Delphi pictures above: hours are "H"/"HH" unless the picture has an AM/PM
+    // part, the AM/PM part is "tt", separators are written as the locale's characters and
+    // literal text is put in single quotes.
     std::string windowsShortTimePattern() const;
     std::string windowsLongTimePattern() const;
     std::string windowsShortDatePattern() const;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <pwd.h>
 #include <stdexcept>
 #include <string>
@@ -112,25 +113,48 @@ bool ForceDirectories(const fs::path& folder)
     return fs::is_directory(folder, ec);
 }
 
-fs::path RuntimeFolder()
-{
-    fs::path folder;
-    if (std::string runtime = EnvAbsolute("XDG_RUNTIME_DIR"); !runtime.empty())
-        folder = fs::path(runtime) / "zentrik";
-    else
-        folder = fs::path("/tmp") / ("zentrik-" + std::to_string(getuid()));
+namespace {
 
+// Creates `folder` (mode 0700) when missing and checks it through a descriptor of the folder
+// itself, so the checks and the mode fix apply to the very folder that was checked, never to
+// something swapped in between: a real folder (not a link), ours, and closed to others.
+void SecureFolder(const fs::path& folder)
+{
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         throw std::runtime_error("cannot create runtime folder " + folder.string());
-
-    // Atoms and the window directory decide who may drive the clock: the folder must be ours
-    // and closed to everybody else, and must not be a link planted by someone else in /tmp.
-    struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
         throw std::runtime_error("runtime folder " + folder.string()
                                  + " is not a folder owned by this user");
-    if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
-        throw std::runtime_error("runtime folder " + folder.string() + " is open to others");
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
+    if (ok && (st.st_mode & 077) != 0)
+        ok = ::fchmod(fd, 0700) == 0;
+    ::close(fd);
+    if (!ok)
+        throw std::runtime_error("runtime folder " + folder.string()
+                                 + " is not a private folder owned by this user");
+}
+
+bool UsableRuntimeDir(const std::string& dir)
+{
+    struct stat st {};
+    return !dir.empty() && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)
+        && st.st_uid == ::getuid();
+}
+
+} // namespace
+
+fs::path RuntimeFolder()
+{
+    // A session's runtime folder that is missing or not ours (a "su" shell keeps the variable of
+    // the other user) gives way to the per-user folder in /tmp.
+    fs::path folder;
+    if (std::string runtime = EnvAbsolute("XDG_RUNTIME_DIR"); UsableRuntimeDir(runtime))
+        folder = fs::path(runtime) / "zentrik";
+    else
+        folder = fs::path("/tmp") / ("zentrik-" + std::to_string(::getuid()));
+    SecureFolder(folder);
     return folder;
 }
 

@@ -32,8 +32,9 @@ std::filesystem::path SettingsFile();
 // Creates `folder` with all missing parents; false when it cannot (never throws).
 bool ForceDirectories(const std::filesystem::path& folder);
 
-// $XDG_RUNTIME_DIR/zentrik, else /tmp/zentrik-<uid>; created with mode 0700 and checked to be
-// owned by this user and not reachable by others. Throws std::runtime_error when it is unsafe.
+// $XDG_RUNTIME_DIR/zentrik (when that folder exists and is this user's), else
+// /tmp/zentrik-<uid>; created with mode 0700, checked to be a real folder (not a link) owned by
+// this user, and closed to others if it was open. Throws std::runtime_error when it is unsafe.
 std::filesystem::path RuntimeFolder();
 
 } // namespace zentrik::platform
