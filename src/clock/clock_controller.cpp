@@ -1,0 +1,213 @@
+#include "clock/clock_controller.h"
+
+#include "clock/skin_path.h"
+
+#include <charconv>
+#include <exception>
+#include <iostream>
+
+namespace zentrik::clock {
+
+const char* const kPanelNotFoundText = "Dialdeck.exe       \rnot found       ";
+const char* const kPanelNotFoundCaption = "Failure";
+
+namespace {
+constexpr int kExactFit = 2;
+constexpr int kMinExecResult = 32;
+} // namespace
+
+std::optional<int> ParseEditInteger(const std::string& text)
+{
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if (first != last && *first == '+')
+        ++first;
+    if (first == last)
+        return std::nullopt;
+    int value = 0;
+    auto [end, ec] = std::from_chars(first, last, value, 10);
+    if (ec != std::errc() || end != last)
+        return std::nullopt;
+    return value;
+}
+
+std::string InvalidIntegerMessage(const std::string& text)
+{
+    return "'" + text + "' is not a valid integer value";
+}
+
+ClockController::ClockController(Deps deps) : d_(std::move(deps)) {}
+
+void ClockController::LoadSettings()
+{
+    LoadedSettings loaded = d_.store.LoadSettings();
+    d_.state.replace(std::move(loaded.settings));
+    d_.form.SetCheckStates(loaded.ShowSeconds, loaded.ShowDate);
+}
+
+void ClockController::SavePosition()
+{
+    d_.store.SavePosition(d_.face.OuterRect());
+}
+
+void ClockController::SaveMain()
+{
+    const ClockSettings s = d_.state.snapshot();
+    d_.store.SaveMain(s.Opacity, s.SkinPath, d_.state.ShowSeconds.load(),
+                      d_.state.ShowDate.load());
+}
+
+void ClockController::ComputeIsSkin()
+{
+    d_.state.IsSkin.store(IsSkinPath(d_.state.skinPath()));
+}
+
+void ClockController::FormActivate()
+{
+    std::string path = d_.state.skinPath();
+    if (TrimBlanks(path).empty()) {
+        path = DefaultSkinPath(d_.programFolder);
+        d_.state.setSkinPath(path);
+    }
+    d_.face.LoadMovie(path);
+    d_.face.SetBase(SkinBase(path));
+    d_.face.SetScaleMode(kExactFit);
+
+    // A close under way (Set TopScreen from FormClose) must not start workers it will not wait for.
+    if (!d_.state.ThreadsStarted.load() && !d_.state.StopFlag.load()) {
+        d_.form.SetEdit2Text(std::to_string(d_.state.snapshot().Opacity));
+        d_.startWorkers();
+        d_.sleeper.sleep(0);
+        if (std::optional<int> alpha = ParseEditInteger(d_.form.Edit2Text()))
+            d_.face.SetAlpha(*alpha & 0xFF);
+        d_.state.ThreadsStarted.store(true);
+    }
+    ComputeIsSkin();
+}
+
+void ClockController::Button1Click()
+{
+    if (!d_.state.TopScreenMode.load())
+        Button12Click();
+    SavePosition();
+    SaveMain();
+    d_.form.CloseForm();
+}
+
+void ClockController::Button2Click()
+{
+    if (!d_.state.TopScreenMode.load())
+        Button12Click();
+    SavePosition();
+    SaveMain();
+    LoadSettings();
+}
+
+void ClockController::Button3Click()
+{
+    const std::string command = d_.state.takePendingCommand();
+    if (command.empty())
+        return;
+    if (d_.launcher.winExec(command, platform::SW_RESTORE) < kMinExecResult)
+        d_.launcher.shellExecute("", command, "", {}, platform::SW_RESTORE);
+}
+
+void ClockController::Button4Click()
+{
+    if (!d_.state.TopScreenMode.load())
+        return;
+    d_.state.TopScreenMode.store(false);
+    d_.face.EnterPositionSize();
+    d_.face.SetRegion({FaceRegion::Kind::Whole});
+}
+
+void ClockController::Button12Click()
+{
+    if (d_.state.TopScreenMode.load())
+        return;
+    d_.state.TopScreenMode.store(true);
+    const FaceSize client = d_.face.ClientSize();
+    if (d_.state.EllipseRegion)
+        d_.face.SetRegion({FaceRegion::Kind::Ellipse, 0, 0, client.width, client.height});
+    if (d_.state.StripRegion)
+        d_.face.SetRegion({FaceRegion::Kind::Rect, 3, 0, client.width - 3, client.height / 3});
+    d_.face.EnterTopScreen();
+    // Bringing the command form forward activates it, and every activation loads the movie.
+    FormActivate();
+}
+
+void ClockController::Button5Click()
+{
+    LoadSettings();
+    ComputeIsSkin();
+    d_.face.LoadMovie(d_.state.skinPath());
+    ComputeIsSkin();
+}
+
+void ClockController::Edit2Change(const std::string& text)
+{
+    std::optional<int> value = ParseEditInteger(text);
+    if (!value) {
+        d_.form.ShowError("Vantor", InvalidIntegerMessage(text));
+        return;
+    }
+    d_.face.SetAlpha(*value & 0xFF);
+}
+
+void ClockController::Flash1FSCommand(const std::string& command, const std::string&)
+{
+    const ClockSettings s = d_.state.snapshot();
+    if (command == "O") {
+        d_.state.StripRegion = false;
+        d_.state.EllipseRegion = true;
+        d_.face.SetRegion({FaceRegion::Kind::Ellipse, 0, 0, s.FaceWidth, s.FaceHeight});
+    } else if (command == "Q") {
+        d_.state.EllipseRegion = false;
+        d_.state.StripRegion = true;
+        d_.face.SetRegion({FaceRegion::Kind::Rect, 4, 0, s.FaceWidth - 4, s.FaceHeight / 3});
+    }
+}
+
+void ClockController::StartPanel(bool reportFailure)
+{
+    const int result = d_.launcher.shellExecute("open", "Dialdeck.exe", "", d_.programFolder,
+                                                platform::SW_RESTORE);
+    if (reportFailure && result < kMinExecResult)
+        d_.form.ShowError(kPanelNotFoundCaption, kPanelNotFoundText);
+}
+
+namespace {
+template <class F>
+void SaveAtClose(F&& save)
+{
+    try {
+        save();
+    } catch (const std::exception& e) {
+        std::cerr << "Vantor: " << e.what() << '\n';
+    }
+}
+} // namespace
+
+void ClockController::FormCloseQuery()
+{
+    SaveAtClose([this] { SavePosition(); });
+    d_.state.StopFlag.store(true);
+    d_.sleeper.sleep(0);
+    // Only workers that were started are waited for.
+    if (d_.state.ThreadsStarted.load()) {
+        ClockState& state = d_.state;
+        d_.form.WaitUntil([&state] {
+            return state.FaceThreadStopped.load() && state.AlarmThreadStopped.load();
+        });
+    }
+}
+
+void ClockController::FormClose()
+{
+    d_.state.StopFlag.store(true);
+    if (!d_.state.TopScreenMode.load())
+        Button12Click();
+    SaveAtClose([this] { SavePosition(); });
+}
+
+} // namespace zentrik::clock

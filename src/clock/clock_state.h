@@ -1,0 +1,59 @@
+// The clock's process-wide state: the flags shared by the GUI thread and the two workers, the
+// settings record (replaced as a whole under one lock, read as snapshots), the pending command
+// and the mirrored check states of the command form.
+#pragma once
+
+#include "clock/clock_settings.h"
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+namespace zentrik::clock {
+
+class ClockState {
+public:
+    // One writer each; every test reads the current value.
+    std::atomic<bool> StopFlag{false};
+    std::atomic<bool> FaceThreadStopped{false};
+    std::atomic<bool> AlarmThreadStopped{false};
+    std::atomic<bool> ThreadsStarted{false};
+    std::atomic<bool> TopScreenMode{true};
+
+    // The check marks of "ShowTheSeconds/ LongTimeFormat" and "Date", mirrored from the GUI
+    // thread so the face driver can read them without touching a widget.
+    std::atomic<bool> ShowSeconds{true};
+    std::atomic<bool> ShowDate{false};
+
+    // The loaded movie is driven as a skin; written on the GUI thread at every (re)load.
+    std::atomic<bool> IsSkin{false};
+
+    // Which shape the movie asked for ("O" / "Q"); GUI thread only, kept across reloads.
+    bool EllipseRegion = false;
+    bool StripRegion = false;
+
+    ClockSettings snapshot() const;
+    void replace(ClockSettings settings);
+
+    std::string skinPath() const;
+    void setSkinPath(std::string path);
+
+    AlarmSlot slot(SlotId id) const;
+    // Clears `Armed` on the current record: a fired slot waits for the next LoadSettings.
+    void disarm(SlotId id);
+
+    void setPendingCommand(std::string command);
+    std::string pendingCommand() const;
+    // Hands out the command and leaves nothing pending, in one step, so a command stored by the
+    // scheduler while an earlier one runs is never cleared unseen. A command that is blank after
+    // trimming stays where it is and an empty text comes back.
+    std::string takePendingCommand();
+
+private:
+    mutable std::mutex settingsLock_;
+    ClockSettings settings_;
+    mutable std::mutex pendingLock_;
+    std::string pending_;
+};
+
+} // namespace zentrik::clock

@@ -1,0 +1,116 @@
+#include "clock/face_driver.h"
+
+#include "clock/skin_path.h"
+
+#include <exception>
+#include <iostream>
+
+namespace zentrik::clock {
+
+namespace {
+constexpr int kRotation = 10;
+constexpr int kVisibility = 7;
+} // namespace
+
+HandAngles AnglesAt(int hour, int minute, int second)
+{
+    return {hour * 30 + minute / 2.0, minute * 6 + second / 10.0, second * 6.0};
+}
+
+TMyThread::TMyThread(ClockState& state, FacePlayer& player, platform::TimeSource& time,
+                     platform::Sleeper& sleeper, platform::LocaleFormats formats)
+    : state_(state), player_(player), time_(time), sleeper_(sleeper), formats_(std::move(formats))
+{
+}
+
+TMyThread::~TMyThread()
+{
+    Join();
+}
+
+void TMyThread::Start()
+{
+    thread_ = std::thread([this] { Execute(); });
+}
+
+void TMyThread::Join()
+{
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void TMyThread::Execute()
+{
+    try {
+        for (;;) {
+            Cycle();
+            if (state_.StopFlag.load())
+                break;
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "Vantor: face driver ended: " << e.what() << '\n';
+    } catch (...) {
+        std::cerr << "Vantor: face driver ended\n";
+    }
+    // Shutdown waits for this flag; it must be set on every way out.
+    state_.FaceThreadStopped.store(true);
+}
+
+std::string TMyThread::Format(const std::string& picture)
+{
+    return platform::FormatDateTime(picture, time_.now(), formats_);
+}
+
+void TMyThread::Cycle()
+{
+    if (state_.StopFlag.load())
+        return;
+    const platform::LocalDateTime at = time_.now();
+
+    // The extension is only looked at for a fully loaded movie.
+    const bool open = player_.PercentLoaded() == 100 && IsSkinPath(state_.skinPath());
+    if (!open) {
+        sleeper_.sleep(0);
+        sleeper_.sleep(120);
+        sleeper_.sleep(0);
+        return;
+    }
+    Drive(at);
+}
+
+void TMyThread::Drive(const platform::LocalDateTime& at)
+{
+    const HandAngles angles = AnglesAt(at.hour, at.minute, at.second);
+    // A reload may turn the movie into a non-skin at any moment: every step asks again.
+    auto skin = [this] { return state_.IsSkin.load(); };
+    auto seconds = [this] { return state_.ShowSeconds.load(); };
+    auto writeTime = [&] {
+        if (skin())
+            player_.SetVariable("time", Format(formats_.shortTimeFormat));
+        if (skin() && seconds())
+            player_.SetVariable("time", Format(formats_.longTimeFormat));
+    };
+
+    if (skin())
+        player_.TSetPropertyNum("hourhand", kRotation, angles.hour);
+    if (skin())
+        player_.TSetPropertyNum("minutehand", kRotation, angles.minute);
+    if (skin())
+        player_.TSetPropertyNum("secondhand", kRotation, angles.second);
+    if (skin() && !seconds())
+        player_.TSetPropertyNum("secondhand", kVisibility, 0);
+    if (skin() && seconds())
+        player_.TSetPropertyNum("secondhand", kVisibility, 1);
+    writeTime();
+    if (skin() && state_.ShowDate.load())
+        player_.SetVariable("date", Format(formats_.shortDateFormat));
+    if (skin() && !state_.ShowDate.load())
+        player_.SetVariable("date", "");
+    // The pauses are not update steps: they are kept even when the movie stopped being a skin,
+    // or a path that names a skin while the loaded movie is none would spin the driver.
+    sleeper_.sleep(498);
+    writeTime();
+    sleeper_.sleep(498);
+}
+
+} // namespace zentrik::clock

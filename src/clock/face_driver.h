@@ -1,0 +1,63 @@
+// TMyThread, the face driver: about once a second it turns a skin's three hands and writes the
+// time (twice a second) and the date into the movie's variables.
+#pragma once
+
+#include "clock/clock_state.h"
+#include "platform/clock_source.h"
+#include "platform/datetime.h"
+
+#include <string>
+#include <thread>
+
+namespace zentrik::clock {
+
+// The part of the movie player the driver uses. Every call returns without waiting for the GUI
+// thread, so the driver can never hold up shutdown.
+class FacePlayer {
+public:
+    virtual ~FacePlayer() = default;
+    virtual int PercentLoaded() = 0;
+    virtual void TSetPropertyNum(const std::string& target, int property, double value) = 0;
+    virtual void SetVariable(const std::string& name, const std::string& value) = 0;
+};
+
+struct HandAngles {
+    double hour = 0;
+    double minute = 0;
+    double second = 0;
+};
+
+// Hours are not reduced to twelve: 13:45:30 gives 412.5, 273, 180.
+HandAngles AnglesAt(int hour, int minute, int second);
+
+class TMyThread {
+public:
+    TMyThread(ClockState& state, FacePlayer& player, platform::TimeSource& time,
+              platform::Sleeper& sleeper, platform::LocaleFormats formats);
+    ~TMyThread();
+    TMyThread(const TMyThread&) = delete;
+    TMyThread& operator=(const TMyThread&) = delete;
+
+    // Runs Execute on a thread of its own.
+    void Start();
+    // Waits for a started thread after it has stopped.
+    void Join();
+
+    // The driver's life on the calling thread: cycles until StopFlag is seen at a cycle's end.
+    // FaceThreadStopped is set however it ends, also when a call throws.
+    void Execute();
+
+private:
+    void Cycle();
+    void Drive(const platform::LocalDateTime& at);
+    std::string Format(const std::string& picture);
+
+    ClockState& state_;
+    FacePlayer& player_;
+    platform::TimeSource& time_;
+    platform::Sleeper& sleeper_;
+    platform::LocaleFormats formats_;
+    std::thread thread_;
+};
+
+} // namespace zentrik::clock

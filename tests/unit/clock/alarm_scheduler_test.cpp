@@ -1,0 +1,294 @@
+#include "clock/alarm_scheduler.h"
+
+#include "fake_launcher.h"
+#include "sim_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace zentrik::clock {
+namespace {
+
+using testing::FakeLauncher;
+using testing::Launch;
+using testing::SimClock;
+
+const std::string kFolder = "/opt/zentrik";
+
+// The settings "file": what LoadSettings puts into the record.
+ClockSettings QuietSettings()
+{
+    ClockSettings s;
+    for (AlarmSlot& slot : s.Slots) {
+        slot.Armed = false;
+        slot.AlarmTime = "07:00";
+    }
+    return s;
+}
+
+class SchedulerTest : public ::testing::Test {
+protected:
+    SchedulerTest()
+    {
+        file = QuietSettings();
+        launcher.clockText = [this] { return clock.clockText(); };
+    }
+
+    AlarmSlot& Slot(SlotId id) { return SlotOf(file, id); }
+
+    // Runs the scheduler from `start` until the simulated clock reaches `end` (both
+    // "hh:mm:ss" of the same or the next day), calling `at` after each sleep.
+    void Run(std::function<void()> start, const std::string& end,
+             std::function<void()> at = {}, int extraDays = 0)
+    {
+        state.replace(file);
+        start();
+        clock.afterSleep = [&, at] {
+            if (at)
+                at();
+            if (clock.millis() >= endMillis)
+                state.StopFlag = true;
+        };
+        endMillis = EndMillis(end) + extraDays * 86'400'000LL;
+        TMyThreadA::Hooks hooks{
+            [this] {
+                presses.push_back(clock.clockText() + " " + state.pendingCommand());
+            },
+            [this] {
+                loads.push_back(clock.clockText());
+                state.replace(file);
+            }};
+        TMyThreadA scheduler(state, launcher, clock, clock, platform::LocaleFormats::Default(),
+                             kFolder, hooks);
+        scheduler.Execute();
+    }
+
+    std::int64_t EndMillis(const std::string& end)
+    {
+        int h = std::stoi(end.substr(0, 2)), m = std::stoi(end.substr(3, 2)),
+            s = std::stoi(end.substr(6, 2));
+        std::int64_t dayStart = clock.millis() - clock.millis() % 86'400'000;
+        std::int64_t t = dayStart + ((h * 60 + m) * 60 + s) * 1000LL;
+        return t < clock.millis() ? t + 86'400'000 : t;
+    }
+
+    std::vector<std::string> Files() const
+    {
+        std::vector<std::string> out;
+        for (const Launch& l : launcher.launches)
+            out.push_back(l.file + (l.parameters.empty() ? "" : " " + l.parameters));
+        return out;
+    }
+
+    ClockSettings file;
+    ClockState state;
+    SimClock clock;
+    FakeLauncher launcher;
+    std::vector<std::string> presses;
+    std::vector<std::string> loads;
+    std::int64_t endMillis = 0;
+};
+
+TEST_F(SchedulerTest, EqualTimesFireInCheckOrderOncePerArming)
+{
+    const struct {
+        SlotId id;
+        const char* file;
+    } slots[] = {{SlotId::Vaaa, "a.txt"}, {SlotId::Vbbb, "b.txt"}, {SlotId::Vccc, "c.txt"},
+                 {SlotId::Vddd, "d.txt"}};
+    for (auto s : slots) {
+        Slot(s.id) = {true, "07:00", "", "wake up", s.file, true};
+    }
+    Run([&] { clock.set(2024, 6, 19, 6, 59, 58); }, "07:03:00");
+
+    ASSERT_EQ(presses.size(), 4u);
+    // Each press sees its own slot's file as the pending command; later slots replace it.
+    EXPECT_EQ(presses[0].substr(9), "d.txt");
+    EXPECT_EQ(presses[1].substr(9), "c.txt");
+    EXPECT_EQ(presses[2].substr(9), "b.txt");
+    EXPECT_EQ(presses[3].substr(9), "a.txt");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"Notelet.exe -d", "Chimer.exe", "Notelet.exe -c",
+                                                 "Chimer.exe", "Notelet.exe -b", "Chimer.exe",
+                                                 "Notelet.exe -a", "Chimer.exe"}));
+    for (const Launch& l : launcher.launches) {
+        EXPECT_EQ(l.verb, "open");
+        EXPECT_EQ(l.folder, kFolder);
+        EXPECT_EQ(l.show, platform::SW_HIDE);
+        EXPECT_EQ(l.at.substr(0, 5), "07:00");
+    }
+    for (const AlarmSlot& s : state.snapshot().Slots)
+        EXPECT_FALSE(s.Armed);
+}
+
+TEST_F(SchedulerTest, FireSequenceYieldsAndWaitsHalfASecondBeforeTheChime)
+{
+    Slot(SlotId::Vbbb) = {true, "07:00", "", "tea", "kettle", true};
+    std::vector<std::string> trail;
+    clock.afterSleep = nullptr;
+    Run([&] { clock.set(2024, 6, 19, 7, 0, 0); }, "07:00:01", [&] {
+        trail.push_back("sleep " + std::to_string(clock.sleeps.back()));
+    });
+    // 0, pending, 0, press, Notelet, 0, 500, Chimer, then the cycle's 900.
+    ASSERT_GE(clock.sleeps.size(), 5u);
+    EXPECT_EQ(std::vector<unsigned>(clock.sleeps.begin(), clock.sleeps.begin() + 5),
+              (std::vector<unsigned>{0, 0, 0, 500, 900}));
+    ASSERT_EQ(launcher.launches.size(), 2u);
+    EXPECT_EQ(launcher.launches[0].at, "07:00:00");
+    EXPECT_EQ(launcher.launches[1].at, "07:00:00"); // 500 ms later, same second
+    EXPECT_EQ(presses, (std::vector<std::string>{"07:00:00 kettle"}));
+}
+
+TEST_F(SchedulerTest, ApplyWithinTheMinuteReArmsTheSlot)
+{
+    Slot(SlotId::Vaaa) = {true, "07:00", "", "", "alarm.mp3", false};
+    bool applied = false;
+    Run([&] { clock.set(2024, 6, 19, 6, 59, 50); }, "07:02:00", [&] {
+        if (!applied && clock.clockText() >= "07:00:30") {
+            applied = true;
+            state.replace(file); // what "Apply" does through LoadSettings
+        }
+    });
+    ASSERT_EQ(presses.size(), 2u);
+    EXPECT_EQ(presses[0].substr(0, 8), "07:00:00");
+    EXPECT_GE(presses[1].substr(0, 8), "07:00:30");
+    EXPECT_EQ(presses[1].substr(0, 5), "07:00");
+}
+
+TEST_F(SchedulerTest, DateBoundSlotFiresOnlyOnItsDay)
+{
+    struct Case {
+        int day;
+        const char* date;
+        bool fires;
+    } cases[] = {
+        {19, "061924", true},
+        {20, "061924", false},
+        {19, "", true},
+        {19, "06192024", false}, // not "mmddyy": never matches
+        {19, "6/19/24", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.day) + " " + c.date);
+        presses.clear();
+        state.StopFlag = false;
+        Slot(SlotId::Vddd) = {true, "07:00", c.date, "", "x", false};
+        Run([&] { clock.set(2024, 6, c.day, 6, 59, 58); }, "07:01:30");
+        EXPECT_EQ(presses.size(), c.fires ? 1u : 0u);
+    }
+}
+
+TEST_F(SchedulerTest, TimeMustMatchCharacterForCharacter)
+{
+    for (const char* time : {"7:00", "07.00", " 07:00", "07:00 "}) {
+        SCOPED_TRACE(time);
+        presses.clear();
+        state.StopFlag = false;
+        Slot(SlotId::Vccc) = {true, time, "", "", "x", false};
+        Run([&] { clock.set(2024, 6, 19, 6, 59, 58); }, "07:01:30");
+        EXPECT_TRUE(presses.empty());
+    }
+}
+
+TEST_F(SchedulerTest, NoMessageNoNoteletBeepOffNoPauseNoChimer)
+{
+    Slot(SlotId::Vccc) = {true, "07:00", "", "", "", false};
+    Run([&] { clock.set(2024, 6, 19, 7, 0, 0); }, "07:00:01");
+    EXPECT_TRUE(launcher.launches.empty());
+    // An empty file still goes through the button.
+    EXPECT_EQ(presses, (std::vector<std::string>{"07:00:00 "}));
+    EXPECT_EQ(std::vector<unsigned>(clock.sleeps.begin(), clock.sleeps.begin() + 4),
+              (std::vector<unsigned>{0, 0, 0, 900}));
+}
+
+TEST_F(SchedulerTest, LaterSlotReplacesAPendingCommandNobodyTook)
+{
+    Slot(SlotId::Vddd) = {true, "07:00", "", "", "first.txt", false};
+    Slot(SlotId::Vaaa) = {true, "07:00", "", "", "second.txt", false};
+    Run([&] { clock.set(2024, 6, 19, 7, 0, 0); }, "07:00:01");
+    EXPECT_EQ(state.pendingCommand(), "second.txt");
+}
+
+TEST_F(SchedulerTest, MidnightReReadsAtOnceAndStartsPauserOnceAtOneMinutePast)
+{
+    Slot(SlotId::Vaaa) = {true, "00:00", "", "", "x", false};
+    Run([&] { clock.set(2024, 6, 19, 23, 59, 58); }, "00:05:00");
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_LE(loads[0], "00:00:01");
+    std::vector<Launch> pauser;
+    for (const Launch& l : launcher.launches)
+        if (l.file.find("Pauser") != std::string::npos)
+            pauser.push_back(l);
+    ASSERT_EQ(pauser.size(), 1u);
+    EXPECT_EQ(pauser[0].verb, "");
+    EXPECT_EQ(pauser[0].file, kFolder + "/Pauser.exe");
+    EXPECT_EQ(pauser[0].folder, kFolder);
+    EXPECT_EQ(pauser[0].show, platform::SW_SHOW);
+    EXPECT_EQ(pauser[0].at.substr(0, 5), "00:01");
+    // The midnight slot fired in the first cycle after midnight; the re-read right after it
+    // does not make it ring a second time within the same minute.
+    ASSERT_EQ(presses.size(), 1u);
+    EXPECT_EQ(presses[0].substr(0, 5), "00:00");
+}
+
+TEST_F(SchedulerTest, FiredSlotRingsAgainTheNextDayAfterTheReRead)
+{
+    Slot(SlotId::Vaaa) = {true, "07:00", "", "", "x", false};
+    // From before the alarm to one minute past it on the next day.
+    Run([&] { clock.set(2024, 6, 19, 6, 59, 58); }, "07:01:00", {}, 1);
+    ASSERT_EQ(presses.size(), 2u);
+    EXPECT_EQ(presses[0].substr(0, 5), "07:00");
+    EXPECT_EQ(presses[1].substr(0, 5), "07:00");
+    EXPECT_EQ(loads.size(), 1u);
+}
+
+TEST_F(SchedulerTest, DayNoticedMidHourReadsAndStartsPauserInOneCycle)
+{
+    // Asleep past midnight: the next cycle already sees 02:17 of the next day.
+    bool slept = false;
+    Run([&] { clock.set(2024, 6, 19, 23, 50, 0); }, "02:18:00", [&] {
+        if (!slept) {
+            slept = true;
+            clock.set(2024, 6, 20, 2, 17, 0);
+        }
+    });
+    ASSERT_EQ(loads.size(), 1u);
+    ASSERT_EQ(launcher.launches.size(), 1u);
+    EXPECT_EQ(launcher.launches[0].at, loads[0]);
+}
+
+TEST_F(SchedulerTest, StartAfterMidnightStartsNoPauser)
+{
+    Run([&] { clock.set(2024, 6, 20, 0, 30, 0); }, "00:40:00");
+    EXPECT_TRUE(loads.empty());
+    EXPECT_TRUE(launcher.launches.empty());
+}
+
+TEST_F(SchedulerTest, StopRaisedLooksAtNoSlotAndSetsTheFlag)
+{
+    Slot(SlotId::Vaaa) = {true, "07:00", "", "m", "x", true};
+    state.replace(file);
+    state.StopFlag = true;
+    clock.set(2024, 6, 19, 7, 0, 0);
+    TMyThreadA scheduler(state, launcher, clock, clock, platform::LocaleFormats::Default(),
+                         kFolder, {[] {}, [] {}});
+    scheduler.Execute();
+    EXPECT_EQ(clock.sleeps, (std::vector<unsigned>{120}));
+    EXPECT_TRUE(launcher.launches.empty());
+    EXPECT_TRUE(state.AlarmThreadStopped);
+}
+
+TEST_F(SchedulerTest, FailureInsideTheThreadStillSetsTheStoppedFlag)
+{
+    Slot(SlotId::Vaaa) = {true, "07:00", "", "m", "x", true};
+    state.replace(file);
+    clock.set(2024, 6, 19, 7, 0, 0);
+    TMyThreadA scheduler(state, launcher, clock, clock, platform::LocaleFormats::Default(),
+                         kFolder, {[] { throw std::runtime_error("window gone"); }, [] {}});
+    scheduler.Start();
+    scheduler.Join();
+    EXPECT_TRUE(state.AlarmThreadStopped);
+}
+
+} // namespace
+} // namespace zentrik::clock

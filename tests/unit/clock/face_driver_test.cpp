@@ -1,0 +1,244 @@
+#include "clock/face_driver.h"
+
+#include "sim_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <stdexcept>
+
+namespace zentrik::clock {
+namespace {
+
+using testing::SimClock;
+
+// Records every player call and every sleep in one list, so the order is visible.
+class RecordingPlayer final : public FacePlayer {
+public:
+    explicit RecordingPlayer(std::vector<std::string>& log) : log_(log) {}
+
+    int PercentLoaded() override
+    {
+        log_.push_back("percent");
+        return percent;
+    }
+    void TSetPropertyNum(const std::string& target, int property, double value) override
+    {
+        std::ostringstream s;
+        s << "prop " << target << ' ' << property << ' ' << value;
+        log_.push_back(s.str());
+        if (onCall)
+            onCall();
+    }
+    void SetVariable(const std::string& name, const std::string& value) override
+    {
+        log_.push_back("var " + name + "=" + value);
+        if (onCall)
+            onCall();
+    }
+
+    int percent = 100;
+    std::function<void()> onCall;
+
+private:
+    std::vector<std::string>& log_;
+};
+
+platform::LocaleFormats TestFormats()
+{
+    platform::LocaleFormats f = platform::LocaleFormats::Default();
+    f.shortTimeFormat = "hh:nn";
+    f.longTimeFormat = "hh:nn:ss";
+    f.shortDateFormat = "dd/mm/yyyy";
+    f.dateSeparator = ".";
+    f.timeSeparator = ":";
+    return f;
+}
+
+class FaceDriverTest : public ::testing::Test {
+protected:
+    FaceDriverTest()
+    {
+        ClockSettings s;
+        s.SkinPath = "/opt/zentrik/Clk/Clock1.ksn";
+        state.replace(s);
+        state.IsSkin = true;
+        clock.set(2024, 6, 19, 13, 45, 30);
+    }
+
+    // Runs the driver on this thread until `cycles` sleeps of the given length have passed.
+    void RunCycles(int cycles)
+    {
+        int seen = 0;
+        clock.afterSleep = [&] {
+            log.push_back("sleep " + std::to_string(clock.sleeps.back()));
+            if (clock.sleeps.back() == 498 || clock.sleeps.back() == 120)
+                if (++seen == 2 * cycles || (clock.sleeps.back() == 120 && seen == cycles))
+                    state.StopFlag = true;
+        };
+        TMyThread driver(state, player, clock, clock, TestFormats());
+        driver.Execute();
+    }
+
+    ClockState state;
+    SimClock clock;
+    std::vector<std::string> log;
+    RecordingPlayer player{log};
+};
+
+TEST(HandAngles, TableOfTimes)
+{
+    struct Case {
+        int h, m, s;
+        double hour, minute, second;
+    } cases[] = {
+        {13, 45, 30, 412.5, 273, 180},
+        {0, 0, 0, 0, 0, 0},
+        {23, 59, 59, 719.5, 359.9, 354},
+        {12, 1, 1, 360.5, 6.1, 6},
+    };
+    for (const Case& c : cases) {
+        HandAngles a = AnglesAt(c.h, c.m, c.s);
+        EXPECT_DOUBLE_EQ(a.hour, c.hour) << c.h << ':' << c.m << ':' << c.s;
+        EXPECT_DOUBLE_EQ(a.minute, c.minute) << c.h << ':' << c.m << ':' << c.s;
+        EXPECT_DOUBLE_EQ(a.second, c.second) << c.h << ':' << c.m << ':' << c.s;
+    }
+}
+
+TEST_F(FaceDriverTest, DrivingCycleRunsTheStepsInOrder)
+{
+    state.ShowSeconds = true;
+    state.ShowDate = true;
+    RunCycles(1);
+    const std::vector<std::string> expected = {
+        "percent",
+        "prop hourhand 10 412.5",
+        "prop minutehand 10 273",
+        "prop secondhand 10 180",
+        "prop secondhand 7 1",
+        "var time=13:45",
+        "var time=13:45:30",
+        "var date=19.06.2024",
+        "sleep 498",
+        "var time=13:45",
+        "var time=13:45:30",
+        "sleep 498",
+    };
+    EXPECT_EQ(log, expected);
+    EXPECT_TRUE(state.FaceThreadStopped);
+}
+
+TEST_F(FaceDriverTest, SecondsHiddenAndDateEmpty)
+{
+    state.ShowSeconds = false;
+    state.ShowDate = false;
+    clock.set(2024, 6, 19, 23, 59, 59, 600);
+    RunCycles(1);
+    const std::vector<std::string> expected = {
+        "percent",
+        "prop hourhand 10 719.5",
+        "prop minutehand 10 359.9",
+        "prop secondhand 10 354",
+        "prop secondhand 7 0",
+        "var time=23:59",
+        "var date=",
+        "sleep 498",
+        // Formatted when written: the second half of the cycle is already the next day.
+        "var time=00:00",
+        "sleep 498",
+    };
+    EXPECT_EQ(log, expected);
+}
+
+TEST_F(FaceDriverTest, CheckBoxReadAtTheStepThatNeedsIt)
+{
+    state.ShowSeconds = false;
+    // Ticked by the user right after the hands were set.
+    player.onCall = [&] {
+        if (log.back() == "prop secondhand 7 0")
+            state.ShowSeconds = true;
+    };
+    RunCycles(1);
+    // Hidden by step 4, shown again by step 5 and the long time written at once.
+    ASSERT_GE(log.size(), 8u);
+    EXPECT_EQ(log[4], "prop secondhand 7 0");
+    EXPECT_EQ(log[5], "prop secondhand 7 1");
+    EXPECT_EQ(log[6], "var time=13:45");
+    EXPECT_EQ(log[7], "var time=13:45:30");
+}
+
+TEST_F(FaceDriverTest, GateClosedOnlyAsksForThePercentage)
+{
+    struct Case {
+        const char* path;
+        int percent;
+    } cases[] = {
+        {"/opt/zentrik/Clk/Clock1.ksn", 99},
+        {"/opt/zentrik/Clk/Clock1.ksn", 0},
+        {"/opt/zentrik/Clk/Orbit.swf", 100},
+        {"/opt/zentrik/Clk/Clock1.ksn.bak", 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        log.clear();
+        clock.sleeps.clear();
+        state.StopFlag = false;
+        state.setSkinPath(c.path);
+        player.percent = c.percent;
+        RunCycles(3);
+        EXPECT_EQ(log, (std::vector<std::string>{"percent", "sleep 0", "sleep 120", "sleep 0",
+                                                  "percent", "sleep 0", "sleep 120", "sleep 0",
+                                                  "percent", "sleep 0", "sleep 120", "sleep 0"}));
+    }
+}
+
+TEST_F(FaceDriverTest, MovieThatStopsBeingASkinMidCycleIsLeftAlone)
+{
+    state.ShowSeconds = true;
+    state.ShowDate = false;
+    // A reload on the GUI thread turns IsSkin off after the minute hand was set.
+    player.onCall = [&] {
+        if (log.back().rfind("prop minutehand", 0) == 0)
+            state.IsSkin = false;
+    };
+    RunCycles(1);
+    // Nothing more reaches the player, but the cycle still takes its time instead of spinning.
+    EXPECT_EQ(log, (std::vector<std::string>{"percent", "prop hourhand 10 412.5",
+                                             "prop minutehand 10 273", "sleep 498",
+                                             "sleep 498"}));
+}
+
+TEST_F(FaceDriverTest, StopRaisedDuringACycleFinishesTheCycle)
+{
+    state.ShowSeconds = true;
+    clock.afterSleep = [&] {
+        if (clock.sleeps.size() == 1)
+            state.StopFlag = true;
+    };
+    TMyThread driver(state, player, clock, clock, TestFormats());
+    driver.Execute();
+    EXPECT_EQ(clock.sleeps, (std::vector<unsigned>{498, 498}));
+    EXPECT_TRUE(state.FaceThreadStopped);
+}
+
+TEST_F(FaceDriverTest, StopAlreadyRaisedEndsWithoutTouchingThePlayer)
+{
+    state.StopFlag = true;
+    TMyThread driver(state, player, clock, clock, TestFormats());
+    driver.Execute();
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(state.FaceThreadStopped);
+}
+
+TEST_F(FaceDriverTest, FailingPlayerStillLeavesTheStoppedFlag)
+{
+    player.onCall = [] { throw std::runtime_error("player gone"); };
+    TMyThread driver(state, player, clock, clock, TestFormats());
+    driver.Start();
+    driver.Join();
+    EXPECT_TRUE(state.FaceThreadStopped);
+    EXPECT_FALSE(state.StopFlag);
+}
+
+} // namespace
+} // namespace zentrik::clock
