@@ -1,0 +1,582 @@
+#include "movie/layered_renderer.h"
+
+#include <algorithm>
+#include <cairo.h>
+#include <cmath>
+#include <cstring>
+
+namespace zentrik::movie {
+
+namespace {
+
+cairo_matrix_t ToCairo(const Affine& m) { return {m.a, m.b, m.c, m.d, m.e, m.f}; }
+
+std::string Trimmed(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+    return std::string(s.substr(b, e - b));
+}
+
+// Properties that make a group a compositing unit: its children cannot be drawn apart.
+bool EffectProperty(std::string_view name, std::string_view value) {
+    std::string v = Trimmed(value);
+    if (name == "opacity") return !(v.empty() || std::strtod(v.c_str(), nullptr) >= 1.0);
+    if (name == "filter" || name == "mask" || name == "clip-path") return !(v.empty() || v == "none");
+    if (name == "mix-blend-mode") return !(v.empty() || v == "normal");
+    if (name == "isolation") return v == "isolate";
+    return false;
+}
+
+bool HasGroupEffects(pugi::xml_node n) {
+    for (pugi::xml_attribute a : n.attributes())
+        if (EffectProperty(a.name(), a.value())) return true;
+    std::string_view style = n.attribute("style").as_string();
+    size_t start = 0;
+    while (start < style.size()) {
+        size_t end = style.find(';', start);
+        if (end == std::string_view::npos) end = style.size();
+        std::string_view decl = style.substr(start, end - start);
+        size_t colon = decl.find(':');
+        if (colon != std::string_view::npos &&
+            EffectProperty(Trimmed(decl.substr(0, colon)), decl.substr(colon + 1)))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+pugi::xml_node NodeOf(NodeKey key) {
+    return pugi::xml_node(static_cast<pugi::xml_node_struct*>(const_cast<void*>(key)));
+}
+
+bool IsInside(pugi::xml_node n, pugi::xml_node top) {
+    for (; n; n = n.parent())
+        if (n == top) return true;
+    return false;
+}
+
+struct Bounds {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// Smallest box around the pixels with any alpha.
+std::optional<Bounds> InkBounds(cairo_surface_t* s) {
+    cairo_surface_flush(s);
+    const int w = cairo_image_surface_get_width(s);
+    const int h = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    int x0 = w, x1 = -1, y0 = h, y1 = -1;
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+        int first = -1, last = -1;
+        for (int x = 0; x < w; ++x) {
+            if (row[x] & 0xff000000u) {
+                first = x;
+                break;
+            }
+        }
+        if (first < 0) continue;
+        for (int x = w - 1; x >= first; --x) {
+            if (row[x] & 0xff000000u) {
+                last = x;
+                break;
+            }
+        }
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last);
+        y0 = std::min(y0, y);
+        y1 = y;
+    }
+    if (x1 < 0) return std::nullopt;
+    return Bounds{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+} // namespace
+
+struct LayeredRenderer::Surface {
+    cairo_surface_t* surface = nullptr;
+    int x = 0;
+    int y = 0;
+    Surface() = default;
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+    ~Surface() { Reset(); }
+    void Reset() {
+        if (surface) cairo_surface_destroy(surface);
+        surface = nullptr;
+    }
+};
+
+struct LayeredRenderer::Layer {
+    bool dynamic = false;
+    std::vector<std::string> ids; // static run: the subtrees, in paint order
+    pugi::xml_node node;          // dynamic: the element
+    std::string id;
+    Affine parentToRoot;
+    Surface surface;
+    bool valid = false;
+    std::string contentKey;
+};
+
+Affine StageToDevice(const MovieDocument& movie, const FrameSpec& spec) {
+    const Rect& st = movie.stage;
+    double sx = spec.width / st.width;
+    double sy = spec.height / st.height;
+    switch (spec.scaleMode) {
+    case 0: sx = sy = std::min(sx, sy); break;
+    case 1: sx = sy = std::max(sx, sy); break;
+    case 2: break;
+    case 3:
+        sx = spec.devicePixelRatio * movie.naturalWidth / st.width;
+        sy = spec.devicePixelRatio * movie.naturalHeight / st.height;
+        break;
+    default: sx = sy = std::min(sx, sy); break;
+    }
+    double tx = (spec.width - st.width * sx) / 2 - st.x * sx;
+    double ty = (spec.height - st.height * sy) / 2 - st.y * sy;
+    return {sx, 0, 0, sy, tx, ty};
+}
+
+namespace {
+
+cairo_surface_t* FrameSurface(Frame& frame, const FrameSpec& spec) {
+    frame.width = spec.width;
+    frame.height = spec.height;
+    frame.stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, spec.width);
+    frame.pixels.resize(static_cast<size_t>(frame.stride) * static_cast<size_t>(spec.height));
+    return cairo_image_surface_create_for_data(frame.pixels.data(), CAIRO_FORMAT_ARGB32, spec.width,
+                                               spec.height, frame.stride);
+}
+
+void ClipToStage(cairo_t* cr, const MovieDocument& movie, const Affine& m) {
+    Rect r = m.MapRect(movie.stage);
+    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    cairo_clip(cr);
+}
+
+} // namespace
+
+void RenderWholeDocument(const MovieDocument& movie, const std::string& baseFolder,
+                         const MovieState& state, const FrameSpec& spec, Frame& frame) {
+    LayeredRenderer pivots; // only for pivots (no plan is built)
+    pivots.SetMovie(std::shared_ptr<const MovieDocument>(&movie, [](const MovieDocument*) {}), baseFolder);
+    std::string svg = BuildStateDocument(movie, movie.root, state, pivots, {true});
+    cairo_surface_t* target = FrameSurface(frame, spec);
+    std::memset(frame.pixels.data(), 0, frame.pixels.size());
+    if (auto h = SvgHandle::Create(svg, baseFolder)) {
+        cairo_t* cr = cairo_create(target);
+        Affine m = StageToDevice(movie, spec);
+        ClipToStage(cr, movie, m);
+        cairo_matrix_t cm = ToCairo(m);
+        cairo_transform(cr, &cm);
+        h->Render(cr, "", movie.stage);
+        cairo_destroy(cr);
+    }
+    cairo_surface_flush(target);
+    cairo_surface_destroy(target);
+}
+
+LayeredRenderer::LayeredRenderer() = default;
+LayeredRenderer::~LayeredRenderer() = default;
+
+void LayeredRenderer::SetMovie(std::shared_ptr<const MovieDocument> movie, const std::string& baseFolder) {
+    movie_ = std::move(movie);
+    baseFolder_ = baseFolder;
+    baseHandle_.reset();
+    baseHandleTried_ = false;
+    layers_.clear();
+    planned_ = false;
+    planClips_.clear();
+    layerNodes_.clear();
+    pivots_.clear();
+    logicalRects_.clear();
+}
+
+size_t LayeredRenderer::DynamicLayerCount() const {
+    return static_cast<size_t>(std::count_if(layers_.begin(), layers_.end(),
+                                             [](const auto& l) { return l->dynamic; }));
+}
+
+SvgHandle* LayeredRenderer::BaseHandle() {
+    if (!baseHandleTried_ && movie_) {
+        baseHandleTried_ = true;
+        baseHandle_ = SvgHandle::Create(movie_->Serialize(), baseFolder_);
+    }
+    return baseHandle_.get();
+}
+
+Point LayeredRenderer::PivotOf(pugi::xml_node e) {
+    auto it = pivots_.find(KeyOf(e));
+    if (it != pivots_.end()) return it->second;
+    const MovieDocument& m = *movie_;
+    Point p;
+    if (std::optional<Point> explicitPivot = ParsePoint(e.attribute(m.Zm("pivot").c_str()).as_string())) {
+        p = *explicitPivot;
+    } else {
+        // Inkscape stores the rotation centre as an offset from the centre of the element's
+        // box in root user units, with y pointing up.
+        Point rootPoint{m.stage.x + m.stage.width / 2, m.stage.y + m.stage.height / 2};
+        pugi::xml_attribute cx = e.attribute((m.inkscapePrefix + "transform-center-x").c_str());
+        pugi::xml_attribute cy = e.attribute((m.inkscapePrefix + "transform-center-y").c_str());
+        if (cx || cy) {
+            SvgHandle* h = BaseHandle();
+            std::optional<Rect> box;
+            if (h && e.attribute("id")) box = h->LogicalRect(e.attribute("id").as_string(), m.stage);
+            if (box) {
+                rootPoint = {box->x + box->width / 2 + cx.as_double(0),
+                             box->y + box->height / 2 - cy.as_double(0)};
+            }
+        }
+        Affine toRoot = ParentToRoot(m, e);
+        p = toRoot.Inverse().value_or(Affine{}).Apply(rootPoint);
+    }
+    pivots_[KeyOf(e)] = p;
+    return p;
+}
+
+pugi::xml_node LayeredRenderer::LayerNodeFor(pugi::xml_node n, bool& fallback) const {
+    const MovieDocument& m = *movie_;
+    while (n && n != m.root && !m.IsRendered(n)) {
+        std::string_view local = m.LocalName(n);
+        if (local == "tspan" || local == "textPath") {
+            n = n.parent();
+        } else {
+            fallback = true;
+            return m.root;
+        }
+    }
+    if (!n || n == m.root) {
+        fallback = true;
+        return m.root;
+    }
+    pugi::xml_node result = n;
+    for (pugi::xml_node p = n.parent(); p && p != m.root; p = p.parent()) {
+        if (!m.IsRendered(p)) {
+            fallback = true;
+            return m.root;
+        }
+        std::string_view local = m.LocalName(p);
+        if (HasGroupEffects(p) || local == "switch" || local == "svg" || local == "text") result = p;
+    }
+    return result;
+}
+
+bool LayeredRenderer::PlanMatches(const MovieState& state) const {
+    if (!planned_) return false;
+    for (const auto& [id, clip] : state.clips) {
+        if (!planClips_.count(id) && movie_->byId.count(id)) return false;
+    }
+    return true;
+}
+
+void LayeredRenderer::BuildPlan(const MovieState& state) {
+    const MovieDocument& m = *movie_;
+    layers_.clear();
+    layerNodes_.clear();
+    planClips_.clear();
+    planned_ = true;
+
+    std::vector<pugi::xml_node> dynamic;
+    for (const TextBinding& t : m.texts) dynamic.push_back(t.element);
+    for (const Condition& c : m.conditions) dynamic.push_back(c.element);
+    for (const auto& [id, clip] : state.clips) {
+        auto it = m.byId.find(id);
+        if (it == m.byId.end()) continue;
+        planClips_.insert(id);
+        dynamic.push_back(it->second);
+    }
+    if (m.hoverStyled)
+        for (const CommandTarget& c : m.commands) dynamic.push_back(c.element);
+
+    bool fallback = false;
+    std::vector<pugi::xml_node> candidates;
+    for (pugi::xml_node n : dynamic) candidates.push_back(LayerNodeFor(n, fallback));
+    // Animated elements.
+    {
+        pugi::xml_node n = m.root;
+        while (n) {
+            if (n.type() == pugi::node_element && m.animations.count(KeyOf(n)))
+                candidates.push_back(LayerNodeFor(n, fallback));
+            if (n.first_child()) { n = n.first_child(); continue; }
+            while (n && n != m.root && !n.next_sibling()) n = n.parent();
+            if (!n || n == m.root) break;
+            n = n.next_sibling();
+        }
+    }
+    if (fallback) {
+        auto layer = std::make_unique<Layer>();
+        layer->dynamic = true;
+        layer->node = m.root;
+        layers_.push_back(std::move(layer));
+        layerNodes_.insert(KeyOf(m.root));
+        return;
+    }
+    // Outermost only: an element inside another changing element is redrawn with it.
+    std::unordered_set<NodeKey> all;
+    for (pugi::xml_node n : candidates) all.insert(KeyOf(n));
+    std::unordered_set<NodeKey> containsDynamic;
+    for (pugi::xml_node n : candidates) {
+        bool nested = false;
+        for (pugi::xml_node p = n.parent(); p && p != m.root; p = p.parent())
+            if (all.count(KeyOf(p))) nested = true;
+        if (nested) continue;
+        layerNodes_.insert(KeyOf(n));
+        for (pugi::xml_node p = n.parent(); p && p != m.root; p = p.parent()) containsDynamic.insert(KeyOf(p));
+    }
+
+    std::unique_ptr<Layer> run;
+    auto flush = [&] {
+        if (run && !run->ids.empty()) layers_.push_back(std::move(run));
+        run.reset();
+    };
+    // Iterative walk in paint order; nesting is bounded by the loader's depth limit.
+    struct Frame {
+        pugi::xml_node parent;
+        pugi::xml_node next;
+    };
+    std::vector<Frame> stack{{m.root, m.root.first_child()}};
+    while (!stack.empty()) {
+        pugi::xml_node child = stack.back().next;
+        if (!child) {
+            stack.pop_back();
+            continue;
+        }
+        stack.back().next = child.next_sibling();
+        if (child.type() != pugi::node_element || !m.IsRendered(child)) continue;
+        if (layerNodes_.count(KeyOf(child))) {
+            flush();
+            auto layer = std::make_unique<Layer>();
+            layer->dynamic = true;
+            layer->node = child;
+            layer->id = child.attribute("id").as_string();
+            layer->parentToRoot = ParentToRoot(m, child);
+            layers_.push_back(std::move(layer));
+        } else if (containsDynamic.count(KeyOf(child))) {
+            stack.push_back({child, child.first_child()});
+        } else {
+            if (!run) run = std::make_unique<Layer>();
+            run->ids.push_back(child.attribute("id").as_string());
+        }
+    }
+    flush();
+}
+
+std::string LayeredRenderer::ContentKey(const Layer& layer, const MovieState& state) const {
+    const MovieDocument& m = *movie_;
+    std::string key;
+    const pugi::xml_node top = layer.node;
+    for (const TextBinding& t : m.texts) {
+        if (!IsInside(t.carrier, top)) continue;
+        auto v = state.variables.find(t.variable);
+        key += v == state.variables.end() ? std::string("\x01") : v->second;
+        key += '\x02';
+    }
+    for (const Condition& c : m.conditions) {
+        if (c.element != top && IsInside(c.element, top))
+            key += c.Holds(state.Variable(c.variable)) ? '1' : '0';
+    }
+    for (const auto& [id, clip] : state.clips) {
+        auto it = m.byId.find(id);
+        if (it == m.byId.end() || it->second == top || !IsInside(it->second, top)) continue;
+        key += id + '\x03' + std::to_string(clip.rotation.value_or(0)) + (clip.visible.value_or(true) ? "v" : "h");
+    }
+    for (const auto& [target, anims] : m.animations) {
+        if (!IsInside(NodeOf(target), top)) continue;
+        for (const Animation& a : anims) {
+            key += '\x05';
+            if (std::optional<std::vector<double>> v = a.ValueAt(state.time))
+                for (double d : *v) key += std::to_string(d) + ',';
+        }
+    }
+    if (!state.hoverId.empty()) {
+        auto it = m.byId.find(state.hoverId);
+        if (it != m.byId.end() && IsInside(it->second, top)) key += "\x04hover:" + state.hoverId;
+    }
+    return key;
+}
+
+void LayeredRenderer::RenderStatic(Layer& layer, const FrameSpec& spec) {
+    layer.surface.Reset();
+    layer.valid = true;
+    SvgHandle* h = BaseHandle();
+    if (!h) return;
+    cairo_surface_t* full = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, spec.width, spec.height);
+    cairo_t* cr = cairo_create(full);
+    Affine m = StageToDevice(*movie_, spec);
+    ClipToStage(cr, *movie_, m);
+    cairo_matrix_t cm = ToCairo(m);
+    cairo_transform(cr, &cm);
+    for (const std::string& id : layer.ids) h->Render(cr, id, movie_->stage);
+    cairo_destroy(cr);
+    std::optional<Bounds> b = InkBounds(full);
+    if (!b) {
+        cairo_surface_destroy(full);
+        return;
+    }
+    if (b->w == spec.width && b->h == spec.height) {
+        layer.surface.surface = full;
+        return;
+    }
+    cairo_surface_t* cropped = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, b->w, b->h);
+    cairo_t* cc = cairo_create(cropped);
+    cairo_set_operator(cc, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cc, full, -b->x, -b->y);
+    cairo_paint(cc);
+    cairo_destroy(cc);
+    cairo_surface_destroy(full);
+    layer.surface.surface = cropped;
+    layer.surface.x = b->x;
+    layer.surface.y = b->y;
+}
+
+void LayeredRenderer::RenderDynamic(Layer& layer, const FrameSpec& spec, const MovieState& state) {
+    layer.surface.Reset();
+    layer.valid = true;
+    std::string svg = BuildStateDocument(*movie_, layer.node, state, *this, {false});
+    std::unique_ptr<SvgHandle> h = SvgHandle::Create(svg, baseFolder_);
+    if (!h) return;
+    Affine m = StageToDevice(*movie_, spec);
+    std::optional<Rect> ink = h->InkRect(layer.id, movie_->stage);
+    if (!ink || ink->empty()) return;
+    Rect dev = m.MapRect(*ink);
+    // Keep surfaces bounded: a part far off stage cannot turn into view by any rotation we allow.
+    const double band = std::max(spec.width, spec.height);
+    double x0 = std::max(std::floor(dev.x) - 2, -band);
+    double y0 = std::max(std::floor(dev.y) - 2, -band);
+    double x1 = std::min(std::ceil(dev.x + dev.width) + 2, spec.width + band);
+    double y1 = std::min(std::ceil(dev.y + dev.height) + 2, spec.height + band);
+    if (x1 <= x0 || y1 <= y0) return;
+    int w = static_cast<int>(x1 - x0), hgt = static_cast<int>(y1 - y0);
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, hgt);
+    cairo_t* cr = cairo_create(s);
+    cairo_translate(cr, -x0, -y0);
+    cairo_matrix_t cm = ToCairo(m);
+    cairo_transform(cr, &cm);
+    h->Render(cr, layer.id, movie_->stage);
+    cairo_destroy(cr);
+    layer.surface.surface = s;
+    layer.surface.x = static_cast<int>(x0);
+    layer.surface.y = static_cast<int>(y0);
+}
+
+bool LayeredRenderer::Visible(pugi::xml_node e, const MovieState& state) const {
+    const MovieDocument& m = *movie_;
+    if (const char* id = e.attribute("id").as_string(nullptr)) {
+        auto it = state.clips.find(id);
+        if (it != state.clips.end() && it->second.visible && !*it->second.visible) return false;
+    }
+    for (const Condition& c : m.conditions)
+        if (c.element == e && !c.Holds(state.Variable(c.variable))) return false;
+    return true;
+}
+
+std::optional<Affine> LayeredRenderer::HostRotation(pugi::xml_node e, const MovieState& state) {
+    const char* id = e.attribute("id").as_string(nullptr);
+    if (!id) return std::nullopt;
+    auto it = state.clips.find(id);
+    if (it == state.clips.end() || !it->second.rotation || std::fmod(*it->second.rotation, 360.0) == 0)
+        return std::nullopt;
+    Affine toRoot = ParentToRoot(*movie_, e);
+    std::optional<Affine> inv = toRoot.Inverse();
+    if (!inv) return std::nullopt;
+    return toRoot * Affine::RotateAbout(*it->second.rotation, PivotOf(e)) * *inv;
+}
+
+void LayeredRenderer::Render(Frame& frame, const FrameSpec& spec, const MovieState& state) {
+    cairo_surface_t* target = FrameSurface(frame, spec);
+    if (!movie_ || spec.width <= 0 || spec.height <= 0) {
+        std::memset(frame.pixels.data(), 0, frame.pixels.size());
+        cairo_surface_destroy(target);
+        return;
+    }
+    if (!PlanMatches(state)) BuildPlan(state);
+    if (!(spec == spec_)) {
+        for (auto& l : layers_) l->valid = false;
+        spec_ = spec;
+    }
+    const Affine m = StageToDevice(*movie_, spec);
+    for (auto& l : layers_) {
+        if (!l->dynamic) {
+            if (!l->valid) RenderStatic(*l, spec);
+            continue;
+        }
+        std::string key = ContentKey(*l, state);
+        if (!l->valid || key != l->contentKey) {
+            RenderDynamic(*l, spec, state);
+            l->contentKey = std::move(key);
+        }
+    }
+
+    cairo_t* cr = cairo_create(target);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    ClipToStage(cr, *movie_, m);
+    for (auto& l : layers_) {
+        if (!l->surface.surface) continue;
+        if (l->dynamic && l->node != movie_->root) {
+            if (!Visible(l->node, state)) continue;
+            if (std::optional<Affine> r = HostRotation(l->node, state)) {
+                std::optional<Affine> mi = m.Inverse();
+                if (!mi) continue;
+                Affine x = m * *r * *mi;
+                cairo_save(cr);
+                cairo_matrix_t cm = ToCairo(x);
+                cairo_transform(cr, &cm);
+                cairo_set_source_surface(cr, l->surface.surface, l->surface.x, l->surface.y);
+                cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+                cairo_paint(cr);
+                cairo_restore(cr);
+                continue;
+            }
+        }
+        cairo_set_source_surface(cr, l->surface.surface, l->surface.x, l->surface.y);
+        cairo_paint(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(target);
+    cairo_surface_destroy(target);
+}
+
+std::optional<CommandTarget> LayeredRenderer::Hit(double x, double y, const MovieState& state) {
+    if (!movie_ || spec_.width <= 0) return std::nullopt;
+    const MovieDocument& m = *movie_;
+    std::optional<Affine> toStage = StageToDevice(m, spec_).Inverse();
+    if (!toStage) return std::nullopt;
+    const Point stagePoint = toStage->Apply({x, y});
+    Rect stage = m.stage;
+    if (stagePoint.x < stage.x || stagePoint.y < stage.y || stagePoint.x > stage.x + stage.width ||
+        stagePoint.y > stage.y + stage.height)
+        return std::nullopt;
+    for (auto it = m.commands.rbegin(); it != m.commands.rend(); ++it) {
+        pugi::xml_node e = it->element;
+        if (!e.attribute("id")) continue;
+        std::vector<pugi::xml_node> chain;
+        bool shown = true;
+        for (pugi::xml_node p = e; p && p != m.root; p = p.parent()) {
+            chain.push_back(p);
+            if (!Visible(p, state)) shown = false;
+        }
+        if (!shown) continue;
+        // Undo the host's rotations, outermost first.
+        Point q = stagePoint;
+        for (auto c = chain.rbegin(); c != chain.rend(); ++c) {
+            if (std::optional<Affine> r = HostRotation(*c, state))
+                if (std::optional<Affine> ri = r->Inverse()) q = ri->Apply(q);
+        }
+        auto cached = logicalRects_.find(KeyOf(e));
+        if (cached == logicalRects_.end()) {
+            std::optional<Rect> r;
+            if (SvgHandle* h = BaseHandle()) r = h->LogicalRect(e.attribute("id").as_string(), m.stage);
+            cached = logicalRects_.emplace(KeyOf(e), r).first;
+        }
+        const std::optional<Rect>& r = cached->second;
+        if (r && q.x >= r->x && q.y >= r->y && q.x <= r->x + r->width && q.y <= r->y + r->height)
+            return *it;
+    }
+    return std::nullopt;
+}
+
+} // namespace zentrik::movie

@@ -1,0 +1,88 @@
+// Draws a movie as a stack of cached layers: runs of elements nobody changes are drawn once per
+// size; each element the host or an animation changes is drawn into its own surface, redrawn
+// only when its content changes, and turned and shown or hidden while compositing.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "movie/affine.h"
+#include "movie/movie_document.h"
+#include "movie/movie_state.h"
+#include "movie/player.h"
+#include "movie/state_document.h"
+#include "movie/svg_handle.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace zentrik::movie {
+
+struct FrameSpec {
+    int width = 0;
+    int height = 0;
+    double devicePixelRatio = 1;
+    int scaleMode = 0;
+    bool operator==(const FrameSpec&) const = default;
+};
+
+// Stage units to device pixels for the scale mode: 0 show all (uniform, letterboxed, centred),
+// 1 no border (uniform, cropped, centred), 2 exact fit (stretched), 3 no scale (the movie's
+// declared width and height in device-independent pixels, centred).
+Affine StageToDevice(const MovieDocument& movie, const FrameSpec& spec);
+
+// Draws the whole document with the state written into it, in one librsvg pass.
+void RenderWholeDocument(const MovieDocument& movie, const std::string& baseFolder,
+                         const MovieState& state, const FrameSpec& spec, Frame& frame);
+
+class LayeredRenderer : public PivotSource {
+public:
+    LayeredRenderer();
+    ~LayeredRenderer() override;
+
+    void SetMovie(std::shared_ptr<const MovieDocument> movie, const std::string& baseFolder);
+    const std::shared_ptr<const MovieDocument>& movie() const { return movie_; }
+
+    void Render(Frame& frame, const FrameSpec& spec, const MovieState& state);
+
+    // The command element under device pixel (x, y) of the last render.
+    std::optional<CommandTarget> Hit(double x, double y, const MovieState& state);
+
+    Point PivotOf(pugi::xml_node element) override;
+
+    // For tests and benchmarks: how many layers, how many of them dynamic.
+    size_t LayerCount() const { return layers_.size(); }
+    size_t DynamicLayerCount() const;
+
+private:
+    struct Surface;
+    struct Layer;
+
+    void BuildPlan(const MovieState& state);
+    bool PlanMatches(const MovieState& state) const;
+    pugi::xml_node LayerNodeFor(pugi::xml_node n, bool& fallback) const;
+    void RenderStatic(Layer& layer, const FrameSpec& spec);
+    void RenderDynamic(Layer& layer, const FrameSpec& spec, const MovieState& state);
+    std::string ContentKey(const Layer& layer, const MovieState& state) const;
+    // Where the host's rotation of `element` moves things, in root user space.
+    std::optional<Affine> HostRotation(pugi::xml_node element, const MovieState& state);
+    bool Visible(pugi::xml_node element, const MovieState& state) const;
+    SvgHandle* BaseHandle();
+
+    std::shared_ptr<const MovieDocument> movie_;
+    std::string baseFolder_;
+    std::unique_ptr<SvgHandle> baseHandle_;
+    bool baseHandleTried_ = false;
+    std::vector<std::unique_ptr<Layer>> layers_;
+    bool planned_ = false;
+    std::unordered_set<std::string> planClips_;
+    std::unordered_set<NodeKey> layerNodes_;
+    FrameSpec spec_;
+    std::unordered_map<NodeKey, Point> pivots_;
+    std::unordered_map<NodeKey, std::optional<Rect>> logicalRects_;
+};
+
+} // namespace zentrik::movie

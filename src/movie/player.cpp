@@ -1,0 +1,335 @@
+#include "movie/player.h"
+
+#include <chrono>
+#include <cmath>
+#include <deque>
+#include <mutex>
+
+#include "movie/layered_renderer.h"
+#include "movie/movie_document.h"
+#include "movie/movie_state.h"
+#include "movie/svg_handle.h"
+
+namespace zentrik::movie {
+
+namespace {
+
+constexpr double kAnimationFrameSeconds = 1.0 / 30.0;
+
+double SteadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool AnimatesAt(const MovieDocument& m, double t) {
+    for (const auto& [target, anims] : m.animations) {
+        (void)target;
+        for (const Animation& a : anims)
+            if (t < a.ActiveEnd()) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+struct Player::Impl {
+    // Everything the host changes; held only briefly, never while drawing.
+    mutable std::mutex mu;
+    std::shared_ptr<const MovieDocument> movie;
+    std::string loadError = "no movie loaded";
+    std::uint64_t generation = 0;
+    std::string base;
+    int scaleMode = 0;
+    MovieState state;
+    bool playing = true;
+    double origin = 0;
+    double pausedAt = 0;
+    bool dirty = true;
+    std::deque<FSCommand> queue;
+    std::function<void()> notify;
+    std::function<double()> now = SteadySeconds;
+    double lastRenderedTime = -1;
+
+    // The GUI thread's side.
+    std::mutex renderMu;
+    LayeredRenderer renderer;
+    std::uint64_t rendererGeneration = ~std::uint64_t{0};
+    std::string rendererBase;
+    FrameSpec lastSpec;
+    bool rendered = false;
+
+    double MovieTimeLocked() const { return (playing ? now() : pausedAt) - origin; }
+
+    bool AnimatingLocked() const {
+        return movie && playing && !movie->animations.empty() && AnimatesAt(*movie, MovieTimeLocked());
+    }
+
+    bool NeedsRenderLocked() const {
+        if (dirty) return true;
+        if (AnimatingLocked()) return MovieTimeLocked() - lastRenderedTime >= kAnimationFrameSeconds;
+        return false;
+    }
+
+    // Marks a change and tells the host (outside the lock).
+    void Changed(std::unique_lock<std::mutex>& lock) {
+        dirty = true;
+        std::function<void()> n = notify;
+        lock.unlock();
+        if (n) n();
+    }
+
+    void Sync(std::shared_ptr<const MovieDocument> m, std::uint64_t gen, const std::string& b) {
+        if (gen != rendererGeneration || b != rendererBase) {
+            renderer.SetMovie(std::move(m), BaseFolderFromUrl(b));
+            rendererGeneration = gen;
+            rendererBase = b;
+            rendered = false;
+        }
+    }
+};
+
+Player::Player() : impl_(std::make_unique<Impl>()) { impl_->origin = impl_->now(); }
+Player::~Player() = default;
+
+void Player::LoadMovie(int layer, const std::string& path) {
+    if (layer != 0) return; // only the main layer exists here
+    LoadOutcome outcome = LoadMovieFile(path);
+    std::unique_lock lock(impl_->mu);
+    Impl& d = *impl_;
+    d.movie = std::move(outcome.movie);
+    d.loadError = std::move(outcome.error);
+    ++d.generation;
+    d.state = MovieState{};
+    d.playing = true;
+    d.origin = d.now();
+    d.lastRenderedTime = -1;
+    if (d.movie && d.movie->onload) d.queue.push_back({d.movie->onload->first, d.movie->onload->second});
+    d.Changed(lock);
+}
+
+void Player::SetBase(const std::string& base) {
+    std::unique_lock lock(impl_->mu);
+    if (impl_->base == base) return;
+    impl_->base = base;
+    impl_->Changed(lock);
+}
+
+std::string Player::Base() const {
+    std::lock_guard lock(impl_->mu);
+    return impl_->base;
+}
+
+void Player::SetScaleMode(int mode) {
+    std::unique_lock lock(impl_->mu);
+    if (impl_->scaleMode == mode) return;
+    impl_->scaleMode = mode;
+    impl_->Changed(lock);
+}
+
+int Player::GetScaleMode() const {
+    std::lock_guard lock(impl_->mu);
+    return impl_->scaleMode;
+}
+
+int Player::PercentLoaded() const {
+    std::lock_guard lock(impl_->mu);
+    return impl_->movie ? 100 : 0;
+}
+
+std::string Player::LoadError() const {
+    std::lock_guard lock(impl_->mu);
+    return impl_->loadError;
+}
+
+void Player::SetVariable(const std::string& name, const std::string& value) {
+    std::unique_lock lock(impl_->mu);
+    Impl& d = *impl_;
+    auto it = d.state.variables.find(name);
+    if (it != d.state.variables.end() && it->second == value) return;
+    d.state.variables[name] = value;
+    bool shown = false;
+    if (d.movie) {
+        for (const TextBinding& t : d.movie->texts) shown = shown || t.variable == name;
+        for (const Condition& c : d.movie->conditions) shown = shown || c.variable == name;
+    }
+    if (shown) d.Changed(lock);
+}
+
+std::string Player::GetVariable(const std::string& name) const {
+    std::lock_guard lock(impl_->mu);
+    auto it = impl_->state.variables.find(name);
+    if (it != impl_->state.variables.end()) return it->second;
+    if (impl_->movie)
+        if (std::optional<std::string> v = impl_->movie->InitialValue(name)) return *v;
+    return {};
+}
+
+void Player::TSetPropertyNum(const std::string& target, int property, double value) {
+    if (property != kPropertyRotation && property != kPropertyVisibility) return;
+    if (!std::isfinite(value)) return;
+    std::unique_lock lock(impl_->mu);
+    Impl& d = *impl_;
+    if (!d.movie) return;
+    auto node = d.movie->byId.find(target);
+    if (node == d.movie->byId.end() || node->second == d.movie->root) return;
+    std::string_view local = d.movie->LocalName(node->second);
+    if (!d.movie->IsRendered(node->second) && local != "tspan") return;
+    ClipState& clip = d.state.clips[target];
+    ClipState before = clip;
+    if (property == kPropertyRotation) clip.rotation = value;
+    else clip.visible = value != 0;
+    // A first mention changes how the movie is split into layers even when the picture stays.
+    if (!(before == clip) || (!before.rotation && !before.visible)) d.Changed(lock);
+}
+
+void Player::Stop() {
+    std::lock_guard lock(impl_->mu);
+    if (!impl_->playing) return;
+    impl_->pausedAt = impl_->now();
+    impl_->playing = false;
+}
+
+void Player::Play() {
+    std::unique_lock lock(impl_->mu);
+    if (impl_->playing) return;
+    impl_->origin += impl_->now() - impl_->pausedAt;
+    impl_->playing = true;
+    impl_->Changed(lock);
+}
+
+bool Player::IsPlaying() const {
+    std::lock_guard lock(impl_->mu);
+    return impl_->playing;
+}
+
+void Player::SetChangeNotifier(std::function<void()> notify) {
+    std::lock_guard lock(impl_->mu);
+    impl_->notify = std::move(notify);
+}
+
+void Player::SetTimeSource(std::function<double()> secondsNow) {
+    std::lock_guard lock(impl_->mu);
+    double movieTime = impl_->MovieTimeLocked();
+    impl_->now = secondsNow ? std::move(secondsNow) : std::function<double()>(SteadySeconds);
+    double t = impl_->now();
+    impl_->origin = t - movieTime;
+    impl_->pausedAt = t;
+}
+
+bool Player::Render(Frame& frame, int width, int height, double devicePixelRatio) {
+    std::lock_guard renderLock(impl_->renderMu);
+    Impl& d = *impl_;
+    FrameSpec spec{std::max(0, width), std::max(0, height), devicePixelRatio > 0 ? devicePixelRatio : 1.0, 0};
+    std::shared_ptr<const MovieDocument> movie;
+    std::uint64_t gen;
+    std::string base;
+    MovieState state;
+    {
+        std::lock_guard lock(d.mu);
+        spec.scaleMode = d.scaleMode;
+        if (d.rendered && spec == d.lastSpec && !d.NeedsRenderLocked() && d.generation == d.rendererGeneration &&
+            d.base == d.rendererBase)
+            return false;
+        d.dirty = false;
+        movie = d.movie;
+        gen = d.generation;
+        base = d.base;
+        state = d.state;
+        state.time = d.MovieTimeLocked();
+        d.lastRenderedTime = state.time;
+    }
+    d.Sync(movie, gen, base);
+    d.renderer.Render(frame, spec, state);
+    d.lastSpec = spec;
+    d.rendered = true;
+    return true;
+}
+
+bool Player::RenderWholeDocument(Frame& frame, int width, int height, double devicePixelRatio) {
+    std::shared_ptr<const MovieDocument> movie;
+    std::string base;
+    MovieState state;
+    FrameSpec spec{std::max(0, width), std::max(0, height), devicePixelRatio > 0 ? devicePixelRatio : 1.0, 0};
+    {
+        std::lock_guard lock(impl_->mu);
+        spec.scaleMode = impl_->scaleMode;
+        movie = impl_->movie;
+        base = impl_->base;
+        state = impl_->state;
+        state.time = impl_->MovieTimeLocked();
+    }
+    if (!movie) {
+        frame.width = spec.width;
+        frame.height = spec.height;
+        frame.stride = spec.width * 4;
+        frame.pixels.assign(static_cast<size_t>(frame.stride) * spec.height, 0);
+        return true;
+    }
+    movie::RenderWholeDocument(*movie, BaseFolderFromUrl(base), state, spec, frame);
+    return true;
+}
+
+bool Player::NeedsRender() const {
+    std::lock_guard lock(impl_->mu);
+    return impl_->NeedsRenderLocked();
+}
+
+int Player::NextFrameDelayMs() const {
+    std::lock_guard lock(impl_->mu);
+    const Impl& d = *impl_;
+    if (!d.AnimatingLocked()) return -1;
+    double wait = d.lastRenderedTime + kAnimationFrameSeconds - d.MovieTimeLocked();
+    return std::max(0, static_cast<int>(std::ceil(wait * 1000.0)));
+}
+
+bool Player::Click(double x, double y) {
+    std::lock_guard renderLock(impl_->renderMu);
+    Impl& d = *impl_;
+    MovieState state;
+    {
+        std::lock_guard lock(d.mu);
+        if (!d.rendered || d.generation != d.rendererGeneration) return false;
+        state = d.state;
+    }
+    std::optional<CommandTarget> hit = d.renderer.Hit(x, y, state);
+    if (!hit) return false;
+    std::unique_lock lock(d.mu);
+    d.queue.push_back({hit->command, hit->arg});
+    std::function<void()> n = d.notify;
+    lock.unlock();
+    if (n) n();
+    return true;
+}
+
+bool Player::Hover(double x, double y) {
+    std::lock_guard renderLock(impl_->renderMu);
+    Impl& d = *impl_;
+    MovieState state;
+    {
+        std::lock_guard lock(d.mu);
+        if (!d.rendered || d.generation != d.rendererGeneration) return false;
+        state = d.state;
+    }
+    std::optional<CommandTarget> hit = d.renderer.Hit(x, y, state);
+    std::string id = hit ? std::string(hit->element.attribute("id").as_string()) : std::string();
+    std::unique_lock lock(d.mu);
+    if (d.state.hoverId != id) {
+        d.state.hoverId = id;
+        if (d.movie && d.movie->hoverStyled) d.Changed(lock);
+    }
+    return hit.has_value();
+}
+
+void Player::DispatchCommands(const std::function<void(const FSCommand&)>& handler) {
+    while (true) {
+        FSCommand cmd;
+        {
+            std::lock_guard lock(impl_->mu);
+            if (impl_->queue.empty()) return;
+            cmd = std::move(impl_->queue.front());
+            impl_->queue.pop_front();
+        }
+        handler(cmd);
+    }
+}
+
+} // namespace zentrik::movie

@@ -1,0 +1,51 @@
+#include <ostream>
+
+#include "movie/movie_document.h"
+#include "skin_tool.h"
+
+namespace zentrik::movie::tool {
+
+int CheckSkin(const std::string& path, std::ostream& out) {
+    LoadOutcome loaded = LoadMovieFile(path);
+    if (!loaded.movie) {
+        out << path << ": error: does not load (PercentLoaded below 100): " << loaded.error << "\n";
+        return 1;
+    }
+    const MovieDocument& m = *loaded.movie;
+    int errors = 0;
+    for (const char* hand : {"hourhand", "minutehand", "secondhand"}) {
+        auto it = m.byId.find(hand);
+        if (it == m.byId.end()) {
+            out << path << ": error: no clip \"" << hand << "\"\n";
+            ++errors;
+        } else if (!m.IsRendered(it->second)) {
+            out << path << ": error: \"" << hand << "\" is not drawn where it stands (<" << it->second.name()
+                << ">)\n";
+            ++errors;
+        } else if (!it->second.attribute(m.Zm("pivot").c_str()) &&
+                   !it->second.attribute((m.inkscapePrefix + "transform-center-x").c_str()) &&
+                   !it->second.attribute((m.inkscapePrefix + "transform-center-y").c_str())) {
+            out << path << ": note: \"" << hand << "\" turns about the centre of the stage\n";
+        }
+    }
+    auto bound = [&](const std::string& var) {
+        for (const TextBinding& t : m.texts)
+            if (t.variable == var) return true;
+        return false;
+    };
+    if (!bound("time")) {
+        out << path << ": error: no text shows the variable \"time\"\n";
+        ++errors;
+    }
+    if (!bound("date"))
+        out << path << ": note: no text shows the variable \"date\" (a skin without a date field)\n";
+    for (const std::string& a : m.unknownAttributes) {
+        out << path << ": error: unknown attribute " << a << "\n";
+        ++errors;
+    }
+    if (m.onload) out << path << ": sends \"" << m.onload->first << "\" at load\n";
+    if (errors == 0) out << path << ": ok\n";
+    return errors == 0 ? 0 : 1;
+}
+
+} // namespace zentrik::movie::tool
