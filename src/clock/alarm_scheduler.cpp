@@ -47,7 +47,6 @@ void TMyThreadA::Execute()
                 break;
             if (std::string day = Format("d"); day != lastDay_) {
                 hooks_.loadSettings();
-                KeepFiredSlotsDisarmed();
                 dayChanged_ = true;
                 lastDay_ = Format("d");
             }
@@ -64,21 +63,6 @@ void TMyThreadA::Execute()
     }
     // Shutdown waits for this flag; it must be set on every way out.
     state_.AlarmThreadStopped.store(true);
-}
-
-std::string TMyThreadA::MinuteStamp()
-{
-    return Format("mmddyy") + " " + Format("hh:nn");
-}
-
-void TMyThreadA::KeepFiredSlotsDisarmed()
-{
-    // The re-read arms every slot again; one that fired in this very minute (a slot set to
-    // midnight) has had its alarm and must not ring twice.
-    const std::string stamp = MinuteStamp();
-    for (int i = 0; i < 4; ++i)
-        if (firedAt_[i] == stamp)
-            state_.disarm(static_cast<SlotId>(i));
 }
 
 void TMyThreadA::Cycle()
@@ -123,7 +107,6 @@ void TMyThreadA::Fire(SlotId id, const AlarmSlot& slot, const char* noteletSwitc
         launcher_.shellExecute("open", "Chimer.exe", "", programFolder_, platform::SW_HIDE);
     }
     state_.disarm(id);
-    firedAt_[static_cast<int>(id)] = MinuteStamp();
 }
 
 } // namespace zentrik::clock

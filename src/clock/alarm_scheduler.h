@@ -7,7 +7,6 @@
 #include "platform/datetime.h"
 #include "platform/process.h"
 
-#include <array>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -43,8 +42,6 @@ private:
     void CheckSlot(SlotId id, const char* noteletSwitch);
     void Fire(SlotId id, const AlarmSlot& slot, const char* noteletSwitch);
     std::string Format(const char* picture);
-    std::string MinuteStamp();
-    void KeepFiredSlotsDisarmed();
 
     ClockState& state_;
     platform::Launcher& launcher_;
@@ -56,9 +53,6 @@ private:
 
     std::string lastDay_;
     bool dayChanged_ = false;
-    // "mmddyy hh:nn" of each slot's last firing, so the re-read at midnight does not fire a
-    // "00:00" slot a second time within its own minute.
-    std::array<std::string, 4> firedAt_{};
     std::thread thread_;
 };
 

@@ -225,8 +225,7 @@ TEST_F(SchedulerTest, MidnightReReadsAtOnceAndStartsPauserOnceAtOneMinutePast)
     EXPECT_EQ(pauser[0].folder, kFolder);
     EXPECT_EQ(pauser[0].show, platform::SW_SHOW);
     EXPECT_EQ(pauser[0].at.substr(0, 5), "00:01");
-    // The midnight slot fired in the first cycle after midnight; the re-read right after it
-    // does not make it ring a second time within the same minute.
+    // The re-read comes before the first look at the slots after midnight: one ring.
     ASSERT_EQ(presses.size(), 1u);
     EXPECT_EQ(presses[0].substr(0, 5), "00:00");
 }
