@@ -1,0 +1,137 @@
+#include "platform/profile.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <functional>
+
+using namespace zentrik::platform;
+using zentrik::testing::ReadBytes;
+using zentrik::testing::TempFolder;
+using zentrik::testing::WriteBytes;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ErrorOf(const std::function<void()>& write)
+{
+    try {
+        write();
+    } catch (const ProfileWriteError& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+// Ways a write can fail; those that rely on permission bits only work for a user other than root.
+struct FailureCase {
+    const char* what;
+    bool needsNonRoot;
+    // Prepares `dir` and returns the settings-file path to write to.
+    std::function<fs::path(const fs::path& dir)> prepare;
+};
+
+std::vector<FailureCase> FailureCases()
+{
+    return {
+        {"missing folder", false, [](const fs::path& d) { return d / "absent" / "Vantor.ini"; }},
+        {"folder path is a file", false,
+         [](const fs::path& d) {
+             WriteBytes(d / "Zentrik", "not a folder");
+             return d / "Zentrik" / "Vantor.ini";
+         }},
+        {"settings file is a folder", false,
+         [](const fs::path& d) {
+             fs::create_directory(d / "Vantor.ini");
+             return d / "Vantor.ini";
+         }},
+        {"read-only file", true,
+         [](const fs::path& d) {
+             WriteBytes(d / "Vantor.ini", "[A]\nk=0\n");
+             fs::permissions(d / "Vantor.ini", fs::perms::owner_read);
+             return d / "Vantor.ini";
+         }},
+        {"read-only folder", true,
+         [](const fs::path& d) {
+             fs::create_directory(d / "ro");
+             WriteBytes(d / "ro" / "Vantor.ini", "[A]\nk=0\n");
+             fs::permissions(d / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+             return d / "ro" / "Vantor.ini";
+         }},
+    };
+}
+
+class ProfileWriteFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(ProfileWriteFailure, RaisesUnableToWriteAndChangesNothing)
+{
+    const FailureCase& c = GetParam();
+    if (c.needsNonRoot && ::geteuid() == 0)
+        GTEST_SKIP() << "permission bits do not stop root";
+    TempFolder dir;
+    const fs::path file = c.prepare(dir.path());
+    const std::string before = fs::is_regular_file(file) ? ReadBytes(file) : "";
+
+    EXPECT_EQ(ErrorOf([&] { WritePrivateProfileString("A", "k", "1", file); }),
+              "Unable to write to " + file.string())
+        << c.what;
+    if (fs::is_regular_file(file)) {
+        EXPECT_EQ(ReadBytes(file), before);
+    }
+    EXPECT_FALSE(fs::exists(file.parent_path() / ".Vantor.ini.tmp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileWriteFailure, ::testing::ValuesIn(FailureCases()));
+
+// A full disk, made with the file-size limit (which also binds root): the write fails, the
+// file keeps the keys written before, and no partial file replaces it.
+TEST(ProfileWriteFailureDiskFull, EarlierKeysStayAndNothingIsHalfWritten)
+{
+    TempFolder dir;
+    const auto file = dir / "Vantor.ini";
+    IniFile ini(file);
+    ini.WriteString("Main", "Opacity", "120");
+    ini.WriteString("Main", "Sec", "1");
+    const std::string written = ReadBytes(file);
+
+    struct sigaction ignore {}, old {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &old);
+    rlimit saved {};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = written.size() + 10;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    std::string error = ErrorOf([&] { ini.WriteString("vars", "VVddd", std::string(200, 'm')); });
+
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::sigaction(SIGXFSZ, &old, nullptr);
+
+    EXPECT_EQ(error, "Unable to write to " + file.string());
+    EXPECT_EQ(ReadBytes(file), written);
+    EXPECT_EQ(ini.ReadString("Main", "Opacity", ""), "120");
+    EXPECT_FALSE(ini.KeyExists("vars", "VVddd"));
+    EXPECT_FALSE(fs::exists(dir / ".Vantor.ini.tmp"));
+
+    ini.WriteString("vars", "VVddd", "fits again");
+    EXPECT_EQ(ini.ReadString("vars", "VVddd", ""), "fits again");
+}
+
+TEST(ProfileWriteFailureNames, NamesThatCannotBeWrittenAsAskedAreRefused)
+{
+    TempFolder dir;
+    const auto file = dir / "Vantor.ini";
+    const std::string expected = "Unable to write to " + file.string();
+    EXPECT_EQ(ErrorOf([&] { WritePrivateProfileString("A", "k=j", "1", file); }), expected);
+    EXPECT_EQ(ErrorOf([&] { WritePrivateProfileString("A", "[k]", "1", file); }), expected);
+    EXPECT_EQ(ErrorOf([&] { WritePrivateProfileString("A", ";k", "1", file); }), expected);
+    EXPECT_EQ(ErrorOf([&] { WritePrivateProfileString("A", "  ", "1", file); }), expected);
+    EXPECT_EQ(ErrorOf([&] { WritePrivateProfileString("", "k", "1", file); }), expected);
+    EXPECT_FALSE(fs::exists(file));
+}
+
+} // namespace
