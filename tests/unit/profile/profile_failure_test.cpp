@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -26,13 +27,16 @@ std::string ErrorOf(const std::function<void()>& write)
     return "(no error)";
 }
 
-// Ways a write can fail; those that rely on permission bits only work for a user other than root.
+// Ways a write can fail; those that rely on permission bits need a user other than root.
 struct FailureCase {
     const char* what;
-    bool needsNonRoot;
+    bool needsOrdinaryUser;
     // Prepares `dir` and returns the settings-file path to write to.
     std::function<fs::path(const fs::path& dir)> prepare;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.what; }
+
 
 std::vector<FailureCase> FailureCases()
 {
@@ -64,20 +68,50 @@ std::vector<FailureCase> FailureCases()
     };
 }
 
+// Permission bits do not stop root; as root, the write runs in a child that has become an
+// ordinary user (nobody) and owns the prepared folder.
+std::string ErrorAsOrdinaryUser(const fs::path& dir, const std::function<void()>& write)
+{
+    if (::geteuid() != 0)
+        return ErrorOf(write);
+    constexpr uid_t kNobody = 65534;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        (void)::lchown(entry.path().c_str(), kNobody, kNobody);
+    (void)::chown(dir.c_str(), kNobody, kNobody);
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return "(no pipe)";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        std::string error = (::setgid(kNobody) == 0 && ::setuid(kNobody) == 0) ? ErrorOf(write)
+                                                                               : "(setuid failed)";
+        (void)!::write(pipeFds[1], error.data(), error.size());
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string error;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        error.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return error;
+}
+
 class ProfileWriteFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(ProfileWriteFailure, RaisesUnableToWriteAndChangesNothing)
 {
     const FailureCase& c = GetParam();
-    if (c.needsNonRoot && ::geteuid() == 0)
-        GTEST_SKIP() << "permission bits do not stop root";
     TempFolder dir;
     const fs::path file = c.prepare(dir.path());
     const std::string before = fs::is_regular_file(file) ? ReadBytes(file) : "";
 
-    EXPECT_EQ(ErrorOf([&] { WritePrivateProfileString("A", "k", "1", file); }),
-              "Unable to write to " + file.string())
-        << c.what;
+    auto write = [&] { WritePrivateProfileString("A", "k", "1", file); };
+    const std::string error = c.needsOrdinaryUser ? ErrorAsOrdinaryUser(dir.path(), write) : ErrorOf(write);
+    EXPECT_EQ(error, "Unable to write to " + file.string()) << c.what;
     if (fs::is_regular_file(file)) {
         EXPECT_EQ(ReadBytes(file), before);
     }

@@ -21,6 +21,9 @@ struct ReadCase {
     std::string expected;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.what; }
+
+
 const std::string kBom = "\xEF\xBB\xBF";
 
 std::vector<ReadCase> ReadCases()

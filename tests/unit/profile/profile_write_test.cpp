@@ -23,6 +23,9 @@ struct WriteCase {
     std::string after;
 };
 
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.what; }
+
+
 const std::string kBom = "\xEF\xBB\xBF";
 
 std::vector<WriteCase> WriteCases()
