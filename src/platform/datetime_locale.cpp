@@ -131,27 +131,38 @@ bool IsDatePart(Part p)
     return p != Part::Text && !IsHour(p) && p != Part::Minute && p != Part::Second && p != Part::AmPm;
 }
 
-// Literal text in a Delphi picture: letters and quote characters are put in quotes, ":" and "/"
-// only when they are not the separators they would otherwise stand for.
+// Literal text in a Delphi picture: a run holding letters or quote characters (or a ":" or "/"
+// that is not the separator it would stand for) is put in quotes.
 std::string DelphiText(std::string_view text, const std::string& timeSep, const std::string& dateSep)
 {
     auto special = [&](char c) {
         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '"' || c == '\''
             || (c == ':' && timeSep != ":") || (c == '/' && dateSep != "/");
     };
-    std::string out;
+    bool any = false;
+    for (char c : text)
+        any = any || special(c);
+    if (!any)
+        return std::string(text);
+    for (char quote : {'"', '\''})
+        if (text.find(quote) == std::string_view::npos)
+            return quote + std::string(text) + quote;
+    std::string out; // both quote characters: one character at a time
     for (char c : text) {
-        if (!special(c))
-            out += c;
-        else if (c == '"')
-            out += "'\"'";
-        else {
-            out += '"';
-            out += c;
-            out += '"';
-        }
+        char quote = c == '"' ? '\'' : '"';
+        out += quote;
+        out += c;
+        out += quote;
     }
     return out;
+}
+
+bool HasNonAscii(std::string_view text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return true;
+    return false;
 }
 
 std::string ToDelphi(const std::vector<Piece>& pieces, const std::string& timeSep,
@@ -180,8 +191,12 @@ std::string ToDelphi(const std::vector<Piece>& pieces, const std::string& timeSe
         case Part::Year2: out += "yy"; break;
         case Part::Year4: out += "yyyy"; break;
         }
+        // The formatter reads "m" as minutes only right after an hour; text of other scripts
+        // between them breaks that pair, as it does in Delphi.
         if (p.part != Part::Text)
             afterHour = IsHour(p.part);
+        else if (HasNonAscii(p.text))
+            afterHour = false;
     }
     return out;
 }
@@ -200,19 +215,32 @@ std::string SeparatorBetween(const std::vector<Piece>& pieces, bool (*first)(Par
     return {};
 }
 
-std::vector<Piece> WithoutSeconds(std::vector<Piece> pieces)
+// Short time is long time without its seconds. The seconds go with the separator in front of
+// them ("%H:%M:%S" -> "%H:%M"); where that text is no separator but a unit after the minutes
+// ("%H시 %M분 %S초"), they go with their own unit instead.
+std::vector<Piece> WithoutSeconds(std::vector<Piece> pieces, const std::string& timeSep)
 {
+    auto isText = [&](std::size_t k) { return k < pieces.size() && pieces[k].part == Part::Text; };
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         if (pieces[i].part != Part::Second)
             continue;
         std::size_t from = i;
         std::size_t to = i + 1;
-        if (i > 0 && pieces[i - 1].part == Part::Text)
-            from = i - 1; // the separator in front of the seconds goes with them
-        else if (to < pieces.size() && pieces[to].part == Part::Text && i == 0)
-            ++to;
+        if (i > 0 && isText(i - 1) && pieces[i - 1].text == timeSep)
+            from = i - 1;
+        else if (isText(i + 1))
+            to = i + 2;
+        else if (i > 0 && isText(i - 1))
+            from = i - 1;
         pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(from),
                      pieces.begin() + static_cast<std::ptrdiff_t>(to));
+        if (!pieces.empty() && pieces.back().part == Part::Text) {
+            std::string& tail = pieces.back().text;
+            while (!tail.empty() && tail.back() == ' ')
+                tail.pop_back();
+            if (tail.empty())
+                pieces.pop_back();
+        }
         break;
     }
     return pieces;
@@ -302,6 +330,11 @@ void ToWindows(std::string_view f, const LocaleFormats& lf, int level, std::stri
     std::size_t i = 0;
     while (i < f.size()) {
         const char starter = f[i++];
+        if (static_cast<unsigned char>(starter) >= 0x80) {
+            out += starter;
+            lastToken = ' ';
+            continue;
+        }
         char token = starter;
         if (token >= 'a' && token <= 'z')
             token = static_cast<char>(token - 32);
@@ -453,6 +486,11 @@ LocaleFormats LocaleFormats::FromStrftime(std::string_view timeFormat, std::stri
     Parse(src.timeFormat, src, 0, time);
     std::vector<Piece> date;
     Parse(src.dateFormat, src, 0, date);
+    // Pictures that name nothing usable (or only themselves) give the POSIX ones.
+    if (time.empty())
+        Parse("%H:%M:%S", src, 0, time);
+    if (date.empty())
+        Parse("%m/%d/%y", src, 0, date);
 
     LocaleFormats f = Default();
     f.timeAMString = std::string(am);
@@ -464,7 +502,7 @@ LocaleFormats LocaleFormats::FromStrftime(std::string_view timeFormat, std::stri
     if (f.dateSeparator.empty())
         f.dateSeparator = "/";
     f.longTimeFormat = ToDelphi(time, f.timeSeparator, f.dateSeparator);
-    f.shortTimeFormat = ToDelphi(WithoutSeconds(time), f.timeSeparator, f.dateSeparator);
+    f.shortTimeFormat = ToDelphi(WithoutSeconds(time, f.timeSeparator), f.timeSeparator, f.dateSeparator);
     f.shortDateFormat = ToDelphi(date, f.timeSeparator, f.dateSeparator);
     f.longDateFormat = LongDateFor(date);
     return f;
