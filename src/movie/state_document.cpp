@@ -12,13 +12,6 @@ namespace zentrik::movie {
 
 namespace {
 
-const std::unordered_set<std::string_view>& ResourceNames() {
-    static const std::unordered_set<std::string_view> names = {
-        "defs", "style", "linearGradient", "radialGradient", "pattern", "clipPath", "mask",
-        "marker", "filter", "symbol", "font", "font-face"};
-    return names;
-}
-
 std::string Num(double v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.9g", v);
@@ -36,6 +29,19 @@ void Preorder(pugi::xml_node top, F&& visit) {
     }
 }
 
+void CollectUrlReferences(std::string_view v, std::vector<std::string>& out) {
+    size_t pos = 0;
+    while ((pos = v.find("url(", pos)) != std::string_view::npos) {
+        pos += 4;
+        while (pos < v.size() && (v[pos] == ' ' || v[pos] == '\'' || v[pos] == '"')) ++pos;
+        if (pos < v.size() && v[pos] == '#') {
+            size_t end = v.find_first_of(")'\" ", pos);
+            if (end == std::string_view::npos) end = v.size();
+            out.emplace_back(v.substr(pos + 1, end - pos - 1));
+        }
+    }
+}
+
 // References made by attribute values: "#id" in href, "url(#id)" anywhere.
 void CollectReferences(pugi::xml_node top, std::vector<std::string>& out) {
     Preorder(top, [&](pugi::xml_node n) {
@@ -44,16 +50,7 @@ void CollectReferences(pugi::xml_node top, std::vector<std::string>& out) {
             std::string_view v = a.value();
             if ((name == "href" || name == "xlink:href") && !v.empty() && v[0] == '#')
                 out.emplace_back(v.substr(1));
-            size_t pos = 0;
-            while ((pos = v.find("url(", pos)) != std::string_view::npos) {
-                pos += 4;
-                while (pos < v.size() && (v[pos] == ' ' || v[pos] == '\'' || v[pos] == '"')) ++pos;
-                if (pos < v.size() && v[pos] == '#') {
-                    size_t end = v.find_first_of(")'\" ", pos);
-                    if (end == std::string_view::npos) end = v.size();
-                    out.emplace_back(v.substr(pos + 1, end - pos - 1));
-                }
-            }
+            CollectUrlReferences(v, out);
         }
     });
 }
@@ -150,20 +147,19 @@ std::string BuildStateDocument(const MovieDocument& movie, pugi::xml_node elemen
                 if (const char* id = n.attribute("id").as_string(nullptr)) present.insert(id);
             });
         };
-        for (pugi::xml_node c : movie.root.children()) {
-            std::string_view local = movie.LocalName(c);
-            if (ResourceNames().count(local)) noteIds(root.append_copy(c));
-        }
-        // Style sheets apply wherever they stand.
+        // Style sheets apply wherever they stand; other resources come only when referenced,
+        // which keeps the document small enough to parse on every change.
+        std::vector<std::string> refs;
         Preorder(movie.root, [&](pugi::xml_node n) {
-            if (n.parent() != movie.root && movie.LocalName(n) == "style") root.append_copy(n);
+            if (movie.LocalName(n) != "style") return;
+            noteIds(root.append_copy(n));
+            CollectUrlReferences(n.text().get(), refs);
         });
         pugi::xml_node extraDefs = root.append_child((movie.svgPrefix + "defs").c_str());
 
         std::vector<pugi::xml_node> chain;
         for (pugi::xml_node p = element.parent(); p && p != movie.root; p = p.parent()) chain.push_back(p);
         pugi::xml_node parent = root;
-        std::vector<std::string> refs;
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
             pugi::xml_node shallow = parent.append_child((*it).name());
             for (pugi::xml_attribute a : (*it).attributes()) shallow.append_copy(a);

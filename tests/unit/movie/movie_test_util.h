@@ -1,0 +1,93 @@
+// Helpers for tests that render real movies and look at pixels.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "movie/player.h"
+
+namespace zentrik::movie::testing {
+
+inline std::string Fixture(const std::string& name) { return std::string(MOVIE_FIXTURES) + "/" + name; }
+inline std::string Asset(const std::string& name) { return std::string(ZENTRIK_ASSETS) + "/" + name; }
+
+struct Argb {
+    int a, r, g, b;
+};
+
+inline Argb PixelAt(const Frame& f, int x, int y) {
+    std::uint32_t v;
+    std::memcpy(&v, f.pixels.data() + static_cast<size_t>(y) * f.stride + static_cast<size_t>(x) * 4, 4);
+    return {static_cast<int>(v >> 24), static_cast<int>((v >> 16) & 0xff), static_cast<int>((v >> 8) & 0xff),
+            static_cast<int>(v & 0xff)};
+}
+
+// Opaque and mostly of one primary colour.
+inline bool IsColour(const Frame& f, int x, int y, int r, int g, int b) {
+    Argb p = PixelAt(f, x, y);
+    return p.a > 200 && std::abs(p.r - r) < 60 && std::abs(p.g - g) < 60 && std::abs(p.b - b) < 60;
+}
+
+inline bool IsClear(const Frame& f, int x, int y) { return PixelAt(f, x, y).a < 20; }
+
+struct Difference {
+    double maxChannel = 0;
+    double fractionAbove = 0; // share of pixels with a channel differing by more than the threshold
+};
+
+inline Difference Compare(const Frame& a, const Frame& b, int threshold) {
+    Difference d;
+    if (a.width != b.width || a.height != b.height) return {255, 1};
+    long above = 0;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            Argb p = PixelAt(a, x, y), q = PixelAt(b, x, y);
+            int m = std::max({std::abs(p.a - q.a), std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+            d.maxChannel = std::max<double>(d.maxChannel, m);
+            if (m > threshold) ++above;
+        }
+    }
+    d.fractionAbove = static_cast<double>(above) / (static_cast<double>(a.width) * a.height);
+    return d;
+}
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zentrik-movie-XXXXXX").string();
+        path_ = mkdtemp(pattern.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+    std::string Write(const std::string& name, const std::string& content) const {
+        std::filesystem::path p = path_ / name;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << content;
+        return p.string();
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Loads a movie and renders it once at `w` x `h` with scale mode `mode`.
+inline Frame LoadAndRender(Player& p, const std::string& path, int w, int h, int mode = 2) {
+    p.LoadMovie(0, path);
+    p.SetScaleMode(mode);
+    Frame f;
+    p.Render(f, w, h);
+    return f;
+}
+
+} // namespace zentrik::movie::testing
