@@ -14,7 +14,10 @@ std::size_t CheckIndex(const AlarmSlotKeys& slot)
 
 std::string TrimMessage(std::string_view text)
 {
-    auto isTrimmed = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    auto isTrimmed = [](char c) {
+        auto u = static_cast<unsigned char>(c);
+        return u <= ' ' || u == 0x7F;
+    };
     while (!text.empty() && isTrimmed(text.front()))
         text.remove_prefix(1);
     while (!text.empty() && isTrimmed(text.back()))

@@ -1,0 +1,293 @@
+// The settings table against the file's description, written out here on its own.
+#include "settings/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+using namespace zentrik::settings;
+
+namespace {
+
+const Environment kEnv{"/opt/zentrik", 1920};
+
+struct Expected {
+    const char* section;
+    const char* key;
+    Kind kind;
+    const char* panel; // nullptr: Dialdeck never reads it
+    const char* clock; // nullptr: Vantor never reads it
+};
+
+// Section by section as the description lists them; defaults as texts in the file's encoding.
+const std::vector<Expected> kExpected = {
+    {"Main", "Opacity", Kind::Integer, "120", "155"},
+    {"Main", "Clk", Kind::Text, "/opt/zentrik/Clk/Clock1.ksn", "/opt/zentrik/Clk/Clock1.ksn"},
+    {"Main", "Date", Kind::Boolean, "0", "0"},
+    {"Main", "Sec", Kind::Boolean, "1", "1"},
+    {"Main", "QQQ", Kind::Boolean, "1", nullptr},
+    {"contrl", "CheckWin", Kind::Boolean, "0", nullptr},
+    {"contrl", "Edelay", Kind::Integer, "2100", nullptr},
+    {"contrl", "Sobj", Kind::Text, "", nullptr},
+    {"contrl", "Set1", Kind::Text, "", nullptr},
+    {"contrl", "Set2", Kind::Text, "", nullptr},
+    {"contrl", "HSend1", Kind::Text, "", nullptr},
+    {"contrl", "HSend2", Kind::Text, "", nullptr},
+    {"contrl", "HSend3", Kind::Text, "", nullptr},
+    {"contrl", "BpClk", Kind::Boolean, "1", nullptr},
+    {"vars", "CheckVaaa", Kind::Boolean, "1", "1"},
+    {"vars", "CheckVbbb", Kind::Boolean, "1", "1"},
+    {"vars", "CheckVccc", Kind::Boolean, "1", "1"},
+    {"vars", "CheckVddd", Kind::Boolean, "1", "1"},
+    {"vars", "CheckAdd1", Kind::Boolean, "1", "1"},
+    {"vars", "CheckAdd2", Kind::Boolean, "1", "1"},
+    {"vars", "CheckAdd3", Kind::Boolean, "1", "1"},
+    {"vars", "CheckAdd4", Kind::Boolean, "1", "1"},
+    {"vars", "TimeVddd", Kind::Time, "07:00", "09:19"},
+    {"vars", "TimeVccc", Kind::Time, "07:00", "09:19"},
+    {"vars", "TimeVbbb", Kind::Time, "21:00", "08:08"},
+    {"vars", "TimeVaaa", Kind::Time, "12:00", "07:00"},
+    {"vars", "DateVaaa", Kind::Date, "", ""},
+    {"vars", "DateVbbb", Kind::Date, "", ""},
+    {"vars", "DateVccc", Kind::Date, "", ""},
+    {"vars", "DateVddd", Kind::Date, "", ""},
+    {"vars", "VVaaa", Kind::Text, "", ""},
+    {"vars", "VVbbb", Kind::Text, "", ""},
+    {"vars", "VVccc", Kind::Text, "", ""},
+    {"vars", "VVddd", Kind::Text, "", ""},
+    {"direct", "XDirect", Kind::Text, "", ""},
+    {"direct", "YDirect", Kind::Text, "", ""},
+    {"direct", "ZDirect", Kind::Text, "", ""},
+    {"direct", "ZZDirect", Kind::Text, "", ""},
+    {"Position", "X", Kind::Integer, "12", nullptr},
+    {"Position", "Y", Kind::Integer, "93", nullptr},
+    {"Position", "W", Kind::Integer, "639", nullptr},
+    {"Position", "H", Kind::Integer, "454", nullptr},
+    {"Position", "CX", Kind::Integer, nullptr, "1690"},
+    {"Position", "CY", Kind::Integer, nullptr, "0"},
+    {"Position", "CW", Kind::Integer, nullptr, "116"},
+    {"Position", "CH", Kind::Integer, nullptr, "116"},
+    {"Position", "AddExec", Kind::Text, "/opt/zentrik/Chimer", nullptr},
+    {"Position", "transmit", Kind::Boolean, "0", nullptr},
+    {"captions", "FOpen3", Kind::Text, " Open", nullptr},
+    {"captions", "FOpen2", Kind::Text, "", nullptr},
+    {"captions", "FOpen1", Kind::Text, "", nullptr},
+    {"captions", "FOpen", Kind::Text, "", nullptr},
+    {"captions", "cap1", Kind::Text, "Message", nullptr},
+    {"captions", "cap2", Kind::Text, "", nullptr},
+    {"captions", "cap3", Kind::Text, "", nullptr},
+    {"captions", "cap4", Kind::Text, "", nullptr},
+    {"captions", "add", Kind::Text, "Beep", nullptr},
+    {"captions", "when", Kind::Text, "When", nullptr},
+    {"captions", "PosSize", Kind::Text, "  Position/Size/Opacity  ", nullptr},
+    {"captions", "SetPos", Kind::Text, "Set Pos/Size", nullptr},
+    {"captions", "EndSetPos", Kind::Text, "End Pos/Size", nullptr},
+    {"captions", "ShowDate", Kind::Text, "Show Date  (just a second)", nullptr},
+    {"captions", "ShowSeconds", Kind::Text, "Show Seconds  (just a second)", nullptr},
+    {"captions", "Opacity", Kind::Text, "Opacity", nullptr},
+    {"captions", "BeepBttns", Kind::Text, "Beep (buttons of control)", nullptr},
+    {"captions", "Termination", Kind::Text, "  Termination  ", nullptr},
+    {"captions", "ClockSkins", Kind::Text, "Clock Skins", nullptr},
+};
+
+std::string Name(const KeyRef& k)
+{
+    return std::string(k.section) + "/" + std::string(k.name);
+}
+
+TEST(SettingsTable, EveryKeyWithItsKindAndBothDefaults)
+{
+    std::set<std::string> seen;
+    for (const Expected& e : kExpected) {
+        SCOPED_TRACE(std::string(e.section) + "/" + e.key);
+        const KeySpec* spec = FindKey({e.section, e.key});
+        ASSERT_NE(spec, nullptr);
+        EXPECT_EQ(spec->key.section, e.section) << "the file's spelling";
+        EXPECT_EQ(spec->key.name, e.key);
+        EXPECT_EQ(spec->kind, e.kind);
+        if (e.panel) {
+            EXPECT_NE(spec->panel.source, DefaultSource::NotUsed);
+            EXPECT_EQ(DefaultText(spec->panel, kEnv), e.panel);
+        } else {
+            EXPECT_EQ(spec->panel.source, DefaultSource::NotUsed);
+        }
+        if (e.clock) {
+            EXPECT_NE(spec->clock.source, DefaultSource::NotUsed);
+            EXPECT_EQ(DefaultText(spec->clock, kEnv), e.clock);
+        } else {
+            EXPECT_EQ(spec->clock.source, DefaultSource::NotUsed);
+        }
+        seen.insert(std::string(e.section) + "/" + e.key);
+    }
+    std::set<std::string> inTable;
+    for (const KeySpec& spec : AllKeys())
+        inTable.insert(Name(spec.key));
+    EXPECT_EQ(inTable, seen) << "the table has keys the file does not, or lacks some";
+    EXPECT_EQ(AllKeys().size(), kExpected.size()) << "a key appears twice";
+}
+
+TEST(SettingsTable, EnvironmentDefaultsFollowTheMachine)
+{
+    const Environment other{"/home/u/apps/zentrik", 1366};
+    EXPECT_EQ(DefaultNumber(FindKey(Keys::Position::CX)->clock, other), 1136);
+    EXPECT_EQ(DefaultText(FindKey(Keys::Main::Clk)->clock, other), "/home/u/apps/zentrik/Clk/Clock1.ksn");
+    EXPECT_EQ(DefaultText(FindKey(Keys::Main::Clk)->panel, other), "/home/u/apps/zentrik/Clk/Clock1.ksn");
+    EXPECT_EQ(DefaultText(FindKey(Keys::Position::AddExec)->panel, other), "/home/u/apps/zentrik/Chimer");
+    EXPECT_EQ(DefaultNumber(FindKey(Keys::Main::Opacity)->panel, other), 120);
+    EXPECT_EQ(DefaultNumber(FindKey(Keys::Main::Sec)->clock, other), 1);
+}
+
+TEST(SettingsTable, FindKeyIgnoresCaseLikeTheFile)
+{
+    ASSERT_NE(FindKey({"MAIN", "opacity"}), nullptr);
+    EXPECT_EQ(FindKey({"MAIN", "opacity"})->key, Keys::Main::Opacity);
+    EXPECT_EQ(FindKey({"Main", "Nope"}), nullptr);
+    EXPECT_EQ(FindKey({"vars", "XDirect"}), nullptr) << "the file keys live in \"direct\"";
+}
+
+// The slot grouping: the date key of each slot carries the opposite slot's suffix; beep and
+// file keys count from the bottom row up.
+TEST(SettingsTable, AlarmSlotsPairTheirKeys)
+{
+    struct Slot {
+        const char* name;
+        int row;
+        const char* on, *time, *date, *message, *file, *beep;
+        int beepNumber;
+        const char* noteletSwitch, *panelTime, *clockTime;
+    };
+    const Slot expected[] = {
+        {"Vddd", 1, "CheckVddd", "TimeVddd", "DateVaaa", "VVddd", "ZZDirect", "CheckAdd4", 4, "-d", "07:00", "09:19"},
+        {"Vccc", 2, "CheckVccc", "TimeVccc", "DateVbbb", "VVccc", "ZDirect", "CheckAdd3", 3, "-c", "07:00", "09:19"},
+        {"Vbbb", 3, "CheckVbbb", "TimeVbbb", "DateVccc", "VVbbb", "YDirect", "CheckAdd2", 2, "-b", "21:00", "08:08"},
+        {"Vaaa", 4, "CheckVaaa", "TimeVaaa", "DateVddd", "VVaaa", "XDirect", "CheckAdd1", 1, "-a", "12:00", "07:00"},
+    };
+    auto slots = AlarmSlots();
+    auto bottomUp = AlarmSlotsBottomUp();
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Slot& e = expected[i];
+        const AlarmSlotKeys& s = slots[i];
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(s.name, e.name);
+        EXPECT_EQ(s.row, e.row);
+        EXPECT_EQ(s.armed, (KeyRef{"vars", e.on}));
+        EXPECT_EQ(s.time, (KeyRef{"vars", e.time}));
+        EXPECT_EQ(s.date, (KeyRef{"vars", e.date}));
+        EXPECT_EQ(s.message, (KeyRef{"vars", e.message}));
+        EXPECT_EQ(s.file, (KeyRef{"direct", e.file}));
+        EXPECT_EQ(s.beep, (KeyRef{"vars", e.beep}));
+        EXPECT_EQ(s.beepNumber, e.beepNumber);
+        EXPECT_EQ(s.noteletSwitch, e.noteletSwitch);
+        EXPECT_EQ(s.panelTime, e.panelTime);
+        EXPECT_EQ(s.clockTime, e.clockTime);
+        EXPECT_EQ(AlarmSlotOfRow(e.row), &s);
+        EXPECT_EQ(bottomUp[3 - i].name, s.name);
+    }
+    EXPECT_EQ(AlarmSlotOfRow(0), nullptr);
+    EXPECT_EQ(AlarmSlotOfRow(5), nullptr);
+}
+
+TEST(SettingsTable, CaptionsInTheOrderThePanelAppliesThem)
+{
+    const std::vector<std::pair<const char*, const char*>> controls = {
+        {"FOpen3", "LFopen3"}, {"FOpen2", "LFopen2"}, {"FOpen1", "LFopen1"}, {"FOpen", "LFopen"},
+        {"cap1", "LCap1"}, {"cap2", "LCap2"}, {"cap3", "LCap3"}, {"cap4", "LCap4"},
+        {"add", "STadd"}, {"when", "LWhen"}, {"PosSize", "StaticText1"}, {"SetPos", "Button1"},
+        {"EndSetPos", "Button2"}, {"ShowDate", "ShowDate"}, {"ShowSeconds", "ShowSec"},
+        {"Opacity", "Label1"}, {"BeepBttns", "CheckBoxBEEP"}, {"Termination", "StaticText6"},
+        {"ClockSkins", "LabelStrtMuv"},
+    };
+    auto captions = Captions();
+    ASSERT_EQ(captions.size(), controls.size());
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        EXPECT_EQ(captions[i].key, (KeyRef{"captions", controls[i].first}));
+        EXPECT_EQ(captions[i].control, controls[i].second);
+        EXPECT_EQ(captions[i].defaultText, DefaultText(FindKey(captions[i].key)->panel, kEnv));
+    }
+}
+
+std::vector<std::string> Names(std::span<const KeyRef> keys)
+{
+    std::vector<std::string> out;
+    for (const KeyRef& k : keys)
+        out.push_back(Name(k));
+    return out;
+}
+
+std::set<std::string> WithAccess(unsigned bit)
+{
+    std::set<std::string> out;
+    for (const KeySpec& spec : AllKeys())
+        if (spec.access & bit)
+            out.insert(Name(spec.key));
+    return out;
+}
+
+std::set<std::string> Sections(std::initializer_list<const char*> sections,
+                               std::initializer_list<const char*> extra)
+{
+    std::set<std::string> out(extra.begin(), extra.end());
+    for (const Expected& e : kExpected)
+        for (const char* s : sections)
+            if (std::string(e.section) == s)
+                out.insert(std::string(e.section) + "/" + e.key);
+    return out;
+}
+
+TEST(SettingsTable, FullStoreWritesItsKeysInItsOrder)
+{
+    const std::vector<std::string> order = {
+        "Main/Opacity", "contrl/CheckWin", "contrl/Edelay", "contrl/Sobj", "contrl/Set1",
+        "contrl/Set2", "contrl/HSend1", "contrl/HSend2", "contrl/HSend3", "contrl/BpClk",
+        "vars/CheckVaaa", "vars/CheckVbbb", "vars/CheckVccc", "vars/CheckVddd",
+        "vars/CheckAdd1", "vars/CheckAdd2", "vars/CheckAdd3", "vars/CheckAdd4",
+        "Main/Date", "Main/Sec", "Main/QQQ",
+        "vars/TimeVaaa", "vars/TimeVbbb", "vars/TimeVccc", "vars/TimeVddd",
+        "vars/DateVaaa", "vars/DateVbbb", "vars/DateVccc", "vars/DateVddd",
+        "vars/VVaaa", "vars/VVbbb", "vars/VVccc", "vars/VVddd",
+        "Main/Clk",
+        "direct/XDirect", "direct/YDirect", "direct/ZDirect", "direct/ZZDirect",
+        "Position/AddExec",
+    };
+    EXPECT_EQ(Names(PanelFullStoreOrder()), order);
+    EXPECT_EQ(WithAccess(Access::PanelFullStore),
+              Sections({"contrl", "vars", "direct"},
+                       {"Main/Opacity", "Main/Date", "Main/Sec", "Main/QQQ", "Main/Clk", "Position/AddExec"}));
+}
+
+TEST(SettingsTable, ExitStoreWritesItsKeysInItsOrder)
+{
+    EXPECT_EQ(Names(PanelExitStoreOrder()),
+              (std::vector<std::string>{"Position/X", "Position/Y", "Position/W", "Position/H",
+                                        "Main/Date", "Main/Sec", "Main/QQQ", "Main/Opacity"}));
+    EXPECT_EQ(WithAccess(Access::PanelExitStore),
+              (std::set<std::string>{"Position/X", "Position/Y", "Position/W", "Position/H",
+                                     "Main/Date", "Main/Sec", "Main/QQQ", "Main/Opacity"}));
+}
+
+TEST(SettingsTable, WhoReadsAndWritesWhat)
+{
+    EXPECT_EQ(WithAccess(Access::PanelLoad),
+              Sections({"Main", "contrl", "vars", "direct", "captions"},
+                       {"Position/X", "Position/Y", "Position/W", "Position/H", "Position/AddExec",
+                        "Position/transmit"}));
+    EXPECT_EQ(WithAccess(Access::ClockLoad),
+              Sections({"vars", "direct"}, {"Position/CX", "Position/CY", "Position/CW", "Position/CH",
+                                            "Main/Opacity", "Main/Clk", "Main/Sec", "Main/Date"}));
+    EXPECT_EQ(WithAccess(Access::ClockSavePosition),
+              (std::set<std::string>{"Position/CX", "Position/CY", "Position/CW", "Position/CH"}));
+    EXPECT_EQ(WithAccess(Access::ClockSaveMain),
+              (std::set<std::string>{"Main/Opacity", "Main/Clk", "Main/Sec", "Main/Date"}));
+    // Nobody writes the captions or "transmit".
+    const unsigned writers = Access::PanelFullStore | Access::PanelExitStore
+        | Access::ClockSavePosition | Access::ClockSaveMain;
+    for (const KeySpec& spec : AllKeys()) {
+        if (spec.key.section == "captions" || spec.key.name == "transmit") {
+            EXPECT_EQ(spec.access & writers, 0u) << Name(spec.key);
+        }
+    }
+}
+
+} // namespace
