@@ -111,11 +111,11 @@ int ShellExecute(std::string_view verb, std::string_view file, std::string_view 
         return ErrorPathNotFound;
 
     std::string name(file);
-    if (IsUrl(name))
-        return OpenWithDesktop(name, workingFolder);
-
     fs::path base = workingFolder.empty() ? fs::current_path(ec) : workingFolder;
     fs::path target = detail::ExistingFile(name, base);
+    // A file whose name merely looks like an address ("notes:2024.txt") is still the file.
+    if (target.empty() && IsUrl(name))
+        return OpenWithDesktop(name, workingFolder);
     if (target.empty() && fs::path(name).is_relative())
         target = detail::ExistingFile(name, ProgramFolder());
     if (target.empty() && name.find('/') == std::string::npos) {

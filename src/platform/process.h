@@ -21,14 +21,24 @@ inline constexpr int SUCCESS_RESULT = 33;
 // Splits a command line with the Windows (CommandLineToArgvW) quoting rules.
 std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 
-// Runs the command line's program, found as written, in the program folder, or on PATH, with
-// the arguments given, without a shell. Returns >= 32 when it started, < 32 when the program
-// cannot be found or executed. Never leaves a zombie.
+// Runs the command line's program with the arguments given, without a shell, in the caller's
+// folder. The program is the first word: a name with a "/" as written, a bare name in the
+// program folder, else on PATH (never the current folder); "X.exe" also finds "X". It must be
+// an executable regular file. Returns 33 when it started; below 32 when it cannot be: 2 not
+// found, 3 a path through something that is no folder, 5 not executable (a folder, a file
+// without the execute bit), 11 not a program (a file with the execute bit that the system
+// cannot run). The child gets stdin from /dev/null, none of our descriptors, default signal
+// handling, a session of its own, and is reaped when it ends (never a zombie).
 int WinExec(std::string_view commandLine, int showCommand);
 
-// A program (an executable file) is started with `parameters` split by the Windows rules;
-// anything else (document, folder, URL) goes to the desktop's opener (xdg-open).
-// `file` may be relative to `workingFolder`. Returns > 32 when started, <= 32 otherwise.
+// Verb "open" or empty (any case); others give 31. `file` is looked for relative to
+// `workingFolder` (the caller's folder when empty), then in the program folder, then (a bare
+// name) on PATH, with the "X.exe" mapping. An executable regular file is started in
+// `workingFolder` with `parameters` split by the Windows rules; anything else - document,
+// folder, URL, or a file with the execute bit that is no program - goes to the desktop's opener
+// (xdg-open) with the file's absolute path (or the URL), started the same way. Returns 42 when
+// started; 2 when nothing of that name exists and it is no URL, 3 when `workingFolder` is no
+// folder, 31 when there is no opener, other codes below 32 as for WinExec.
 int ShellExecute(std::string_view verb, std::string_view file, std::string_view parameters,
                  const std::filesystem::path& workingFolder, int showCommand);
 

@@ -3,6 +3,7 @@
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -74,38 +75,45 @@ std::vector<std::int16_t> Samples(unsigned frequencyHz, std::size_t count)
     return out;
 }
 
-bool Play(unsigned frequencyHz, unsigned durationMs)
+// Plays the tone; gives up at `deadline` so that a stalled device can never hold the caller
+// longer than the tone plus a moment.
+void Play(unsigned frequencyHz, unsigned durationMs, std::chrono::steady_clock::time_point deadline)
 {
     QuietAlsa();
     snd_pcm_t* pcm = nullptr;
-    if (snd_pcm_open(&pcm, DeviceName(), SND_PCM_STREAM_PLAYBACK, 0) < 0)
-        return false;
+    // Opened without blocking: a busy device must not keep us waiting for it to be free.
+    if (snd_pcm_open(&pcm, DeviceName(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0)
+        return;
     // 50 ms of buffer keeps the tone's start close to the call without underruns.
     if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, SampleRate,
                            1, 50000)
         < 0) {
         snd_pcm_close(pcm);
-        return false;
+        return;
     }
     const std::size_t total = static_cast<std::size_t>(durationMs) * SampleRate / 1000;
     std::vector<std::int16_t> samples = Samples(frequencyHz, total);
     std::size_t done = 0;
-    bool ok = true;
-    while (done < total) {
+    while (done < total && std::chrono::steady_clock::now() < deadline) {
         snd_pcm_sframes_t n = snd_pcm_writei(pcm, samples.data() + done, total - done);
+        if (n == -EAGAIN) {
+            snd_pcm_wait(pcm, 20);
+            continue;
+        }
         if (n < 0) {
-            if (snd_pcm_recover(pcm, static_cast<int>(n), 1) < 0) {
-                ok = false;
+            if (snd_pcm_recover(pcm, static_cast<int>(n), 1) < 0)
                 break;
-            }
             continue;
         }
         done += static_cast<std::size_t>(n);
     }
-    if (ok)
-        snd_pcm_drain(pcm);
+    // Let what was written play out, then stop.
+    if (snd_pcm_drain(pcm) == -EAGAIN) {
+        while (snd_pcm_state(pcm) == SND_PCM_STATE_DRAINING && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    snd_pcm_drop(pcm);
     snd_pcm_close(pcm);
-    return true;
 }
 
 } // namespace
@@ -115,7 +123,7 @@ void Beep(unsigned frequencyHz, unsigned durationMs)
     const auto start = std::chrono::steady_clock::now();
     // Outside the audible range Windows makes no sound but still takes the time.
     if (frequencyHz >= LowestFrequency && frequencyHz <= HighestFrequency && durationMs > 0)
-        Play(frequencyHz, durationMs);
+        Play(frequencyHz, durationMs, start + std::chrono::milliseconds(durationMs + 500));
     // A device that does not keep time (a null sink, a file) or none at all: the tone still
     // lasts as long as asked, because tunes are paced by their tones.
     std::this_thread::sleep_until(start + std::chrono::milliseconds(durationMs));

@@ -178,6 +178,7 @@ TEST_F(ProcessTest, ShellExecuteHandsEverythingElseToTheDesktopOpener)
     fs::create_directories(work / "folder");
     WriteText(work / "Help.hta", "<html/>");
     WriteText(work / "movie.swf", "x", Executable); // a document that carries the execute bit
+    WriteText(work / "notes:2024.txt", "x");          // a file, though it looks like an address
 
     struct Case {
         std::string file;
@@ -188,6 +189,7 @@ TEST_F(ProcessTest, ShellExecuteHandsEverythingElseToTheDesktopOpener)
         {(work / "Help.hta").string(), (work / "Help.hta").string()},
         {"folder", (work / "folder").string()},
         {"movie.swf", (work / "movie.swf").string()},
+        {"notes:2024.txt", (work / "notes:2024.txt").string()},
         {"https://example.org/a?b=c d", "https://example.org/a?b=c d"},
         {"mailto:someone@example.org", "mailto:someone@example.org"},
     };
