@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@ pid_t ownerPid = -1;
 pid_t echoPid = -1;
 int echoFd = -1;
 zp::HWND button;
+double byTurnsRatio = 0;
 
 void StartOwner()
 {
@@ -78,24 +80,29 @@ void StartEcho()
         std::exit(1);
 }
 
+// The same bytes a sent press puts on the wire each way.
+bool EchoOnce()
+{
+    static const std::string request =
+        zp::wire::Encode(zp::wire::Frame{zp::wire::Kind::Send, zp::WM_LBUTTONDOWN, 1, 0, 0, {}});
+    char answer[256];
+    if (::write(echoFd, request.data(), request.size()) != ssize_t(request.size()))
+        return false;
+    std::size_t got = 0;
+    while (got < request.size()) {
+        ssize_t n = ::read(echoFd, answer + got, sizeof answer - got);
+        if (n <= 0)
+            return false;
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 void BM_UnixEchoRoundTrip(benchmark::State& state)
 {
-    // The same bytes a sent press puts on the wire each way.
-    const std::string request = zp::wire::Encode(zp::wire::Frame{zp::wire::Kind::Send, zp::WM_LBUTTONDOWN, 1, 0, 0, {}});
-    char answer[256];
-    for (auto _ : state) {
-        if (::write(echoFd, request.data(), request.size()) != ssize_t(request.size()))
-            state.SkipWithError("echo write failed");
-        std::size_t got = 0;
-        while (got < request.size()) {
-            ssize_t n = ::read(echoFd, answer + got, sizeof answer - got);
-            if (n <= 0) {
-                state.SkipWithError("echo read failed");
-                break;
-            }
-            got += static_cast<std::size_t>(n);
-        }
-    }
+    for (auto _ : state)
+        if (!EchoOnce())
+            state.SkipWithError("echo failed");
 }
 BENCHMARK(BM_UnixEchoRoundTrip)->UseRealTime();
 
@@ -115,6 +122,31 @@ void BM_SentPress(benchmark::State& state)
             state.SkipWithError("send failed");
 }
 BENCHMARK(BM_SentPress)->UseRealTime();
+
+// Both round trips taken by turns, so a machine that gets busier or quieter during the run
+// weighs on both alike; the counter `ratio` is the figure to quote.
+void BM_SentVsEchoByTurns(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    Clock::duration echo{}, sent{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        if (!EchoOnce())
+            state.SkipWithError("echo failed");
+        const auto t1 = Clock::now();
+        if (!zp::SendMessage(button, zp::WM_LBUTTONDOWN))
+            state.SkipWithError("send failed");
+        const auto t2 = Clock::now();
+        echo += t1 - t0;
+        sent += t2 - t1;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["echo_ns"] = std::chrono::duration<double, std::nano>(echo).count() / n;
+    state.counters["sent_ns"] = std::chrono::duration<double, std::nano>(sent).count() / n;
+    state.counters["ratio"] = echo.count() > 0 ? double(sent.count()) / double(echo.count()) : 0;
+    byTurnsRatio = state.counters["ratio"];
+}
+BENCHMARK(BM_SentVsEchoByTurns)->UseRealTime();
 
 void BM_FindControl(benchmark::State& state)
 {
@@ -161,7 +193,11 @@ int main(int argc, char** argv)
     const double echo = find("BM_UnixEchoRoundTrip");
     const double sent = find("BM_SentMessageRoundTrip");
     if (echo > 0 && sent > 0)
-        std::printf("\nsent message round trip / plain Unix-socket echo = %.2fx (aim <= 2x)\n", sent / echo);
+        std::printf("\nsent message round trip / plain Unix-socket echo = %.2fx (separate runs)\n",
+                    sent / echo);
+    if (byTurnsRatio > 0)
+        std::printf("sent message round trip / plain Unix-socket echo = %.2fx (by turns; aim <= 2x)\n",
+                    byTurnsRatio);
 
     ::close(echoFd);
     ::kill(ownerPid, SIGTERM);

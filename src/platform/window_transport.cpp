@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -111,16 +112,11 @@ Socket Connect(const HWND& window)
     if (::getsockopt(s.fd(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0
         || peer.uid != ::geteuid() || peer.pid != window.pid)
         return Socket();
+    // Reads block (a send waits for its reply); writes say MSG_DONTWAIT and wait by poll.
+    const int flags = ::fcntl(s.fd(), F_GETFL);
+    if (flags < 0 || ::fcntl(s.fd(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return Socket();
     return s;
-}
-
-// True when a cached connection can still be used: not closed by the owner, and holding no
-// stray bytes (a reply can only be outstanding after a failure, which drops the connection).
-bool Usable(const Socket& s)
-{
-    char c;
-    ssize_t n = ::recv(s.fd(), &c, 1, MSG_PEEK | MSG_DONTWAIT);
-    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
 }
 
 enum class WriteResult { Done, Refused, Partial };
@@ -163,18 +159,14 @@ std::optional<wire::Frame> ReadReply(const Socket& s)
         default:
             return std::nullopt;
         }
-        ssize_t n = ::recv(s.fd(), chunk, sizeof chunk, MSG_DONTWAIT);
+        // The owner may be busy or slow: wait for as long as it lives.
+        ssize_t n = ::recv(s.fd(), chunk, sizeof chunk, 0);
         if (n > 0) {
             buffer.append(chunk, static_cast<std::size_t>(n));
             continue;
         }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // The owner is busy or slow: wait for as long as it lives.
-            WaitFor(s.fd(), POLLIN, kForever);
-            continue;
-        }
         return std::nullopt; // the owner closed the connection or died
     }
 }
@@ -221,9 +213,9 @@ std::optional<std::intptr_t> Deliver(const HWND& window, const wire::Frame& fram
     for (int attempt = 0; attempt < 2; ++attempt) {
         auto found = cache.sockets.find(key);
         bool fresh = false;
-        if (found == cache.sockets.end() || !Usable(found->second)) {
-            if (found != cache.sockets.end())
-                cache.sockets.erase(found);
+        // A connection the owner has closed shows when it is written to (the write is refused)
+        // or when its reply is read (the read ends); both retry on a new connection below.
+        if (found == cache.sockets.end()) {
             Socket s = Connect(window);
             if (s.fd() < 0)
                 return std::nullopt;

@@ -82,6 +82,7 @@ public:
         std::uint32_t parent = 0;     // 0 for a top-level window
         std::string className;
         std::vector<std::uint32_t> children; // top-level only, in tab order
+        QString caption;                      // as last written to the directory
         bool pressed = false;
     };
 
@@ -288,21 +289,31 @@ public:
         QTimer::singleShot(0, this, [this] { rescanAll(); });
     }
 
+    bool captionsChanged() const
+    {
+        for (const auto& [id, c] : controls)
+            if (c.widget && CaptionOf(c.widget, c.parent == 0) != c.caption)
+                return true;
+        return false;
+    }
+
     void writeEntry()
     {
         if (listenFd < 0)
             return;
         directory::Entry entry{pid, start, {}};
         for (std::uint32_t id : topLevels) {
-            const Control& top = controls[id];
+            Control& top = controls[id];
             if (!top.widget)
                 continue;
-            entry.windows.push_back({id, 0, top.className, CaptionOf(top.widget, true).toStdString()});
+            top.caption = CaptionOf(top.widget, true);
+            entry.windows.push_back({id, 0, top.className, top.caption.toStdString()});
             for (std::uint32_t child : top.children) {
-                const Control& c = controls[child];
-                if (c.widget)
-                    entry.windows.push_back(
-                        {child, id, c.className, CaptionOf(c.widget, false).toStdString()});
+                Control& c = controls[child];
+                if (!c.widget)
+                    continue;
+                c.caption = CaptionOf(c.widget, false);
+                entry.windows.push_back({child, id, c.className, c.caption.toStdString()});
             }
         }
         std::string text = directory::Serialize(entry);
@@ -331,7 +342,8 @@ public:
         current = frame.message;
         std::intptr_t result = handleMessage(frame.window, frame);
         current = saved;
-        rescanAll(); // a handler may have changed captions or controls
+        if (captionsChanged()) // a handler may have renamed something
+            writeEntry();
         return result;
     }
 
@@ -447,19 +459,24 @@ public:
     void readFrom(std::uint64_t serial)
     {
         auto found = connections.find(serial);
-        if (found == connections.end() || found->second->busy)
+        if (found == connections.end())
             return;
         Connection* c = found->second.get();
-        // Nothing more is read from this client while one of its messages is handled (a handler
-        // may run a nested event loop); other clients go on being served.
+        if (c->busy) {
+            // One of this client's messages is being handled and its handler runs a nested
+            // event loop: nothing more is read from this client until it returns (other
+            // clients go on being served). Switching the notifier off only here keeps the
+            // common path free of that cost.
+            c->notifier->setEnabled(false);
+            return;
+        }
         c->busy = true;
-        c->notifier->setEnabled(false);
         const bool open = pump(*c);
         c->busy = false;
-        if (open)
-            c->notifier->setEnabled(true);
-        else
+        if (!open)
             closeConnection(serial);
+        else if (!c->notifier->isEnabled())
+            c->notifier->setEnabled(true);
     }
 
     // Reads what the client has sent and handles every whole frame; false when the connection
@@ -481,6 +498,9 @@ public:
             c.lastActive = QDateTime::currentMSecsSinceEpoch();
             if (!handleFrames(c))
                 return false;
+            // A short read took all there was; the notifier says when more comes.
+            if (static_cast<std::size_t>(n) < std::min(room, sizeof chunk))
+                return true;
         }
         return true;
     }
