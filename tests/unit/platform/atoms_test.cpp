@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <latch>
 #include <string>
+#include <thread>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -185,7 +189,10 @@ TEST_F(AtomsTest, AddIfAbsentRacedByManyProcessesHasOneWinner)
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(round);
         std::string name = "Vantor=Ksn12#" + std::to_string(round);
-        std::filesystem::path start = runtime.path() / ("go" + std::to_string(round));
+        std::filesystem::path start = runtime.path() / ("gate" + std::to_string(round));
+        testing::WriteText(start, "");
+        int gate = ::open(start.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(::flock(gate, LOCK_EX), 0);
         std::vector<pid_t> pids;
         int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         for (int i = 0; i < racers; ++i) {
@@ -194,7 +201,9 @@ TEST_F(AtomsTest, AddIfAbsentRacedByManyProcessesHasOneWinner)
             pids.push_back(pid);
         }
         ::close(quiet);
-        testing::WriteText(start, "go");
+        // Let the racers reach the gate (they wait there in any case), then open it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ::close(gate);
         int winners = 0;
         int losers = 0;
         for (pid_t pid : pids) {
@@ -207,6 +216,27 @@ TEST_F(AtomsTest, AddIfAbsentRacedByManyProcessesHasOneWinner)
         EXPECT_NE(GlobalFindAtom(name), 0);
         EXPECT_EQ(GlobalDeleteAtom(GlobalFindAtom(name)), 0);
         EXPECT_EQ(GlobalFindAtom(name), 0) << "exactly one reference was added";
+    }
+}
+
+// The same inside one process: threads hold no lock of their own, the table's lock serves them.
+TEST_F(AtomsTest, AddIfAbsentRacedByThreadsHasOneWinner)
+{
+    const int racers = 8;
+    for (int round = 0; round < 25; ++round) {
+        SCOPED_TRACE(round);
+        const std::string name = "Halvik_OK!" + std::to_string(round);
+        std::latch gate(racers);
+        std::atomic<int> winners{0};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < racers; ++i)
+            threads.emplace_back([&] {
+                gate.arrive_and_wait();
+                winners += GlobalAddAtomIfAbsent(name) != 0;
+            });
+        for (std::thread& t : threads)
+            t.join();
+        EXPECT_EQ(winners.load(), 1);
     }
 }
 

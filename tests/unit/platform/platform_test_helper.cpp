@@ -5,19 +5,19 @@
 // as key=value lines to that file, written whole (temporary file, then rename).
 //
 // Atom mode: platform_test_helper --atom find|add|delete|race NAME [START_FILE]
-// prints the atom value; "race" waits for START_FILE, then adds the name only if absent and
+// prints the atom value; "race" waits at the gate START_FILE, then adds the name only if absent and
 // exits 10 when it won, 11 when it did not.
 #include "platform/atoms.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <fstream>
 #include <limits.h>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -98,12 +98,12 @@ int AtomCommand(int argc, char** argv)
         return 0;
     }
     if (command == "race" && argc >= 5) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (access(argv[4], F_OK) != 0) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return 3;
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
+        // The starting gate: the test holds an exclusive lock on START_FILE and drops it once
+        // every racer waits here, so they all go at once.
+        int gate = open(argv[4], O_RDONLY | O_CLOEXEC);
+        if (gate < 0 || flock(gate, LOCK_SH) != 0)
+            return 3;
+        close(gate);
         Atom atom = GlobalAddAtomIfAbsent(name);
         std::printf("%u\n", atom);
         return atom != 0 ? 10 : 11;
