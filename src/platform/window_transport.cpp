@@ -193,7 +193,9 @@ std::optional<std::intptr_t> Deliver(const HWND& window, const wire::Frame& fram
     if (frame.text.size() > wire::kMaxText)
         return std::nullopt;
 
-    if (frame.kind == wire::Kind::Send && window.pid == ::getpid()) {
+    // A handle kept from an earlier process that had this pid is not one of ours.
+    if (frame.kind == wire::Kind::Send && window.pid == ::getpid()
+        && window.ownerStart == directory::ProcessStartTime(window.pid)) {
         std::shared_ptr<const LocalServer> server;
         {
             std::lock_guard lock(serverMutex);
