@@ -1,14 +1,25 @@
 // The settings-file engine: Windows profile (INI) files read and written one key at a time.
 //
-// Reading follows GetPrivateProfileStringA: names compare without regard to case, blanks around
-// names and values are not part of them, a value in a matching pair of quotes comes back without
-// them, at most 2047 characters come back, and a missing file, section or key gives the caller's
-// default with its trailing blanks dropped. Reading never creates or changes the file.
+// Reading follows GetPrivateProfileStringA: names compare without regard to case (ASCII), blanks
+// around names and values are not part of them, a value in a matching pair of double or single
+// quotes comes back without them, at most 2047 bytes come back (never half a UTF-8 character),
+// and a missing file, section or key gives the caller's default with its trailing blanks
+// dropped. Only the first of duplicate sections and keys counts. Lines starting with ";" are
+// comments; a line "[name]" starts a section; a line with "=" is a key. Line ends may be LF,
+// CRLF or CR, with or without a UTF-8 byte-order mark. Reading never creates or changes a file.
 //
-// Writing follows WritePrivateProfileStringA: only the line of the key changes (or one line is
-// added, with the section header when the section is missing); every other byte stays. What the
-// Windows functions give implicitly is made explicit: each write holds an advisory lock for its
-// read-modify-write, reaches the disk before it returns, and replaces the file atomically.
+// Writing follows WritePrivateProfileStringA: the key's line is rewritten as "name=value" with
+// the file's spelling of the name; a new key goes right after the last key of its section; a
+// new section goes at the end of the file, right after its last line (no blank line, as the
+// Windows functions write it). Every other byte stays, and the file keeps its line ends and
+// byte-order mark; a new file gets LF. A write that would change nothing leaves the file alone.
+//
+// What the Windows functions give implicitly is made explicit: each write holds an advisory lock
+// (flock on ".<name>.lock" beside the file) for its read-modify-write, writes the new content to
+// ".<name>.tmp" in the same folder, fsyncs it, renames it over the file and fsyncs the folder.
+// So a writer killed at any moment leaves the file as it was before or after one whole write,
+// and two processes writing different keys never lose each other's. The file keeps its
+// permissions and owner; a symbolic link is written through.
 #pragma once
 
 #include <filesystem>
@@ -35,8 +46,11 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
                                     std::string_view defaultValue,
                                     const std::filesystem::path& file);
 
-// Throws ProfileWriteError. A value's line breaks are written as blanks: a value is data and
-// can never add lines (keys, sections) to the file.
+// Throws ProfileWriteError when the file cannot be written (missing folder, read-only file or
+// folder, disk full: the old file stays as it was) and for a name that could not be read back
+// as itself (empty, a key with "=" or starting with "[" or ";"). Each CR, LF and CRLF in the
+// section, key or value is written as one blank: outside text is data and can never add lines
+// (keys, sections) to the file.
 void WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, const std::filesystem::path& file);
 
