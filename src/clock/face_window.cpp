@@ -1,0 +1,320 @@
+#include "clock/face_window.h"
+
+#include "clock/skin_path.h"
+#include "platform/x11/desktop.h"
+
+#include <QCloseEvent>
+#include <QPainter>
+#include <QWindow>
+
+#include <cmath>
+#include <cstring>
+
+namespace zentrik::clock {
+namespace {
+
+constexpr Qt::WindowFlags kTopScreenFlags = Qt::Window | Qt::FramelessWindowHint
+    | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
+// Caption with a close box and a sizing frame, drawn by the window manager.
+constexpr Qt::WindowFlags kPositionSizeFlags = Qt::Window | Qt::WindowStaysOnTopHint
+    | Qt::WindowDoesNotAcceptFocus | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+    | Qt::WindowCloseButtonHint;
+
+// Pixels at least this opaque stay when the window is shaped instead of blended.
+constexpr int kShapeAlphaThreshold = 127;
+
+} // namespace
+
+void ApplyLimeKey(QImage& image)
+{
+    constexpr quint32 kLime = 0xFF00FF00u;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (row[x] == kLime)
+                row[x] = 0;
+    }
+}
+
+QRegion ToRegion(const FaceRegion& r)
+{
+    switch (r.kind) {
+    case FaceRegion::Kind::Whole: return {};
+    case FaceRegion::Kind::Ellipse:
+        return QRegion(r.left, r.top, r.right - r.left, r.bottom - r.top, QRegion::Ellipse);
+    case FaceRegion::Kind::Rect:
+        return QRegion(r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
+    }
+    return {};
+}
+
+TClkOsn1::TClkOsn1(ClockState& state, const ClockSettings& bounds, QWidget* parent)
+    : QWidget(parent, kTopScreenFlags), state_(state)
+{
+    setObjectName("ClkOsn1");
+    setWindowTitle(QStringLiteral("Vantor"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAutoFillBackground(false);
+    setGeometry(bounds.FaceLeft, bounds.FaceTop, bounds.FaceWidth, bounds.FaceHeight);
+    setWindowOpacity(alpha_ / 255.0);
+
+    timer1_.setObjectName("Timer1");
+    timer1_.setInterval(1000);
+    connect(&timer1_, &QTimer::timeout, this, &TClkOsn1::Timer1Timer);
+    timer1_.start();
+
+    animation_.setSingleShot(true);
+    connect(&animation_, &QTimer::timeout, this, [this] {
+        if (redraw_)
+            update();
+    });
+
+    // Setters come from the face driver's thread; one queued call at a time is enough, it
+    // drains the commands and repaints whatever changed meanwhile.
+    player_.SetChangeNotifier([this] {
+        if (!changePosted_.exchange(true))
+            QMetaObject::invokeMethod(this, &TClkOsn1::OnPlayerChanged, Qt::QueuedConnection);
+    });
+
+    watch_ = new x11::CompositorWatch(this);
+    compositor_ = watch_->active();
+    connect(watch_, &x11::CompositorWatch::changed, this, [this](bool active) {
+        compositor_ = active;
+        image_ = QImage(); // re-render and re-shape for the new way of showing transparency
+        update();
+        ApplyShape();
+    });
+}
+
+TClkOsn1::~TClkOsn1()
+{
+    player_.SetChangeNotifier({});
+}
+
+void TClkOsn1::setOnCommand(std::function<void(const movie::FSCommand&)> onCommand)
+{
+    onCommand_ = std::move(onCommand);
+}
+
+void TClkOsn1::setOnClose(std::function<void()> onClose)
+{
+    onClose_ = std::move(onClose);
+}
+
+void TClkOsn1::OnPlayerChanged()
+{
+    changePosted_ = false;
+    player_.DispatchCommands([this](const movie::FSCommand& c) {
+        if (onCommand_)
+            onCommand_(c);
+    });
+    if (redraw_ && player_.NeedsRender())
+        update();
+}
+
+void TClkOsn1::ScheduleAnimation()
+{
+    if (!redraw_)
+        return;
+    const int delay = player_.NextFrameDelayMs();
+    if (delay >= 0)
+        animation_.start(std::max(delay, 15));
+}
+
+void TClkOsn1::RenderIfNeeded()
+{
+    const double dpr = devicePixelRatioF();
+    const int w = static_cast<int>(std::ceil(width() * dpr));
+    const int h = static_cast<int>(std::ceil(height() * dpr));
+    if (w <= 0 || h <= 0)
+        return;
+    const bool changed = player_.Render(frame_, w, h, dpr);
+    if (!changed && !image_.isNull() && image_.size() == QSize(w, h))
+        return;
+    if (frame_.width != w || frame_.height != h || frame_.pixels.empty()) {
+        image_ = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+        image_.fill(Qt::transparent);
+    } else {
+        image_ = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(image_.scanLine(y), frame_.pixels.data() + std::size_t(y) * frame_.stride,
+                        std::size_t(w) * 4);
+    }
+    ApplyLimeKey(image_);
+    image_.setDevicePixelRatio(dpr);
+    if (x11::IsX11() && !compositor_) {
+        visible_ = x11::OpaqueRegion(image_, kShapeAlphaThreshold);
+        if (dpr != 1.0) {
+            QRegion scaled;
+            for (const QRect& r : visible_)
+                scaled += QRect(QPoint(int(r.left() / dpr), int(r.top() / dpr)),
+                                QPoint(int(std::ceil((r.right() + 1) / dpr)) - 1,
+                                       int(std::ceil((r.bottom() + 1) / dpr)) - 1));
+            visible_ = scaled;
+        }
+        ApplyShape();
+    }
+}
+
+void TClkOsn1::paintEvent(QPaintEvent*)
+{
+    RenderIfNeeded();
+    QPainter p(this);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(rect(), Qt::transparent);
+    if (!image_.isNull())
+        p.drawImage(rect(), image_);
+    ScheduleAnimation();
+}
+
+void TClkOsn1::ApplyShape()
+{
+    if (!x11::IsX11()) {
+        // Off X11 the widget's own mask is the shape.
+        if (region_.isNull())
+            clearMask();
+        else
+            setMask(region_);
+        return;
+    }
+    QWindow* window = windowHandle();
+    if (window == nullptr)
+        return;
+    if (compositor_) {
+        if (region_.isNull())
+            x11::ClearBoundingShape(window);
+        else
+            x11::SetBoundingShape(window, region_);
+        return;
+    }
+    // Nothing composites: per-pixel alpha would show black, so only the visible pixels (within
+    // the movie's region) are drawn at all.
+    QRegion shape = image_.isNull() ? QRegion(rect()) : visible_;
+    if (!region_.isNull())
+        shape &= region_;
+    x11::SetBoundingShape(window, shape);
+}
+
+void TClkOsn1::ApplyTopScreenWindowState()
+{
+    if (QWindow* window = windowHandle()) {
+        x11::SetSkipTaskbar(window);
+        x11::SetAlwaysOnTop(window, true);
+        x11::SetClickThrough(window, true);
+    }
+    ApplyShape();
+}
+
+void TClkOsn1::FirstShow()
+{
+    show();
+    ApplyTopScreenWindowState();
+    timer1_.start(1000);
+}
+
+void TClkOsn1::Timer1Timer()
+{
+    if (IsSkinPath(state_.skinPath())) {
+        // A skin changes once a second, right after the driver turned the hands: one paint.
+        timer1_.start(1000);
+        redraw_ = true;
+        repaint();
+        redraw_ = false;
+    } else {
+        // Any other movie plays on its own and repaints whenever it changes.
+        redraw_ = true;
+        update();
+    }
+}
+
+void TClkOsn1::LoadMovie(const std::string& path)
+{
+    image_ = QImage();
+    player_.LoadMovie(0, path);
+    update();
+}
+
+void TClkOsn1::SetBase(const std::string& base)
+{
+    player_.SetBase(base);
+}
+
+void TClkOsn1::SetScaleMode(int mode)
+{
+    player_.SetScaleMode(mode);
+}
+
+void TClkOsn1::SetAlpha(int alpha)
+{
+    alpha_ = alpha;
+    setWindowOpacity(alpha / 255.0);
+}
+
+void TClkOsn1::SetRegion(const FaceRegion& region)
+{
+    region_ = ToRegion(region);
+    ApplyShape();
+    update();
+}
+
+FaceRect TClkOsn1::OuterRect() const
+{
+    const QRect r = frameGeometry();
+    return {r.left(), r.top(), r.width(), r.height()};
+}
+
+FaceSize TClkOsn1::ClientSize() const
+{
+    return {width(), height()};
+}
+
+void TClkOsn1::EnterPositionSize()
+{
+    timer1_.stop();
+    redraw_ = true;
+    update();
+    // The window manager puts its frame where the face was: the outer rectangle keeps its
+    // place and the inner size stays.
+    const QRect inner = geometry();
+    if (QWindow* window = windowHandle())
+        x11::SetClickThrough(window, false);
+    setWindowFlags(kPositionSizeFlags);
+    setGeometry(inner);
+    show();
+    if (QWindow* window = windowHandle()) {
+        x11::SetClickThrough(window, false);
+        x11::SetSkipTaskbar(window);
+        x11::SetAlwaysOnTop(window, true);
+    }
+}
+
+void TClkOsn1::EnterTopScreen()
+{
+    // The frame goes; the face keeps the outer corner where it was and the inner size the user
+    // gave it.
+    const QPoint outerCorner = frameGeometry().topLeft();
+    const QSize inner = size();
+    setWindowFlags(kTopScreenFlags);
+    setGeometry(QRect(outerCorner, inner));
+    show();
+    ApplyTopScreenWindowState();
+    timer1_.start(1000);
+}
+
+void TClkOsn1::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    update();
+}
+
+void TClkOsn1::closeEvent(QCloseEvent* event)
+{
+    // The face never closes on its own: a close of it closes the command form, which ends the
+    // clock (and the face with it).
+    event->ignore();
+    if (onClose_)
+        onClose_();
+}
+
+} // namespace zentrik::clock

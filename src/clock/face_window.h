@@ -1,0 +1,116 @@
+// TClkOsn1, the clock face: a frameless, top-most, translucent window that lets the mouse
+// through and shows the movie stretched to its size. Pixels the movie leaves empty, and pixels it
+// paints exactly lime, are see-through; with no compositing manager the window is shaped to the
+// visible pixels so the desktop still shows there.
+#pragma once
+
+#include "clock/clock_controller.h"
+#include "clock/face_driver.h"
+#include "movie/player.h"
+
+#include <QImage>
+#include <QRegion>
+#include <QTimer>
+#include <QWidget>
+
+#include <atomic>
+#include <functional>
+
+namespace zentrik::x11 {
+class CompositorWatch;
+}
+
+namespace zentrik::clock {
+
+// The face driver's view of the player: every call goes straight to the thread-safe player.
+class PlayerFace final : public FacePlayer {
+public:
+    explicit PlayerFace(movie::Player& player) : player_(player) {}
+    int PercentLoaded() override { return player_.PercentLoaded(); }
+    void TSetPropertyNum(const std::string& target, int property, double value) override
+    {
+        player_.TSetPropertyNum(target, property, value);
+    }
+    void SetVariable(const std::string& name, const std::string& value) override
+    {
+        player_.SetVariable(name, value);
+    }
+
+private:
+    movie::Player& player_;
+};
+
+// Pixels of exactly RGB(0, 255, 0), fully opaque, become transparent: the form's colour key.
+void ApplyLimeKey(QImage& premultiplied);
+
+// FaceRegion (right/bottom exclusive) as a QRegion; Whole gives a null region.
+QRegion ToRegion(const FaceRegion& region);
+
+class TClkOsn1 final : public QWidget, public FaceView {
+    Q_OBJECT
+public:
+    static constexpr const char* kClassName = "TClkOsn1";
+
+    TClkOsn1(ClockState& state, const ClockSettings& bounds, QWidget* parent = nullptr);
+    ~TClkOsn1() override;
+
+    movie::Player& player() { return player_; }
+
+    // Where the movie's commands go (the controller's Flash1FSCommand) and what a close of the
+    // face does (close the command form).
+    void setOnCommand(std::function<void(const movie::FSCommand&)> onCommand);
+    void setOnClose(std::function<void()> onClose);
+
+    // The top-screen look for the first show: frameless, top-most, off the task bar,
+    // click-through, no shape change.
+    void FirstShow();
+
+    // FaceView
+    void LoadMovie(const std::string& path) override;
+    void SetBase(const std::string& base) override;
+    void SetScaleMode(int mode) override;
+    void SetAlpha(int alpha) override;
+    void SetRegion(const FaceRegion& region) override;
+    FaceRect OuterRect() const override;
+    FaceSize ClientSize() const override;
+    void EnterPositionSize() override;
+    void EnterTopScreen() override;
+
+    int alpha() const { return alpha_; }
+    bool redrawEnabled() const { return redraw_; }
+    const QImage& lastFrame() const { return image_; }
+    QTimer& timer1() { return timer1_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void Timer1Timer();
+    void OnPlayerChanged();
+    void RenderIfNeeded();
+    void ApplyShape();
+    void ApplyTopScreenWindowState();
+    void ScheduleAnimation();
+
+    ClockState& state_;
+    movie::Player player_;
+    std::function<void(const movie::FSCommand&)> onCommand_;
+    std::function<void()> onClose_;
+
+    QTimer timer1_;
+    QTimer animation_;
+    bool redraw_ = true;
+    int alpha_ = 122;
+    QRegion region_; // null: the whole window
+    bool compositor_ = false;
+    x11::CompositorWatch* watch_ = nullptr;
+
+    movie::Frame frame_;
+    QImage image_;
+    QRegion visible_; // opaque pixels of image_, for the shape without a compositor
+    std::atomic<bool> changePosted_{false};
+};
+
+} // namespace zentrik::clock

@@ -1,0 +1,141 @@
+// Vantor, the clock: one instance per session, a one-pixel command form that other programs
+// drive, the face, and two workers started at the first activation.
+#include "clock/alarm_scheduler.h"
+#include "clock/clock_controller.h"
+#include "clock/command_form.h"
+#include "clock/face_driver.h"
+#include "clock/face_window.h"
+#include "platform/atoms.h"
+#include "platform/paths.h"
+#include "platform/qt/window_host.h"
+#include "platform/windows.h"
+#include "platform/x11/desktop.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include <atomic>
+#include <iostream>
+#include <memory>
+
+namespace {
+
+constexpr const char* kInstanceAtom = "Vantor=Ksn12";
+
+int PrimaryScreenWidth()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().width() : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace zentrik;
+    namespace p = zentrik::platform;
+
+    // A second clock ends here, before anything is read, written or shown.
+    const p::Atom instance = p::GlobalAddAtomIfAbsent(kInstanceAtom);
+    if (instance == 0) {
+        if (p::GlobalFindAtom(kInstanceAtom) != 0)
+            return 0;
+        std::cerr << "Vantor: the session's runtime folder cannot be used\n";
+        return 1;
+    }
+
+    int exitCode = 0;
+    {
+        QApplication app(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("Vantor"));
+        // The clock ends through its command form only, never because a window was closed.
+        QApplication::setQuitOnLastWindowClosed(false);
+
+        const std::filesystem::path programFolder = p::ProgramFolder();
+        p::ForceDirectories(p::SettingsFolder());
+
+        // The scheduler reloads the settings from its own thread; it must not ask the screen.
+        std::atomic<int> screenWidth{PrimaryScreenWidth()};
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            QObject::connect(screen, &QScreen::geometryChanged, &app,
+                             [&screenWidth] { screenWidth = PrimaryScreenWidth(); });
+
+        clock::ClockState state;
+        p::SystemLauncher launcher;
+        p::SystemSleeper sleeper;
+        p::SystemTimeSource timeSource;
+        const p::LocaleFormats formats = p::LocaleFormats::FromSystem();
+        clock::ProfileSettingsStore store(p::SettingsFile(), programFolder,
+                                          [&screenWidth] { return screenWidth.load(); });
+
+        clock::TMainClkXP form(state);
+        p::WindowHost::instance().publish(&form, clock::TMainClkXP::kClassName);
+        const p::HWND temp34 = p::WindowHost::instance().handleOf(form.temp34());
+
+        x11::GlobalHotKey hotKey;
+
+        clock::LoadedSettings first = store.LoadSettings();
+        state.replace(first.settings);
+        form.SetCheckStates(first.ShowSeconds, first.ShowDate);
+
+        clock::TClkOsn1 face(state, first.settings);
+        p::WindowHost::instance().publish(&face, clock::TClkOsn1::kClassName);
+        clock::PlayerFace facePlayer(face.player());
+
+        std::unique_ptr<clock::TMyThread> driver;
+        std::unique_ptr<clock::TMyThreadA> scheduler;
+        clock::ClockController* controllerPtr = nullptr;
+
+        clock::ClockController controller({state, store, face, form, launcher, sleeper,
+                                           programFolder, [&] {
+                                               driver = std::make_unique<clock::TMyThread>(
+                                                   state, facePlayer, timeSource, sleeper,
+                                                   formats);
+                                               driver->Start();
+                                               scheduler = std::make_unique<clock::TMyThreadA>(
+                                                   state, launcher, timeSource, sleeper, formats,
+                                                   programFolder,
+                                                   clock::TMyThreadA::Hooks{
+                                                       [temp34] {
+                                                           p::PostMessage(temp34,
+                                                                          p::WM_LBUTTONDOWN);
+                                                           p::PostMessage(temp34,
+                                                                          p::WM_LBUTTONUP);
+                                                       },
+                                                       [&controllerPtr] {
+                                                           controllerPtr->LoadSettings();
+                                                       }});
+                                               scheduler->Start();
+                                           }});
+        controllerPtr = &controller;
+
+        form.setController(&controller);
+        form.setOnClosed([] { QCoreApplication::exit(0); });
+        face.setOnCommand([&controller](const movie::FSCommand& c) {
+            controller.Flash1FSCommand(c.command, c.args);
+        });
+        face.setOnClose([&form] { form.CloseForm(); });
+        QObject::connect(&hotKey, &x11::GlobalHotKey::activated, &form,
+                         [&controller] { controller.StartPanel(false); });
+
+        // First show: the form in its corner, the face in top-screen mode. On X11 a one-pixel
+        // window that takes no focus is never reliably "activated", so the activation work
+        // (skin loading, the workers, the alpha) runs right after the first show, and again
+        // whenever "Set TopScreen" brings the form forward.
+        form.show();
+        face.FirstShow();
+        QTimer::singleShot(0, &form, [&controller] { controller.FormActivate(); });
+
+        exitCode = app.exec();
+
+        // Both workers have set their stopped flags in the close query.
+        if (driver)
+            driver->Join();
+        if (scheduler)
+            scheduler->Join();
+    }
+    p::GlobalDeleteAtom(instance);
+    return exitCode;
+}

@@ -1,0 +1,325 @@
+// The two forms on the offscreen platform: the command form's controls as other programs see
+// them, the close rules, messages through the real window layer, and the face's picture.
+#include "clock/command_form.h"
+#include "clock/face_window.h"
+#include "platform/qt/window_host.h"
+#include "platform/windows.h"
+
+#include "fake_launcher.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+namespace zentrik::clock {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeLauncher;
+
+class MemoryStore final : public SettingsStore {
+public:
+    LoadedSettings LoadSettings() override { return file; }
+    void SavePosition(const FaceRect& r) override { positions.push_back(r); }
+    void SaveMain(int, const std::string&, bool, bool) override { ++mains; }
+    LoadedSettings file;
+    std::vector<FaceRect> positions;
+    int mains = 0;
+};
+
+class ImmediateSleeper final : public platform::Sleeper {
+public:
+    void sleep(unsigned) override {}
+};
+
+bool WaitFor(const std::function<bool()>& done, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QTest::qWait(10);
+    return done();
+}
+
+QMessageBox* VisibleBox()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+
+void CloseBoxes()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w))
+            box->close();
+    QTest::qWait(10);
+}
+
+class ClockFormsTest : public ::testing::Test {
+protected:
+    ClockFormsTest()
+    {
+        store.file.settings.FaceLeft = 300;
+        store.file.settings.FaceTop = 20;
+        store.file.settings.FaceWidth = 116;
+        store.file.settings.FaceHeight = 116;
+        store.file.settings.Opacity = 155;
+        store.file.settings.SkinPath = std::string(ZENTRIK_ASSETS_DIR) + "/Clock1.ksn";
+        state.replace(store.file.settings);
+        face = std::make_unique<TClkOsn1>(state, store.file.settings);
+        controller = std::make_unique<ClockController>(ClockController::Deps{
+            state, store, *face, form, launcher, sleeper, "/opt/zentrik", [this] {
+                ++workerStarts;
+                // Workers that stop as soon as they are asked to.
+                state.FaceThreadStopped = true;
+                state.AlarmThreadStopped = true;
+            }});
+        form.setController(controller.get());
+        form.setOnClosed([this] { ++closedCount; });
+        face->setOnCommand([this](const movie::FSCommand& c) {
+            controller->Flash1FSCommand(c.command, c.args);
+        });
+        face->setOnClose([this] { form.CloseForm(); });
+    }
+    ~ClockFormsTest() override { CloseBoxes(); }
+
+    ClockState state;
+    MemoryStore store;
+    FakeLauncher launcher;
+    ImmediateSleeper sleeper;
+    TMainClkXP form{state};
+    std::unique_ptr<TClkOsn1> face;
+    std::unique_ptr<ClockController> controller;
+    int workerStarts = 0;
+    int closedCount = 0;
+};
+
+TEST_F(ClockFormsTest, CommandFormListsItsControlsInTabOrderWithTheirCaptions)
+{
+    EXPECT_EQ(form.windowTitle(), QString("Corvell`s Vantor Clock"));
+    EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
+    const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
+    EXPECT_EQ(form.geometry(), QRect(screenWidth - 1, 0, 1, 1));
+
+    struct Control {
+        const char* name;
+        const char* className;
+        const char* caption;
+    } expected[] = {
+        {"Button1", "QPushButton", "UnLoadApp"},
+        {"Button4", "QPushButton", "Set Pos/Size"},
+        {"Button12", "QPushButton", "Set TopScreen"},
+        {"Button2", "QPushButton", "Apply"},
+        {"Button3", "QPushButton", "Temp34"},
+        {"CheckBox1", "QCheckBox", "ShowTheSeconds/ LongTimeFormat"},
+        {"CheckBox2", "QCheckBox", "Date"},
+        {"Button5", "QPushButton", "ld12258"},
+        {"Edit2", "QLineEdit", "185"},
+    };
+    QWidget* w = form.findChild<QWidget*>("Button1");
+    ASSERT_NE(w, nullptr);
+    for (const Control& c : expected) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->objectName(), QString(c.name));
+        EXPECT_STREQ(w->metaObject()->className(), c.className);
+        QString text;
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            text = b->text();
+        else if (auto* e = qobject_cast<QLineEdit*>(w))
+            text = e->text();
+        EXPECT_EQ(text, QString(c.caption));
+        // The visible pixel belongs to the form: no control covers it.
+        EXPECT_FALSE(w->geometry().contains(0, 0));
+        w = w->nextInFocusChain();
+    }
+    EXPECT_TRUE(form.findChild<QCheckBox*>("CheckBox1")->isChecked());
+    EXPECT_FALSE(form.findChild<QCheckBox*>("CheckBox2")->isChecked());
+}
+
+TEST_F(ClockFormsTest, CheckBoxesMirrorIntoTheSharedFlagsAlsoFromAnotherThread)
+{
+    auto* seconds = form.findChild<QCheckBox*>("CheckBox1");
+    seconds->click();
+    EXPECT_FALSE(state.ShowSeconds);
+    std::thread([this] { form.SetCheckStates(true, true); }).join();
+    EXPECT_TRUE(WaitFor([&] { return state.ShowDate.load(); }));
+    EXPECT_TRUE(seconds->isChecked());
+    EXPECT_TRUE(form.findChild<QCheckBox*>("CheckBox2")->isChecked());
+}
+
+TEST_F(ClockFormsTest, WindowManagerCloseIsIgnoredOwnCloseShutsDown)
+{
+    form.show();
+    face->show();
+    controller->FormActivate();
+    EXPECT_FALSE(form.close()); // the window manager's close (Alt+F4, close button)
+    EXPECT_EQ(closedCount, 0);
+    EXPECT_FALSE(state.StopFlag);
+    EXPECT_TRUE(store.positions.empty());
+
+    face->close(); // the face's close box closes the command form, which ends the clock
+    EXPECT_EQ(closedCount, 1);
+    EXPECT_TRUE(state.StopFlag);
+    EXPECT_EQ(store.positions.size(), 2u);
+    EXPECT_FALSE(form.isVisible());
+}
+
+class WindowLayerTest : public ClockFormsTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        runtime = fs::temp_directory_path() / ("vantor-forms-" + std::to_string(::getpid()));
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    }
+    static void TearDownTestSuite() { fs::remove_all(runtime); }
+
+    WindowLayerTest()
+    {
+        handle = platform::WindowHost::instance().publish(&form, TMainClkXP::kClassName);
+        form.show();
+        face->show();
+    }
+
+    platform::HWND Control(const char* cls, std::optional<std::string_view> caption)
+    {
+        return platform::FindWindowEx(handle, {}, cls, caption);
+    }
+
+    static inline fs::path runtime;
+    platform::HWND handle;
+};
+
+TEST_F(WindowLayerTest, FoundByClassAndCaptionAndClosedByWmClose)
+{
+    ASSERT_TRUE(handle);
+    EXPECT_EQ(platform::FindWindow("TMainClkXP", "Corvell`s Vantor Clock"), handle);
+    for (const char* caption : {"UnLoadApp", "Set Pos/Size", "Set TopScreen", "Apply", "Temp34",
+                                "ld12258"})
+        EXPECT_TRUE(Control("TButton", caption)) << caption;
+    EXPECT_TRUE(Control("TCheckBox", "ShowTheSeconds/ LongTimeFormat"));
+    EXPECT_TRUE(Control("TCheckBox", "Date"));
+    EXPECT_TRUE(Control("TEdit", std::nullopt));
+
+    ASSERT_TRUE(platform::PostMessage(handle, platform::WM_CLOSE));
+    EXPECT_TRUE(WaitFor([&] { return closedCount == 1; }));
+    EXPECT_EQ(store.positions.size(), 2u);
+}
+
+TEST_F(WindowLayerTest, PostedPressOfTemp34RunsThePendingCommandOnce)
+{
+    state.setPendingCommand("/usr/bin/true --flag");
+    const platform::HWND temp34 = platform::WindowHost::instance().handleOf(form.temp34());
+    ASSERT_TRUE(temp34);
+    // From another thread, as the scheduler does it.
+    std::thread([temp34] {
+        platform::PostMessage(temp34, platform::WM_LBUTTONDOWN);
+        platform::PostMessage(temp34, platform::WM_LBUTTONUP);
+    }).join();
+    ASSERT_TRUE(WaitFor([&] { return !launcher.launches.empty(); }));
+    QTest::qWait(100);
+    ASSERT_EQ(launcher.launches.size(), 1u);
+    EXPECT_EQ(launcher.launches[0].file, "/usr/bin/true --flag");
+    EXPECT_EQ(state.pendingCommand(), "");
+}
+
+TEST_F(WindowLayerTest, EditTextSetsTheFaceAlphaOrShowsAnError)
+{
+    const platform::HWND edit = Control("TEdit", std::nullopt);
+    ASSERT_TRUE(edit);
+    ASSERT_TRUE(platform::PostMessage(edit, platform::WM_SETTEXT, 0, 0, "300"));
+    ASSERT_TRUE(WaitFor([&] { return face->alpha() == 44; }));
+    EXPECT_NEAR(face->windowOpacity(), 44 / 255.0, 0.01);
+
+    ASSERT_TRUE(platform::PostMessage(edit, platform::WM_SETTEXT, 0, 0, "abc"));
+    ASSERT_TRUE(WaitFor([] { return VisibleBox() != nullptr; }));
+    EXPECT_EQ(VisibleBox()->text(), QString("'abc' is not a valid integer value"));
+    EXPECT_EQ(face->alpha(), 44);
+}
+
+TEST_F(ClockFormsTest, RightClickStartsThePanelAndReportsWhenItIsMissing)
+{
+    form.show();
+    launcher.shellResult = 2;
+    QTest::mouseClick(&form, Qt::LeftButton, {}, QPoint(0, 0));
+    QTest::mouseClick(&form, Qt::MiddleButton, {}, QPoint(0, 0));
+    EXPECT_TRUE(launcher.launches.empty());
+    QTest::mouseClick(&form, Qt::RightButton, {}, QPoint(0, 0));
+    ASSERT_EQ(launcher.launches.size(), 1u);
+    EXPECT_EQ(launcher.launches[0].file, "Dialdeck.exe");
+    QMessageBox* box = VisibleBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), QString("Failure"));
+    EXPECT_EQ(box->text(), QString("Dialdeck.exe       \nnot found       "));
+    EXPECT_EQ(box->icon(), QMessageBox::Critical);
+}
+
+TEST_F(ClockFormsTest, FaceShowsTheSkinWithSeeThroughCornersAndTakesItsShape)
+{
+    face->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(face.get()));
+    controller->FormActivate();
+    ASSERT_TRUE(WaitFor([&] { return face->player().PercentLoaded() == 100; }));
+    face->repaint();
+    const QImage& img = face->lastFrame();
+    ASSERT_EQ(img.size(), QSize(116, 116));
+    EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0);   // outside the round case
+    EXPECT_EQ(qAlpha(img.pixel(58, 58)), 255); // the centre cap
+    EXPECT_NEAR(face->windowOpacity(), 155 / 255.0, 0.01);
+
+    controller->Flash1FSCommand("Q", "");
+    EXPECT_EQ(face->mask(), QRegion(4, 0, 108, 38));
+    controller->Flash1FSCommand("O", "");
+    EXPECT_EQ(face->mask(), QRegion(0, 0, 116, 116, QRegion::Ellipse));
+    controller->Button4Click();
+    EXPECT_TRUE(face->mask().isEmpty());
+    EXPECT_FALSE(face->timer1().isActive());
+    EXPECT_FALSE(face->windowFlags() & Qt::FramelessWindowHint);
+    controller->Button12Click();
+    EXPECT_EQ(face->mask(), QRegion(0, 0, 116, 116, QRegion::Ellipse));
+    EXPECT_TRUE(face->timer1().isActive());
+    EXPECT_TRUE(face->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(face->size(), QSize(116, 116));
+}
+
+TEST(LimeKey, OnlyExactOpaqueLimeBecomesTransparent)
+{
+    QImage img(4, 1, QImage::Format_ARGB32_Premultiplied);
+    img.setPixel(0, 0, 0xFF00FF00u); // lime
+    img.setPixel(1, 0, 0xFF00FE00u); // nearly lime
+    img.setPixel(2, 0, 0x80008000u); // half-transparent lime: not the key colour
+    img.setPixel(3, 0, 0xFF102030u);
+    ApplyLimeKey(img);
+    EXPECT_EQ(img.pixel(0, 0), 0u);
+    EXPECT_EQ(img.pixel(1, 0), 0xFF00FE00u);
+    EXPECT_EQ(img.pixel(2, 0), 0x80008000u);
+    EXPECT_EQ(img.pixel(3, 0), 0xFF102030u);
+}
+
+} // namespace
+} // namespace zentrik::clock
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
