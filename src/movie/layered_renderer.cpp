@@ -111,7 +111,7 @@ struct LayeredRenderer::Surface {
 
 struct LayeredRenderer::Layer {
     bool dynamic = false;
-    std::vector<std::string> ids; // static run: the subtrees, in paint order
+    std::vector<pugi::xml_node> nodes; // static run: the subtrees, in paint order
     pugi::xml_node node;          // dynamic: the element
     std::string id;
     Affine parentToRoot;
@@ -162,7 +162,7 @@ void RenderWholeDocument(const MovieDocument& movie, const std::string& baseFold
                          const MovieState& state, const FrameSpec& spec, Frame& frame) {
     LayeredRenderer pivots; // only for pivots (no plan is built)
     pivots.SetMovie(std::shared_ptr<const MovieDocument>(&movie, [](const MovieDocument*) {}), baseFolder);
-    std::string svg = BuildStateDocument(movie, movie.root, state, pivots, {true});
+    std::string svg = BuildStateDocument(movie, {movie.root}, state, pivots, {true});
     cairo_surface_t* target = FrameSurface(frame, spec);
     std::memset(frame.pixels.data(), 0, frame.pixels.size());
     if (auto h = SvgHandle::Create(svg, baseFolder)) {
@@ -328,7 +328,7 @@ void LayeredRenderer::BuildPlan(const MovieState& state) {
 
     std::unique_ptr<Layer> run;
     auto flush = [&] {
-        if (run && !run->ids.empty()) layers_.push_back(std::move(run));
+        if (run && !run->nodes.empty()) layers_.push_back(std::move(run));
         run.reset();
     };
     // Iterative walk in paint order; nesting is bounded by the loader's depth limit.
@@ -357,7 +357,7 @@ void LayeredRenderer::BuildPlan(const MovieState& state) {
             stack.push_back({child, child.first_child()});
         } else {
             if (!run) run = std::make_unique<Layer>();
-            run->ids.push_back(child.attribute("id").as_string());
+            run->nodes.push_back(child);
         }
     }
     flush();
@@ -397,28 +397,16 @@ std::string LayeredRenderer::ContentKey(const Layer& layer, const MovieState& st
     return key;
 }
 
-void LayeredRenderer::RenderStatic(Layer& layer, const FrameSpec& spec) {
-    layer.surface.Reset();
-    layer.valid = true;
-    SvgHandle* h = BaseHandle();
-    if (!h) return;
-    cairo_surface_t* full = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, spec.width, spec.height);
-    cairo_t* cr = cairo_create(full);
-    Affine m = StageToDevice(*movie_, spec);
-    ClipToStage(cr, *movie_, m);
-    cairo_matrix_t cm = ToCairo(m);
-    cairo_transform(cr, &cm);
-    for (const std::string& id : layer.ids) h->Render(cr, id, movie_->stage);
-    cairo_destroy(cr);
+namespace {
+
+// Keeps only the part of `full` that has ink; null when nothing was drawn.
+cairo_surface_t* CropToInk(cairo_surface_t* full, int& x, int& y) {
     std::optional<Bounds> b = InkBounds(full);
     if (!b) {
         cairo_surface_destroy(full);
-        return;
+        return nullptr;
     }
-    if (b->w == spec.width && b->h == spec.height) {
-        layer.surface.surface = full;
-        return;
-    }
+    if (b->w == cairo_image_surface_get_width(full) && b->h == cairo_image_surface_get_height(full)) return full;
     cairo_surface_t* cropped = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, b->w, b->h);
     cairo_t* cc = cairo_create(cropped);
     cairo_set_operator(cc, CAIRO_OPERATOR_SOURCE);
@@ -426,27 +414,52 @@ void LayeredRenderer::RenderStatic(Layer& layer, const FrameSpec& spec) {
     cairo_paint(cc);
     cairo_destroy(cc);
     cairo_surface_destroy(full);
-    layer.surface.surface = cropped;
-    layer.surface.x = b->x;
-    layer.surface.y = b->y;
+    x += b->x;
+    y += b->y;
+    return cropped;
+}
+
+} // namespace
+
+void LayeredRenderer::RenderStatic(Layer& layer, const FrameSpec& spec) {
+    layer.surface.Reset();
+    layer.valid = true;
+    std::string svg = BuildStateDocument(*movie_, layer.nodes, MovieState{}, *this, {false});
+    std::unique_ptr<SvgHandle> h = SvgHandle::Create(svg, baseFolder_);
+    if (!h) return;
+    cairo_surface_t* full = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, spec.width, spec.height);
+    cairo_t* cr = cairo_create(full);
+    Affine m = StageToDevice(*movie_, spec);
+    ClipToStage(cr, *movie_, m);
+    cairo_matrix_t cm = ToCairo(m);
+    cairo_transform(cr, &cm);
+    h->Render(cr, "", movie_->stage);
+    cairo_destroy(cr);
+    int x = 0, y = 0;
+    layer.surface.surface = CropToInk(full, x, y);
+    layer.surface.x = x;
+    layer.surface.y = y;
 }
 
 void LayeredRenderer::RenderDynamic(Layer& layer, const FrameSpec& spec, const MovieState& state) {
     layer.surface.Reset();
     layer.valid = true;
-    std::string svg = BuildStateDocument(*movie_, layer.node, state, *this, {false});
+    std::string svg = BuildStateDocument(*movie_, {layer.node}, state, *this, {false});
     std::unique_ptr<SvgHandle> h = SvgHandle::Create(svg, baseFolder_);
     if (!h) return;
     Affine m = StageToDevice(*movie_, spec);
-    std::optional<Rect> ink = h->InkRect(layer.id, movie_->stage);
+    std::optional<Rect> ink = h->InkRect("", movie_->stage);
     if (!ink || ink->empty()) return;
     Rect dev = m.MapRect(*ink);
+    // librsvg measures text unscaled; drawn under a stretched transform it can come out wider.
+    // Draw with room to spare and keep what has ink.
+    const double margin = 4 + std::min(dev.width, dev.height);
     // Keep surfaces bounded: a part far off stage cannot turn into view by any rotation we allow.
     const double band = std::max(spec.width, spec.height);
-    double x0 = std::max(std::floor(dev.x) - 2, -band);
-    double y0 = std::max(std::floor(dev.y) - 2, -band);
-    double x1 = std::min(std::ceil(dev.x + dev.width) + 2, spec.width + band);
-    double y1 = std::min(std::ceil(dev.y + dev.height) + 2, spec.height + band);
+    double x0 = std::max(std::floor(dev.x - margin), -band);
+    double y0 = std::max(std::floor(dev.y - margin), -band);
+    double x1 = std::min(std::ceil(dev.x + dev.width + margin), spec.width + band);
+    double y1 = std::min(std::ceil(dev.y + dev.height + margin), spec.height + band);
     if (x1 <= x0 || y1 <= y0) return;
     int w = static_cast<int>(x1 - x0), hgt = static_cast<int>(y1 - y0);
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, hgt);
@@ -454,11 +467,12 @@ void LayeredRenderer::RenderDynamic(Layer& layer, const FrameSpec& spec, const M
     cairo_translate(cr, -x0, -y0);
     cairo_matrix_t cm = ToCairo(m);
     cairo_transform(cr, &cm);
-    h->Render(cr, layer.id, movie_->stage);
+    h->Render(cr, "", movie_->stage);
     cairo_destroy(cr);
-    layer.surface.surface = s;
-    layer.surface.x = static_cast<int>(x0);
-    layer.surface.y = static_cast<int>(y0);
+    int x = static_cast<int>(x0), y = static_cast<int>(y0);
+    layer.surface.surface = CropToInk(s, x, y);
+    layer.surface.x = x;
+    layer.surface.y = y;
 }
 
 bool LayeredRenderer::Visible(pugi::xml_node e, const MovieState& state) const {

@@ -131,13 +131,14 @@ Affine ParentToRoot(const MovieDocument& movie, pugi::xml_node element) {
     return a;
 }
 
-std::string BuildStateDocument(const MovieDocument& movie, pugi::xml_node element,
+std::string BuildStateDocument(const MovieDocument& movie, const std::vector<pugi::xml_node>& elements,
                                const MovieState& state, PivotSource& pivots,
                                const StateDocumentOptions& options) {
     pugi::xml_document out;
-    pugi::xml_node copyTop;
-    if (element == movie.root) {
-        copyTop = out.append_copy(movie.root);
+    std::vector<std::pair<pugi::xml_node, pugi::xml_node>> tops; // original, copy
+    const bool whole = elements.size() == 1 && elements[0] == movie.root;
+    if (whole) {
+        tops.emplace_back(movie.root, out.append_copy(movie.root));
     } else {
         pugi::xml_node root = out.append_child(movie.root.name());
         for (pugi::xml_attribute a : movie.root.attributes()) root.append_copy(a);
@@ -157,26 +158,42 @@ std::string BuildStateDocument(const MovieDocument& movie, pugi::xml_node elemen
         });
         pugi::xml_node extraDefs = root.append_child((movie.svgPrefix + "defs").c_str());
 
-        std::vector<pugi::xml_node> chain;
-        for (pugi::xml_node p = element.parent(); p && p != movie.root; p = p.parent()) chain.push_back(p);
-        pugi::xml_node parent = root;
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-            pugi::xml_node shallow = parent.append_child((*it).name());
-            for (pugi::xml_attribute a : (*it).attributes()) shallow.append_copy(a);
-            if (const char* id = shallow.attribute("id").as_string(nullptr)) present.insert(id);
-            // Only the attributes: its other children are not this element's business.
-            CollectReferences(shallow, refs);
-            parent = shallow;
+        // Elements in paint order: once the walk leaves a group it never comes back to it, so a
+        // copied ancestor can take every later element that belongs to it.
+        std::unordered_map<NodeKey, pugi::xml_node> shallowOf;
+        shallowOf[KeyOf(movie.root)] = root;
+        for (pugi::xml_node element : elements) {
+            std::vector<pugi::xml_node> chain;
+            for (pugi::xml_node p = element.parent(); p && p != movie.root; p = p.parent()) chain.push_back(p);
+            pugi::xml_node parent = root;
+            for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+                auto found = shallowOf.find(KeyOf(*it));
+                if (found != shallowOf.end()) {
+                    parent = found->second;
+                    continue;
+                }
+                // Only the attributes: its other children are not this element's business.
+                pugi::xml_node shallow = parent.append_child((*it).name());
+                for (pugi::xml_attribute a : (*it).attributes()) shallow.append_copy(a);
+                if (const char* id = shallow.attribute("id").as_string(nullptr)) present.insert(id);
+                CollectReferences(shallow, refs);
+                shallowOf[KeyOf(*it)] = shallow;
+                parent = shallow;
+            }
+            pugi::xml_node copy = parent.append_copy(element);
+            noteIds(copy);
+            CollectReferences(copy, refs);
+            tops.emplace_back(element, copy);
         }
-        copyTop = parent.append_copy(element);
-        noteIds(copyTop);
-        CollectReferences(copyTop, refs);
         while (!refs.empty()) {
             std::string id = std::move(refs.back());
             refs.pop_back();
             if (present.count(id)) continue;
             auto it = movie.byId.find(id);
-            if (it == movie.byId.end() || IsInside(element, it->second)) continue;
+            if (it == movie.byId.end()) continue;
+            bool cycle = false;
+            for (pugi::xml_node e : elements) cycle = cycle || IsInside(e, it->second);
+            if (cycle) continue;
             pugi::xml_node copied = extraDefs.append_copy(it->second);
             noteIds(copied);
             CollectReferences(copied, refs);
@@ -186,7 +203,9 @@ std::string BuildStateDocument(const MovieDocument& movie, pugi::xml_node elemen
 
     // Original element -> its copy.
     std::unordered_map<NodeKey, pugi::xml_node> copyOf;
-    {
+    std::unordered_set<NodeKey> topKeys;
+    for (auto [element, copyTop] : tops) {
+        topKeys.insert(KeyOf(element));
         pugi::xml_node o = element, c = copyTop;
         while (o) {
             if (o.type() == pugi::node_element) copyOf[KeyOf(o)] = c;
@@ -201,7 +220,7 @@ std::string BuildStateDocument(const MovieDocument& movie, pugi::xml_node elemen
         auto it = copyOf.find(KeyOf(n));
         return it == copyOf.end() ? pugi::xml_node() : it->second;
     };
-    auto placementApplies = [&](pugi::xml_node n) { return n != element || options.includeOwnPlacement; };
+    auto placementApplies = [&](pugi::xml_node n) { return !topKeys.count(KeyOf(n)) || options.includeOwnPlacement; };
 
     for (const TextBinding& t : movie.texts) {
         auto v = state.variables.find(t.variable);

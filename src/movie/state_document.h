@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "movie/affine.h"
 #include "movie/movie_document.h"
@@ -23,8 +24,8 @@ struct StateDocumentOptions {
     bool includeOwnPlacement = false;
 };
 
-// `element` = the movie's root gives the whole document.
-std::string BuildStateDocument(const MovieDocument& movie, pugi::xml_node element,
+// Elements in paint order; just the movie's root gives the whole document.
+std::string BuildStateDocument(const MovieDocument& movie, const std::vector<pugi::xml_node>& elements,
                                const MovieState& state, PivotSource& pivots,
                                const StateDocumentOptions& options);
 
