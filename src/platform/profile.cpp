@@ -249,8 +249,10 @@ bool WriteKey(std::string_view section, std::string_view key, std::string_view v
 
     // The lock lives in its own file: the settings file is replaced by rename at every write,
     // so a lock on the settings file itself would be taken on an inode that is about to go.
+    // Opened for reading only (flock needs no more), so a lock file that another user made
+    // (the panel once run with sudo) does not lock this user out of the settings.
     const fs::path lockPath = folder / ("." + name + ".lock");
-    Fd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
+    Fd lock(::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
     if (!lock.valid())
         return false;
     while (::flock(lock.get(), LOCK_EX) != 0)

@@ -70,13 +70,15 @@ std::vector<FailureCase> FailureCases()
 
 // Permission bits do not stop root; as root, the write runs in a child that has become an
 // ordinary user (nobody) and owns the prepared folder.
-std::string ErrorAsOrdinaryUser(const fs::path& dir, const std::function<void()>& write)
+std::string ErrorAsOrdinaryUser(const fs::path& dir, const std::function<void()>& write,
+                                const fs::path& keepOwner = {})
 {
     if (::geteuid() != 0)
         return ErrorOf(write);
     constexpr uid_t kNobody = 65534;
     for (const auto& entry : fs::recursive_directory_iterator(dir))
-        (void)::lchown(entry.path().c_str(), kNobody, kNobody);
+        if (entry.path() != keepOwner)
+            (void)::lchown(entry.path().c_str(), kNobody, kNobody);
     (void)::chown(dir.c_str(), kNobody, kNobody);
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
@@ -119,6 +121,24 @@ TEST_P(ProfileWriteFailure, RaisesUnableToWriteAndChangesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProfileWriteFailure, ::testing::ValuesIn(FailureCases()));
+
+// The panel run once with sudo leaves a lock file that belongs to root; the user's own writes
+// must still go through.
+TEST(ProfileWriteLock, LockFileOfAnotherUserDoesNotBlockWrites)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a file of another user";
+    TempFolder dir;
+    const auto file = dir / "Vantor.ini";
+    WritePrivateProfileString("A", "k", "root", file); // makes the lock file, owned by root
+    ASSERT_TRUE(fs::exists(dir / ".Vantor.ini.lock"));
+    fs::permissions(dir / ".Vantor.ini.lock", fs::perms::owner_read | fs::perms::owner_write
+                                                 | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(ErrorAsOrdinaryUser(dir.path(), [&] { WritePrivateProfileString("A", "k", "user", file); },
+                                  dir / ".Vantor.ini.lock"),
+              "(no error)");
+    EXPECT_EQ(GetPrivateProfileString("A", "k", "", file), "user");
+}
 
 // A full disk, made with the file-size limit (which also binds root): the write fails, the
 // file keeps the keys written before, and no partial file replaces it.
