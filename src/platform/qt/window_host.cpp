@@ -289,6 +289,14 @@ public:
         QTimer::singleShot(0, this, [this] { rescanAll(); });
     }
 
+    bool controlsGone() const
+    {
+        for (const auto& [id, c] : controls)
+            if (!c.widget)
+                return true;
+        return false;
+    }
+
     bool captionsChanged() const
     {
         for (const auto& [id, c] : controls)
@@ -342,7 +350,10 @@ public:
         current = frame.message;
         std::intptr_t result = handleMessage(frame.window, frame);
         current = saved;
-        if (captionsChanged()) // a handler may have renamed something
+        // A handler may have renamed, removed or added controls; whoever looks next must see it.
+        if (controlsGone())
+            rescanAll();
+        else if (captionsChanged())
             writeEntry();
         return result;
     }

@@ -94,14 +94,15 @@ TEST_F(WindowMessages, ControlsFollowTabOrderAndChildAfterWalksThem)
                     buttons.push_back(child.caption);
     }
     EXPECT_EQ(buttons, (std::vector<std::string>{"Count", "Sleepy", "Hang", "Temp34", "Worker",
-                                                  "SelfSend", "Rename", "Crash", "Report"}));
+                                                  "SelfSend", "Rename", "Crash", "Report", "Drop", "Grow"}));
     const std::vector<zp::WindowInfo> all = zp::EnumWindows();
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].className, "TTestForm");
-    ASSERT_EQ(all[0].children.size(), 12u);
+    ASSERT_EQ(all[0].children.size(), 14u);
     EXPECT_EQ(all[0].children[9].className, "TCheckBox");
     EXPECT_EQ(all[0].children[11].className, "TEdit");
     EXPECT_EQ(all[0].children[11].caption, "185");
+    EXPECT_EQ(all[0].children[13].caption, "Grow");
 }
 
 TEST_F(WindowMessages, PostedPressIsExactlyOneClickOnTheGuiThread)
@@ -164,6 +165,40 @@ TEST_F(WindowMessages, ButtonCaptionsAreKeptCurrent)
     ASSERT_TRUE(sentPress(control("TButton", "Rename")));
     EXPECT_TRUE(control("TButton", "Renamed"));
     EXPECT_FALSE(control("TButton", "Rename"));
+}
+
+TEST_F(WindowMessages, ControlsThatGoAwayOrComeLaterAreSeen)
+{
+    HelperProcess helper;
+    const zp::HWND edit = control("TEdit", std::nullopt);
+    ASSERT_TRUE(sentPress(control("TButton", "Drop")));
+    EXPECT_FALSE(control("TEdit", std::nullopt));
+    EXPECT_FALSE(zp::SendMessage(edit, zp::WM_SETTEXT, 0, 0, "1").has_value());
+    EXPECT_EQ(zp::GetWindowThreadProcessId(edit), 0);
+
+    ASSERT_TRUE(sentPress(control("TButton", "Grow")));
+    zp::HWND grown;
+    for (int i = 0; i < 300 && !(grown = control("TCheckBox", "Grown")); ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(grown);
+    ASSERT_TRUE(sentPress(grown));
+    EXPECT_EQ(helper.count("toggled Grown 1"), 1);
+}
+
+TEST_F(WindowMessages, PostToAHungOwnerGivesUpInsteadOfHanging)
+{
+    HelperProcess helper;
+    const zp::HWND hang = control("TButton", "Hang");
+    ASSERT_TRUE(zp::PostMessage(hang, zp::WM_LBUTTONDOWN));
+    ASSERT_TRUE(zp::PostMessage(hang, zp::WM_LBUTTONUP));
+    ASSERT_TRUE(helper.waitFor("click Hang start"));
+    // The owner reads nothing now; its socket fills and a post then reports failure.
+    const std::string text(60000, 'x');
+    const zp::HWND edit = control("TEdit", std::nullopt);
+    int accepted = 0;
+    while (accepted < 1000 && zp::PostMessage(edit, zp::WM_SETTEXT, 0, 0, text))
+        ++accepted;
+    EXPECT_LT(accepted, 1000);
 }
 
 TEST_F(WindowMessages, CloseClosesTheWindowAndEndsItsOwner)

@@ -126,6 +126,13 @@ int main(int argc, char** argv)
                      [](const QString& text) { Log("text " + text + " " + OnGui()); });
 
     form.show();
+    QObject::connect(AddButton(&form, "Drop"), &QPushButton::clicked, [edit] { delete edit; });
+    QObject::connect(AddButton(&form, "Grow"), &QPushButton::clicked, [&form] {
+        auto* box = new QCheckBox("Grown", &form);
+        form.layout()->addWidget(box);
+        QObject::connect(box, &QCheckBox::toggled, [](bool on) { Log(QString("toggled Grown %1").arg(on ? 1 : 0)); });
+    });
+
     const zp::HWND handle = zp::WindowHost::instance().publish(&form, className);
     if (!handle) {
         Log("publish failed");
