@@ -126,6 +126,55 @@ bool WriteAtomically(const fs::path& folder, const std::string& text)
 // Runs `change` on the session's table under its lock and stores the table when `change`
 // reports that it changed it. A table that cannot be parsed is taken as empty and is replaced
 // by a good one at once, so one torn or foreign file never blocks the programs for a session.
+// The start time of a live process (field 22 of /proc/<pid>/stat); nothing for a process that
+// is gone or has ended and waits to be reaped.
+std::optional<unsigned long long> StartTimeOf(long pid)
+{
+    std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    char buffer[1024];
+    ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
+    if (n <= 0)
+        return std::nullopt;
+    std::string_view stat(buffer, static_cast<std::size_t>(n));
+    std::size_t close = stat.rfind(')'); // the name in parentheses may hold anything
+    if (close == std::string_view::npos || close + 2 >= stat.size())
+        return std::nullopt;
+    stat.remove_prefix(close + 2);
+    if (stat.front() == 'Z' || stat.front() == 'X')
+        return std::nullopt;
+    // Fields after the name: state is field 3, start time field 22.
+    for (int field = 3; field < 22; ++field) {
+        std::size_t space = stat.find(' ');
+        if (space == std::string_view::npos)
+            return std::nullopt;
+        stat.remove_prefix(space + 1);
+    }
+    unsigned long long start = 0;
+    auto [end, ec] = std::from_chars(stat.data(), stat.data() + stat.size(), start);
+    if (ec != std::errc())
+        return std::nullopt;
+    return start;
+}
+
+std::optional<AtomOwner> Self()
+{
+    long pid = ::getpid();
+    auto start = StartTimeOf(pid);
+    if (!start)
+        return std::nullopt;
+    return AtomOwner{pid, *start};
+}
+
+bool Alive(const AtomOwner& owner)
+{
+    auto start = StartTimeOf(owner.pid);
+    return start && *start == owner.start;
+}
+
 template <typename Change>
 auto WithTable(Change&& change) -> decltype(change(std::declval<AtomTable&>(), std::declval<bool&>()))
 {
@@ -196,10 +245,22 @@ Atom GlobalAddAtomIfAbsent(std::string_view name)
 {
     if (IntegerAtom(name) || !ValidName(name))
         return 0;
+    const std::optional<AtomOwner> self = Self();
     return WithTable([&](AtomTable& table, bool& changed) -> Atom {
-        if (table.find(name) != 0)
+        if (Atom existing = table.find(name); existing != 0) {
+            // A marker whose process has died (killed, crashed) marks nothing any more; left
+            // alone it would keep every later instance from starting until the session ends.
+            const AtomTable::Entry* entry = table.entry(existing);
+            if (self && entry != nullptr && entry->owner && !Alive(*entry->owner)) {
+                table.claim(existing, *self);
+                changed = true;
+                return existing;
+            }
             return 0;
+        }
         Atom atom = table.add(name);
+        if (atom != 0 && self)
+            table.claim(atom, *self);
         changed = changed || atom != 0;
         return atom;
     });

@@ -19,7 +19,10 @@ Atom GlobalFindAtom(std::string_view name);
 Atom GlobalDeleteAtom(Atom atom);
 
 // Adds the name only if it is absent, atomically across processes: the single-instance check.
-// Returns the new atom, or 0 when the name already existed (or on failure).
+// Returns the new atom, or 0 when the name already existed (or on failure). The name is marked
+// with the calling process; when that process has died without deleting it (killed, crashed),
+// the name counts as absent and is taken over (same atom, one reference, the new owner).
+// Names added with GlobalAddAtom have no owner and stay until deleted, as on Windows.
 Atom GlobalAddAtomIfAbsent(std::string_view name);
 
 } // namespace zentrik::platform

@@ -79,7 +79,40 @@ bool ParseNumber(std::string_view text, T& value, int base)
     return ec == std::errc() && end == text.data() + text.size();
 }
 
+// "-" for no owner, else "<pid>.<start>".
+bool ParseOwner(std::string_view text, std::optional<AtomOwner>& owner)
+{
+    owner.reset();
+    if (text == "-")
+        return true;
+    std::size_t dot = text.find('.');
+    AtomOwner o;
+    if (dot == std::string_view::npos || !ParseNumber(text.substr(0, dot), o.pid, 10)
+        || !ParseNumber(text.substr(dot + 1), o.start, 10) || o.pid <= 0)
+        return false;
+    owner = o;
+    return true;
+}
+
 } // namespace
+
+const AtomTable::Entry* AtomTable::entry(Atom atom) const
+{
+    for (const Entry& e : entries_)
+        if (e.atom == atom)
+            return &e;
+    return nullptr;
+}
+
+void AtomTable::claim(Atom atom, const AtomOwner& owner)
+{
+    for (Entry& e : entries_) {
+        if (e.atom == atom) {
+            e.references = 1;
+            e.owner = owner;
+        }
+    }
+}
 
 bool AtomTable::parse(std::string_view text)
 {
@@ -109,7 +142,10 @@ bool AtomTable::parse(std::string_view text)
         if (!ParseNumber(line.substr(s1 + 1, s2 - s1 - 1), entry.references, 10)
             || entry.references == 0 || entry.references > MaxReferences)
             return false;
-        if (!Unescape(line.substr(s2 + 1), entry.name) || entry.name.empty() || entry.name.size() > 255)
+        std::size_t s3 = line.find(' ', s2 + 1);
+        if (s3 == std::string_view::npos || !ParseOwner(line.substr(s2 + 1, s3 - s2 - 1), entry.owner))
+            return false;
+        if (!Unescape(line.substr(s3 + 1), entry.name) || entry.name.empty() || entry.name.size() > 255)
             return false;
         entry.atom = static_cast<Atom>(atom);
         if (!atoms.insert(entry.atom).second || !names.insert(FoldedKey(entry.name)).second)
@@ -132,6 +168,8 @@ std::string AtomTable::serialize() const
         text.append(number, end);
         text += ' ';
         text += std::to_string(e.references);
+        text += ' ';
+        text += e.owner ? std::to_string(e.owner->pid) + "." + std::to_string(e.owner->start) : "-";
         text += ' ';
         text += Escape(e.name);
         text += '\n';
@@ -163,7 +201,7 @@ Atom AtomTable::add(std::string_view name)
         ++candidate;
     if (candidate > LastStringAtom)
         return 0;
-    Entry entry{static_cast<Atom>(candidate), 1, std::string(name)};
+    Entry entry{static_cast<Atom>(candidate), 1, std::string(name), std::nullopt};
     entries_.insert(it, std::move(entry));
     return static_cast<Atom>(candidate);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <latch>
 #include <string>
@@ -109,7 +110,7 @@ TEST_F(AtomsTest, TableFileIsPrivateAndReadable)
     struct stat st {};
     ASSERT_EQ(::stat((runtime.path() / "zentrik").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
-    EXPECT_EQ(ReadText(tableFile()), "zentrik-atoms 1\nC000 1 hotkey\n");
+    EXPECT_EQ(ReadText(tableFile()), "zentrik-atoms 1\nC000 1 - hotkey\n");
 }
 
 TEST_F(AtomsTest, DamagedTableIsTakenAsEmptyAndReplaced)
@@ -118,14 +119,17 @@ TEST_F(AtomsTest, DamagedTableIsTakenAsEmptyAndReplaced)
         "",
         "garbage",
         std::string("\0\0\0\xff", 4),
-        "zentrik-atoms 1\nC000 1 torn", // no line end
-        "zentrik-atoms 1\nBFFF 1 low\n",
-        "zentrik-atoms 1\nC000 0 zero\n",
-        "zentrik-atoms 1\nC000 1 a\nC000 1 b\n",
-        "zentrik-atoms 1\nC000 1 same\nC001 1 SAME\n",
-        "zentrik-atoms 1\nC000 1 bad%G1\n",
-        "zentrik-atoms 1\nC000 1 \n",
-        "zentrik-atoms 2\nC000 1 future\n",
+        "zentrik-atoms 1\nC000 1 - torn", // no line end
+        "zentrik-atoms 1\nBFFF 1 - low\n",
+        "zentrik-atoms 1\nC000 0 - zero\n",
+        "zentrik-atoms 1\nC000 1 - a\nC000 1 - b\n",
+        "zentrik-atoms 1\nC000 1 - same\nC001 1 - SAME\n",
+        "zentrik-atoms 1\nC000 1 - bad%G1\n",
+        "zentrik-atoms 1\nC000 1 - \n",
+        "zentrik-atoms 1\nC000 1 x.y owner\n",
+        "zentrik-atoms 1\nC000 1 0.5 owner\n",
+        "zentrik-atoms 1\nC000 1 old-format\n",
+        "zentrik-atoms 2\nC000 1 - future\n",
     };
     for (const std::string& text : damaged) {
         SCOPED_TRACE(::testing::PrintToString(text));
@@ -152,6 +156,20 @@ TEST(AtomTableTest, StoredFormRoundTrips)
     EXPECT_EQ(copy.find("50% \x7f"), 0xC002);
     EXPECT_EQ(copy.entries()[0].references, 2u);
     EXPECT_EQ(copy.serialize(), table.serialize());
+}
+
+TEST(AtomTableTest, OwnersAreStored)
+{
+    AtomTable table;
+    Atom marker = table.add("Vantor=Ksn12");
+    table.claim(marker, AtomOwner{4242, 987654321ull});
+    table.add("hotkey");
+    EXPECT_EQ(table.serialize(), "zentrik-atoms 1\nC000 1 4242.987654321 Vantor=Ksn12\nC001 1 - hotkey\n");
+    AtomTable copy;
+    ASSERT_TRUE(copy.parse(table.serialize()));
+    ASSERT_NE(copy.entry(marker), nullptr);
+    EXPECT_EQ(copy.entry(marker)->owner, (AtomOwner{4242, 987654321ull}));
+    EXPECT_FALSE(copy.entry(0xC001)->owner.has_value());
 }
 
 TEST(AtomTableTest, FullTableRefusesNewNames)
@@ -181,6 +199,62 @@ TEST_F(AtomsTest, OneSessionTableAcrossProcesses)
     EXPECT_EQ(GlobalFindAtom("Vantor=Ksn12"), 0);
 }
 
+// An instance marker outlives a killed program only as long as nobody asks: the next
+// single-instance check finds its holder gone and takes the name over.
+TEST_F(AtomsTest, MarkerOfADeadProcessIsTakenOver)
+{
+    auto dead = RunHelper({"--atom", "add-if-absent", "Vantor=Ksn12"});
+    ASSERT_EQ(dead.exitCode, 0);
+    const Atom marker = static_cast<Atom>(std::stoul(dead.output));
+    ASSERT_NE(marker, 0);
+    EXPECT_EQ(GlobalFindAtom("Vantor=Ksn12"), marker) << "the name itself stays, as on Windows";
+
+    EXPECT_EQ(GlobalAddAtomIfAbsent("Vantor=Ksn12"), marker);
+    auto second = RunHelper({"--atom", "add-if-absent", "Vantor=Ksn12"});
+    EXPECT_EQ(second.output, "0") << "now held by a live process";
+    EXPECT_EQ(GlobalDeleteAtom(marker), 0);
+    EXPECT_EQ(GlobalFindAtom("Vantor=Ksn12"), 0) << "one reference after the take-over";
+}
+
+TEST_F(AtomsTest, OnlyMarkersOfDeadProcessesAreTakenOver)
+{
+    // A plain name of a process that has ended is no marker: it stays until deleted.
+    ASSERT_EQ(RunHelper({"--atom", "add", "hotkey"}).exitCode, 0);
+    EXPECT_EQ(GlobalAddAtomIfAbsent("hotkey"), 0);
+
+    // Our own pid with another start time: an earlier process that had the same pid.
+    std::filesystem::create_directories(runtime.path() / "zentrik");
+    testing::WriteText(tableFile(), "zentrik-atoms 1\nC000 1 " + std::to_string(::getpid())
+                                        + ".1 Halvik_OK!\n");
+    EXPECT_EQ(GlobalAddAtomIfAbsent("Halvik_OK!"), 0xC000);
+    EXPECT_EQ(GlobalAddAtomIfAbsent("Halvik_OK!"), 0) << "now it is ours, and we live";
+}
+
+// A gate the test holds closed (an exclusive lock) until it opens it for the helpers.
+class Gate {
+public:
+    explicit Gate(const std::filesystem::path& file)
+        : file_(file)
+    {
+        testing::WriteText(file, "");
+        fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0)
+            throw std::runtime_error("cannot close the gate");
+    }
+    ~Gate() { open(); }
+    void open()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+    std::string path() const { return file_.string(); }
+
+private:
+    std::filesystem::path file_;
+    int fd_ = -1;
+};
+
 // The single-instance check: many processes start at the same moment, exactly one wins.
 TEST_F(AtomsTest, AddIfAbsentRacedByManyProcessesHasOneWinner)
 {
@@ -188,22 +262,32 @@ TEST_F(AtomsTest, AddIfAbsentRacedByManyProcessesHasOneWinner)
     const int racers = 12;
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(round);
-        std::string name = "Vantor=Ksn12#" + std::to_string(round);
-        std::filesystem::path start = runtime.path() / ("gate" + std::to_string(round));
-        testing::WriteText(start, "");
-        int gate = ::open(start.c_str(), O_RDONLY | O_CLOEXEC);
-        ASSERT_EQ(::flock(gate, LOCK_EX), 0);
+        const std::string name = "Vantor=Ksn12#" + std::to_string(round);
+        Gate start(runtime.path() / ("start" + std::to_string(round)));
+        Gate end(runtime.path() / ("end" + std::to_string(round)));
+        int results[2];
+        ASSERT_EQ(::pipe2(results, O_CLOEXEC), 0);
         std::vector<pid_t> pids;
-        int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         for (int i = 0; i < racers; ++i) {
-            pid_t pid = testing::StartHelper({"--atom", "race", name, start.string()}, quiet);
+            pid_t pid = testing::StartHelper({"--atom", "race", name, start.path(), end.path()}, results[1]);
             ASSERT_GT(pid, 0);
             pids.push_back(pid);
         }
-        ::close(quiet);
+        ::close(results[1]);
         // Let the racers reach the gate (they wait there in any case), then open it.
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        ::close(gate);
+        start.open();
+
+        // Every racer has tried once it has printed its result; only then may they end.
+        std::string printed;
+        char buffer[256];
+        ssize_t n;
+        while (std::count(printed.begin(), printed.end(), '\n') < racers
+               && (n = ::read(results[0], buffer, sizeof buffer)) > 0)
+            printed.append(buffer, static_cast<std::size_t>(n));
+        ::close(results[0]);
+        end.open();
+
         int winners = 0;
         int losers = 0;
         for (pid_t pid : pids) {

@@ -4,9 +4,9 @@
 // folder, arguments, where stdin comes from, inherited descriptors, blocked signals, session -
 // as key=value lines to that file, written whole (temporary file, then rename).
 //
-// Atom mode: platform_test_helper --atom find|add|delete|race NAME [START_FILE]
-// prints the atom value; "race" waits at the gate START_FILE, then adds the name only if absent and
-// exits 10 when it won, 11 when it did not.
+// Atom mode: platform_test_helper --atom find|add|add-if-absent|delete|race NAME [START_FILE]
+// prints the atom value. "race NAME START_GATE END_GATE" waits at the start gate, adds the name
+// only if absent, prints the atom, waits at the end gate, and exits 10 when it won, 11 when not.
 #include "platform/atoms.h"
 
 #include <cstdio>
@@ -78,6 +78,16 @@ int Report(const char* outPath, int argc, char** argv)
     return std::rename(temp.c_str(), outPath) == 0 ? 0 : 1;
 }
 
+// Waits until the test lets go of its exclusive lock on `file`.
+bool PassGate(const char* file)
+{
+    int gate = open(file, O_RDONLY | O_CLOEXEC);
+    if (gate < 0 || flock(gate, LOCK_SH) != 0)
+        return false;
+    close(gate);
+    return true;
+}
+
 int AtomCommand(int argc, char** argv)
 {
     using namespace zentrik::platform;
@@ -93,19 +103,26 @@ int AtomCommand(int argc, char** argv)
         std::printf("%u\n", GlobalAddAtom(name));
         return 0;
     }
+    if (command == "add-if-absent") {
+        std::printf("%u\n", GlobalAddAtomIfAbsent(name));
+        return 0;
+    }
     if (command == "delete") {
         std::printf("%u\n", GlobalDeleteAtom(GlobalFindAtom(name)));
         return 0;
     }
-    if (command == "race" && argc >= 5) {
+    if (command == "race" && argc >= 6) {
         // The starting gate: the test holds an exclusive lock on START_FILE and drops it once
         // every racer waits here, so they all go at once.
-        int gate = open(argv[4], O_RDONLY | O_CLOEXEC);
-        if (gate < 0 || flock(gate, LOCK_SH) != 0)
+        if (!PassGate(argv[4]))
             return 3;
-        close(gate);
         Atom atom = GlobalAddAtomIfAbsent(name);
         std::printf("%u\n", atom);
+        std::fflush(stdout);
+        // Like a running clock, the winner lives on while the others try: a dead holder's
+        // marker would be taken over.
+        if (!PassGate(argv[5]))
+            return 3;
         return atom != 0 ? 10 : 11;
     }
     return 2;
