@@ -27,58 +27,55 @@ std::string TrimMessage(std::string_view text)
 
 ClockLoad LoadClockSettings(const platform::IniFile& file, const Environment& env)
 {
+    constexpr Program clock = Program::Clock;
     ClockLoad load;
     ClockSettings& s = load.settings;
 
-    s.FaceLeft = file.ReadInteger(K::Position::CX.section, K::Position::CX.name,
-                                  DefaultFaceLeft(env.screenWidth));
-    s.FaceTop = file.ReadInteger(K::Position::CY.section, K::Position::CY.name, ClockDefaults::CY);
-    s.FaceWidth = file.ReadInteger(K::Position::CW.section, K::Position::CW.name, ClockDefaults::CW);
-    s.FaceHeight = file.ReadInteger(K::Position::CH.section, K::Position::CH.name, ClockDefaults::CH);
+    s.FaceLeft = ReadInteger(file, K::Position::CX, clock, env);
+    s.FaceTop = ReadInteger(file, K::Position::CY, clock, env);
+    s.FaceWidth = ReadInteger(file, K::Position::CW, clock, env);
+    s.FaceHeight = ReadInteger(file, K::Position::CH, clock, env);
 
-    s.Opacity = file.ReadInteger(K::Main::Opacity.section, K::Main::Opacity.name,
-                                 ClockDefaults::Opacity);
-    s.SkinPath = file.ReadString(K::Main::Clk.section, K::Main::Clk.name,
-                                 DefaultSkinPath(env.programFolder));
-    load.ShowSeconds = file.ReadBool(K::Main::Sec.section, K::Main::Sec.name, ClockDefaults::Sec);
-    load.ShowDate = file.ReadBool(K::Main::Date.section, K::Main::Date.name, ClockDefaults::Date);
+    s.Opacity = ReadInteger(file, K::Main::Opacity, clock, env);
+    s.SkinPath = ReadText(file, K::Main::Clk, clock, env);
+    load.ShowSeconds = ReadBool(file, K::Main::Sec, clock, env);
+    load.ShowDate = ReadBool(file, K::Main::Date, clock, env);
 
-    // Time, on/off, beep and message of each slot, from Vaaa up; then the date keys by their
-    // own names; then the files. The dates are the ones that pair in reverse.
+    // Time, on/off, beep and message of each slot from Vaaa up, then the date keys in the order
+    // of their own names, then the files. The date keys are the ones that pair in reverse.
     for (const AlarmSlotKeys& keys : AlarmSlotsBottomUp()) {
         AlarmSlot& slot = s.Slots[CheckIndex(keys)];
-        slot.AlarmTime = file.ReadString(keys.time.section, keys.time.name, keys.clockTime);
-        slot.Armed = file.ReadBool(keys.armed.section, keys.armed.name, ClockDefaults::AlarmOn);
-        slot.Beep = file.ReadBool(keys.beep.section, keys.beep.name, ClockDefaults::AlarmBeep);
-        slot.Message = TrimMessage(file.ReadString(keys.message.section, keys.message.name, ""));
+        slot.AlarmTime = ReadText(file, keys.time, clock, env);
+        slot.Armed = ReadBool(file, keys.armed, clock, env);
+        slot.Beep = ReadBool(file, keys.beep, clock, env);
+        slot.Message = TrimMessage(ReadText(file, keys.message, clock, env));
     }
     for (const KeyRef& dateKey :
          {K::Vars::DateVaaa, K::Vars::DateVbbb, K::Vars::DateVccc, K::Vars::DateVddd}) {
         for (const AlarmSlotKeys& keys : AlarmSlots())
             if (keys.date == dateKey)
-                s.Slots[CheckIndex(keys)].AlarmDate =
-                    file.ReadString(dateKey.section, dateKey.name, "");
+                s.Slots[CheckIndex(keys)].AlarmDate = ReadText(file, dateKey, clock, env);
     }
     for (const AlarmSlotKeys& keys : AlarmSlotsBottomUp())
-        s.Slots[CheckIndex(keys)].FileToOpen = file.ReadString(keys.file.section, keys.file.name, "");
+        s.Slots[CheckIndex(keys)].FileToOpen = ReadText(file, keys.file, clock, env);
     return load;
 }
 
 void SaveClockPosition(platform::IniFile& file, const FaceRect& face)
 {
-    file.WriteInteger(K::Position::CX.section, K::Position::CX.name, face.left);
-    file.WriteInteger(K::Position::CY.section, K::Position::CY.name, face.top);
-    file.WriteInteger(K::Position::CW.section, K::Position::CW.name, face.width);
-    file.WriteInteger(K::Position::CH.section, K::Position::CH.name, face.height);
+    WriteInteger(file, K::Position::CX, face.left);
+    WriteInteger(file, K::Position::CY, face.top);
+    WriteInteger(file, K::Position::CW, face.width);
+    WriteInteger(file, K::Position::CH, face.height);
 }
 
 void SaveClockMain(platform::IniFile& file, const ClockSettings& settings, bool showSeconds,
                    bool showDate)
 {
-    file.WriteInteger(K::Main::Opacity.section, K::Main::Opacity.name, settings.Opacity);
-    file.WriteString(K::Main::Clk.section, K::Main::Clk.name, settings.SkinPath);
-    file.WriteBool(K::Main::Sec.section, K::Main::Sec.name, showSeconds);
-    file.WriteBool(K::Main::Date.section, K::Main::Date.name, showDate);
+    WriteInteger(file, K::Main::Opacity, settings.Opacity);
+    WriteText(file, K::Main::Clk, settings.SkinPath);
+    WriteBool(file, K::Main::Sec, showSeconds);
+    WriteBool(file, K::Main::Date, showDate);
 }
 
 } // namespace zentrik::settings

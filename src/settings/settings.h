@@ -3,6 +3,8 @@
 // alarm slots. Both programs take key names, pairings and defaults from here and nowhere else.
 #pragma once
 
+#include "platform/profile.h"
+
 #include <array>
 #include <filesystem>
 #include <span>
@@ -200,6 +202,22 @@ const KeySpec* FindKey(KeyRef key);
 std::string DefaultText(const Default& value, const Environment& env);
 // A default of an integer or boolean key as a number.
 int DefaultNumber(const Default& value, const Environment& env);
+
+// ---- reading and writing by key ------------------------------------------------------------
+
+enum class Program { Panel, Clock };
+
+// Reads `key` with `program`'s default from the table, so a default can never be mistyped at
+// the call. Throws std::invalid_argument for a key that `program` never reads, or a key that
+// is not of the asked kind (ReadText takes any kind: the text as stored).
+std::string ReadText(const platform::IniFile& file, KeyRef key, Program program, const Environment& env);
+int ReadInteger(const platform::IniFile& file, KeyRef key, Program program, const Environment& env);
+bool ReadBool(const platform::IniFile& file, KeyRef key, Program program, const Environment& env);
+
+// Write in the key's encoding; throw platform::ProfileWriteError like every write.
+void WriteText(platform::IniFile& file, KeyRef key, std::string_view value);
+void WriteInteger(platform::IniFile& file, KeyRef key, int value);
+void WriteBool(platform::IniFile& file, KeyRef key, bool value);
 
 // ---- the alarm slots ----------------------------------------------------------------------
 

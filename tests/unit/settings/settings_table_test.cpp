@@ -1,5 +1,6 @@
 // The settings table against the file's description, written out here on its own.
 #include "settings/settings.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -288,6 +289,30 @@ TEST(SettingsTable, WhoReadsAndWritesWhat)
             EXPECT_EQ(spec.access & writers, 0u) << Name(spec.key);
         }
     }
+}
+
+TEST(SettingsAccess, ReadsApplyTheRightProgramsDefault)
+{
+    zentrik::testing::TempFolder dir;
+    zentrik::platform::IniFile ini(dir / "Vantor.ini");
+    EXPECT_EQ(ReadInteger(ini, Keys::Main::Opacity, Program::Panel, kEnv), 120);
+    EXPECT_EQ(ReadInteger(ini, Keys::Main::Opacity, Program::Clock, kEnv), 155);
+    EXPECT_EQ(ReadText(ini, Keys::Vars::TimeVbbb, Program::Panel, kEnv), "21:00");
+    EXPECT_EQ(ReadText(ini, Keys::Vars::TimeVbbb, Program::Clock, kEnv), "08:08");
+    EXPECT_EQ(ReadInteger(ini, Keys::Position::CX, Program::Clock, kEnv), 1690);
+    EXPECT_TRUE(ReadBool(ini, Keys::Main::QQQ, Program::Panel, kEnv));
+    EXPECT_EQ(ReadText(ini, Keys::Captions::PosSize, Program::Panel, kEnv), "  Position/Size/Opacity");
+    // A program reading a key it never reads, or a key by the wrong kind, is a mistake in code.
+    EXPECT_THROW(ReadBool(ini, Keys::Main::QQQ, Program::Clock, kEnv), std::invalid_argument);
+    EXPECT_THROW(ReadInteger(ini, Keys::Position::CX, Program::Panel, kEnv), std::invalid_argument);
+    EXPECT_THROW(ReadBool(ini, Keys::Main::Opacity, Program::Panel, kEnv), std::invalid_argument);
+    EXPECT_THROW(ReadText(ini, KeyRef{"Main", "Nope"}, Program::Panel, kEnv), std::invalid_argument);
+
+    WriteInteger(ini, Keys::Main::Opacity, 77);
+    WriteBool(ini, Keys::Main::QQQ, false);
+    WriteText(ini, Keys::Vars::DateVaaa, "");
+    EXPECT_EQ(zentrik::testing::ReadBytes(dir / "Vantor.ini"), "[Main]\nOpacity=77\nQQQ=0\n[vars]\nDateVaaa=\n");
+    EXPECT_EQ(ReadText(ini, Keys::Vars::DateVaaa, Program::Panel, kEnv), "");
 }
 
 } // namespace
