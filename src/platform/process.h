@@ -42,6 +42,12 @@ int WinExec(std::string_view commandLine, int showCommand);
 int ShellExecute(std::string_view verb, std::string_view file, std::string_view parameters,
                  const std::filesystem::path& workingFolder, int showCommand);
 
+// The stand-in for "CONTROL.EXE TIMEDATE.CPL": the command line of the desktop's date-and-time
+// settings, the first of a short list found on PATH (the running desktop's own tool, named by
+// XDG_CURRENT_DESKTOP, first), ready for WinExec; empty when there is none, so that the caller
+// can say so.
+std::string DateTimeSettingsCommandLine();
+
 // What the clock's and the panel's plain classes take, so tests can see what would be started.
 class Launcher {
 public:

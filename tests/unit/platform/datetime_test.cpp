@@ -104,6 +104,7 @@ TEST(FormatDateTimeTest, MinutesAfterHoursAndTwelveHourClock)
         {"hh", Afternoon, "13"},           // no AM/PM part: 24 hours
         {"hh 'AMPM'", Afternoon, "13 AMPM"}, // quoted: not an AM/PM part
         {"h:nn", Midnight, "0:30"},
+        {"AMPM h:nn", Afternoon, "nachm. 1:00"}, // an AM/PM part in front counts too
     };
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.picture);

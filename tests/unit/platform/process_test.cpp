@@ -265,6 +265,31 @@ TEST_F(ProcessTest, ChildStartsClean)
     EXPECT_EQ(r["session_leader"], "1");
 }
 
+TEST_F(ProcessTest, DateTimeSettingsOfTheDesktop)
+{
+    const fs::path bin = temp / "bin";
+    fs::create_directories(bin);
+    ScopedEnv path("PATH", bin.string());
+    ScopedEnv desktop("XDG_CURRENT_DESKTOP", std::nullopt);
+    EXPECT_EQ(DateTimeSettingsCommandLine(), "") << "none installed";
+
+    copyHelper(bin / "xfce4-datetime-settings");
+    EXPECT_EQ(DateTimeSettingsCommandLine(), "\"" + (bin / "xfce4-datetime-settings").string() + "\"");
+    copyHelper(bin / "kcmshell5");
+    copyHelper(bin / "gnome-control-center");
+    EXPECT_EQ(DateTimeSettingsCommandLine(), "\"" + (bin / "gnome-control-center").string() + "\" datetime");
+    {
+        ScopedEnv kde("XDG_CURRENT_DESKTOP", std::string("ubuntu:kde"));
+        EXPECT_EQ(DateTimeSettingsCommandLine(), "\"" + (bin / "kcmshell5").string() + "\" clock");
+    }
+
+    // What the panel does with it: start it as a command line.
+    ASSERT_EQ(WinExec(DateTimeSettingsCommandLine(), SW_SHOW), SUCCESS_RESULT);
+    auto r = waitForReport();
+    EXPECT_EQ(r["arg0"], (bin / "gnome-control-center").string());
+    EXPECT_EQ(r["arg1"], "datetime");
+}
+
 bool Reaped(pid_t pid)
 {
     // A zombie keeps its /proc entry (state Z) until its parent reaps it.
