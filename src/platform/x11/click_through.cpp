@@ -43,12 +43,23 @@ void WatchReparenting() {
     installed = true;
     app = qGuiApp;
     AddEventHandler([](xcb_generic_event_t* event) {
-        if ((event->response_type & 0x7f) != XCB_REPARENT_NOTIFY)
+        // The frame exists by the time the client is reparented into it, and again by the time
+        // the client is mapped in it; both are answered, as managers differ in what they
+        // rebuild on a remap.
+        xcb_window_t window = 0;
+        switch (event->response_type & 0x7f) {
+        case XCB_REPARENT_NOTIFY:
+            window = reinterpret_cast<xcb_reparent_notify_event_t*>(event)->window;
+            break;
+        case XCB_MAP_NOTIFY:
+            window = reinterpret_cast<xcb_map_notify_event_t*>(event)->window;
+            break;
+        default:
             return false;
-        auto* reparent = reinterpret_cast<xcb_reparent_notify_event_t*>(event);
-        if (ClickThroughWindows().count(reparent->window)) {
+        }
+        if (ClickThroughWindows().count(window)) {
             xcb_connection_t* c = Connection();
-            ApplyToFrames(c, reparent->window, true);
+            ApplyToFrames(c, window, true);
             xcb_flush(c);
         }
         return false; // Qt tracks its windows' parents too

@@ -1,0 +1,345 @@
+#include "xdesktop.h"
+
+#include <xcb/xcb.h>
+
+#include <QByteArray>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace zentrik::testing {
+
+namespace {
+
+std::vector<std::string> MergedEnv(const std::vector<std::string>& overrides) {
+    std::map<std::string, std::string> vars;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        auto eq = entry.find('=');
+        if (eq != std::string::npos)
+            vars[entry.substr(0, eq)] = entry;
+    }
+    for (const auto& entry : overrides) {
+        auto eq = entry.find('=');
+        if (eq == std::string::npos)
+            vars.erase(entry); // "NAME" alone removes it
+        else
+            vars[entry.substr(0, eq)] = entry;
+    }
+    std::vector<std::string> out;
+    for (auto& [name, entry] : vars)
+        out.push_back(entry);
+    return out;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+    std::vector<char*> p;
+    for (auto& s : strings)
+        p.push_back(s.data());
+    p.push_back(nullptr);
+    return p;
+}
+
+// fork + exec with stdout/stderr sent where asked; `keepFd` survives the exec.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+            const std::string& cwd, int outFd, int errFd, int keepFd = -1) {
+    std::vector<std::string> args = argv;
+    std::vector<std::string> envs = MergedEnv(env);
+    auto argp = Pointers(args);
+    auto envp = Pointers(envs);
+    pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 0);
+        if (outFd >= 0)
+            dup2(outFd, 1);
+        if (errFd >= 0)
+            dup2(errFd, 2);
+        for (int fd = 3; fd < 1024; ++fd)
+            if (fd != keepFd)
+                close(fd);
+        if (!cwd.empty() && chdir(cwd.c_str()) != 0)
+            _exit(126);
+        execvpe(argp[0], argp.data(), envp.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+int DecodeStatus(int status) {
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return -1;
+}
+
+} // namespace
+
+Child Child::Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                   const std::string& cwd, const std::string& logFile) {
+    int out = -1;
+    if (!logFile.empty())
+        out = open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    else
+        out = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    Child child;
+    child.pid_ = Spawn(argv, env, cwd, out, out);
+    close(out);
+    return child;
+}
+
+Child Child::Adopt(pid_t pid) {
+    Child child;
+    child.pid_ = pid;
+    return child;
+}
+
+Child::Child(Child&& other) noexcept : pid_(other.pid_), status_(other.status_) {
+    other.pid_ = 0;
+}
+
+Child& Child::operator=(Child&& other) noexcept {
+    if (this != &other) {
+        Stop();
+        pid_ = other.pid_;
+        status_ = other.status_;
+        other.pid_ = 0;
+    }
+    return *this;
+}
+
+Child::~Child() {
+    Stop();
+}
+
+bool Child::running() {
+    if (pid_ <= 0 || status_)
+        return false;
+    int status = 0;
+    pid_t r = waitpid(pid_, &status, WNOHANG);
+    if (r == pid_) {
+        status_ = DecodeStatus(status);
+        return false;
+    }
+    return r == 0;
+}
+
+std::optional<int> Child::Wait(std::chrono::milliseconds timeout) {
+    if (pid_ <= 0)
+        return std::nullopt;
+    WaitFor([this] { return !running(); }, timeout);
+    return status_;
+}
+
+void Child::Stop() {
+    if (pid_ <= 0)
+        return;
+    if (running()) {
+        kill(pid_, SIGTERM);
+        if (!Wait(3s)) {
+            kill(pid_, SIGKILL);
+            Wait(3s);
+        }
+    }
+    pid_ = 0;
+}
+
+RunResult Run(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+              std::chrono::milliseconds timeout) {
+    int pipeFd[2];
+    if (pipe2(pipeFd, O_CLOEXEC) != 0)
+        return {};
+    pid_t pid = Spawn(argv, env, {}, pipeFd[1], -1);
+    close(pipeFd[1]);
+    RunResult result;
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    char buffer[4096];
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        pollfd p{pipeFd[0], POLLIN, 0};
+        if (poll(&p, 1, int(left.count())) <= 0)
+            break;
+        ssize_t n = read(pipeFd[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        result.out.append(buffer, size_t(n));
+    }
+    close(pipeFd[0]);
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+        if (!WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 2s)) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            result.exitCode = -1;
+            return result;
+        }
+    }
+    result.exitCode = DecodeStatus(status);
+    return result;
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
+namespace {
+
+// A short-lived connection of the test's own, for questions to the server.
+class XQuery {
+public:
+    explicit XQuery(const std::string& display) : c_(xcb_connect(display.c_str(), nullptr)) {}
+    ~XQuery() { xcb_disconnect(c_); }
+    bool ok() const { return !xcb_connection_has_error(c_); }
+    xcb_atom_t Atom(const char* name) {
+        auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::strlen(name), name), nullptr);
+        xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(r);
+        return a;
+    }
+    xcb_window_t Owner(const char* selection) {
+        auto* r = xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, Atom(selection)),
+                                                nullptr);
+        xcb_window_t w = r ? r->owner : xcb_window_t(XCB_WINDOW_NONE);
+        std::free(r);
+        return w;
+    }
+    bool RootHas(const char* property) {
+        xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+        auto* r = xcb_get_property_reply(
+            c_, xcb_get_property(c_, 0, root, Atom(property), XCB_ATOM_ANY, 0, 1), nullptr);
+        bool has = r && r->type != XCB_ATOM_NONE;
+        std::free(r);
+        return has;
+    }
+
+private:
+    xcb_connection_t* c_;
+};
+
+} // namespace
+
+XDesktop::XDesktop(bool compositor) {
+    // Xvfb picks a free display itself and writes its number to the pipe: no race with the
+    // other test processes starting desktops at the same time.
+    int fds[2];
+    if (pipe(fds) != 0)
+        throw std::runtime_error("pipe failed");
+    int devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    pid_t pid = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                       std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24",
+                       "-nolisten", "tcp", "-noreset", "+extension", "RANDR"},
+                      {}, {}, devnull, devnull, fds[1]);
+    close(devnull);
+    close(fds[1]);
+    xvfb_ = Child::Adopt(pid);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char ch;
+    while (poll(&p, 1, 10000) > 0 && read(fds[0], &ch, 1) == 1 && ch != '\n')
+        number += ch;
+    close(fds[0]);
+    if (number.empty())
+        throw std::runtime_error("Xvfb did not start");
+    display_ = ":" + number;
+
+    PaintRoot();
+    wm_ = Child::Start({"openbox"}, {displayEnv()});
+    // openbox is ready once it has announced itself on the root window.
+    if (!WaitFor([&] { XQuery q(display_); return q.ok() && q.RootHas("_NET_SUPPORTING_WM_CHECK"); },
+                 10s))
+        throw std::runtime_error("openbox did not start on " + display_);
+    // It announces itself before it takes over the root; a window mapped in that gap is missed.
+    std::this_thread::sleep_for(500ms);
+    if (compositor && !StartCompositor())
+        throw std::runtime_error("picom did not start on " + display_);
+}
+
+XDesktop::~XDesktop() {
+    compositor_.Stop();
+    wm_.Stop();
+    xvfb_.Stop();
+}
+
+void XDesktop::PaintRoot() {
+    // What xsetroot -solid does: a small pixmap tiled over the root and named in the root
+    // properties a compositor reads its wallpaper from; kept after this connection closes.
+    // (Xvfb draws a 1x1 tile as black, hence 8x8.)
+    xcb_connection_t* c = xcb_connect(display_.c_str(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return;
+    }
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_pixmap_t pixmap = xcb_generate_id(c);
+    xcb_create_pixmap(c, screen->root_depth, pixmap, screen->root, 8, 8);
+    xcb_gcontext_t gc = xcb_generate_id(c);
+    uint32_t colour = kBackground;
+    xcb_create_gc(c, gc, pixmap, XCB_GC_FOREGROUND, &colour);
+    xcb_rectangle_t tile{0, 0, 8, 8};
+    xcb_poly_fill_rectangle(c, pixmap, gc, 1, &tile);
+    xcb_free_gc(c, gc);
+    xcb_change_window_attributes(c, screen->root, XCB_CW_BACK_PIXMAP, &pixmap);
+    for (const char* name : {"_XROOTPMAP_ID", "_XSETROOT_ID"}) {
+        auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+        if (r)
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, r->atom, XCB_ATOM_PIXMAP,
+                                32, 1, &pixmap);
+        std::free(r);
+    }
+    xcb_clear_area(c, 0, screen->root, 0, 0, 0, 0);
+    xcb_set_close_down_mode(c, XCB_CLOSE_DOWN_RETAIN_PERMANENT);
+    xcb_flush(c);
+    xcb_disconnect(c);
+}
+
+bool XDesktop::compositorOwned() {
+    XQuery q(display_);
+    return q.ok() && q.Owner("_NET_WM_CM_S0") != XCB_WINDOW_NONE;
+}
+
+bool XDesktop::StartCompositor() {
+    compositor_ = Child::Start({"picom", "--backend", "xrender", "--no-fading-openclose"},
+                               {displayEnv()});
+    return WaitFor([&] { return compositorOwned(); }, 10s);
+}
+
+void XDesktop::StopCompositor() {
+    compositor_.Stop();
+    WaitFor([&] { return !compositorOwned(); }, 5s);
+}
+
+QImage XDesktop::Screenshot() {
+    RunResult shot = XRun(*this, {"import", "-silent", "-window", "root", "ppm:-"});
+    QImage image;
+    image.loadFromData(QByteArray::fromStdString(shot.out), "PPM");
+    return image;
+}
+
+RunResult XRun(const XDesktop& desktop, const std::vector<std::string>& argv,
+               std::chrono::milliseconds timeout) {
+    return Run(argv, {desktop.displayEnv()}, timeout);
+}
+
+} // namespace zentrik::testing

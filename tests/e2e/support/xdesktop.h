@@ -1,0 +1,89 @@
+// A private virtual X desktop for tests: Xvfb on a display it picks itself, openbox, and picom
+// on demand; plus the small process and screenshot helpers the X tests share.
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace zentrik::testing {
+
+using namespace std::chrono_literals;
+
+// A child process, ended (SIGTERM, then SIGKILL) when the object goes.
+class Child {
+public:
+    Child() = default;
+    // `env` entries override the inherited environment ("NAME=value"); `cwd` empty = inherit.
+    static Child Start(const std::vector<std::string>& argv,
+                       const std::vector<std::string>& env = {}, const std::string& cwd = {},
+                       const std::string& logFile = {});
+    // Takes charge of a child started otherwise.
+    static Child Adopt(pid_t pid);
+    Child(Child&& other) noexcept;
+    Child& operator=(Child&& other) noexcept;
+    ~Child();
+
+    pid_t pid() const { return pid_; }
+    bool running();
+    // Waits for the end; the exit code (128 + signal for a signal), nothing on timeout.
+    std::optional<int> Wait(std::chrono::milliseconds timeout);
+    void Stop();
+
+private:
+    pid_t pid_ = 0;
+    std::optional<int> status_;
+};
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out;
+};
+// Runs a program to its end, stdout captured (stderr passed through).
+RunResult Run(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
+              std::chrono::milliseconds timeout = 20s);
+
+// Polls `condition` every 50 ms until it holds or `timeout` passes.
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+
+class XDesktop {
+public:
+    static constexpr int kWidth = 1280;
+    static constexpr int kHeight = 800;
+    static constexpr unsigned kBackground = 0x3a6ea5; // the root's solid colour
+
+    // Xvfb + openbox (+ picom). Throws std::runtime_error when the desktop cannot be made.
+    explicit XDesktop(bool compositor = false);
+    ~XDesktop();
+    XDesktop(const XDesktop&) = delete;
+    XDesktop& operator=(const XDesktop&) = delete;
+
+    // ":N", and an environment entry "DISPLAY=:N" for children.
+    const std::string& display() const { return display_; }
+    std::string displayEnv() const { return "DISPLAY=" + display_; }
+
+    bool StartCompositor();
+    void StopCompositor();
+    bool compositorOwned(); // _NET_WM_CM_S0 has an owner
+
+    // The whole screen, as the user would see it.
+    QImage Screenshot();
+
+private:
+    void PaintRoot();
+    std::string display_;
+    Child xvfb_, wm_, compositor_;
+};
+
+// Runs an X tool against the desktop: Run({"xdotool", ...}) with DISPLAY set.
+RunResult XRun(const XDesktop& desktop, const std::vector<std::string>& argv,
+               std::chrono::milliseconds timeout = 20s);
+
+} // namespace zentrik::testing
