@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LayeredRenderer renderer;
     renderer.SetMovie(loaded.movie, "");
     Frame frame;
-    renderer.Render(frame, 48, 32, {48, 32, 1.0, 2});
+    renderer.Render(frame, {48, 32, 1.0, 2}, MovieState{});
     renderer.Hit(10, 10, state);
     FrameSpec spec{40, 40, 2.0, static_cast<int>(size % 4)};
     renderer.Render(frame, spec, state);
