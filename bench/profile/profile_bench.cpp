@@ -162,6 +162,7 @@ BENCHMARK(BM_ClockLoadReads)->Unit(benchmark::kMicrosecond);
 // Keeps each benchmark's mean time so the ratios can be printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
