@@ -16,9 +16,12 @@
 
 namespace zentrik::clock {
 
+// The form is a control surface of one pixel, not a window for the user: the window manager is
+// kept out of it (a managed 1x1 window is not reliably placed on the last column of the screen,
+// and should get no frame, focus or task-bar entry anyway).
 TMainClkXP::TMainClkXP(ClockState& state, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                          | Qt::WindowDoesNotAcceptFocus),
+                          | Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint),
       state_(state)
 {
     setObjectName("MainClkXP");

@@ -258,9 +258,20 @@ void TClkOsn1::SetRegion(const FaceRegion& region)
     update();
 }
 
+QRect TClkOsn1::OuterGeometry() const
+{
+    // Asked of the window manager each time: Qt's own idea of the frame lags behind a change
+    // between the two modes.
+    QRect outer = geometry();
+    if (positionSize_)
+        if (const QWindow* window = windowHandle())
+            outer = outer.marginsAdded(x11::FrameExtents(const_cast<QWindow*>(window)));
+    return outer;
+}
+
 FaceRect TClkOsn1::OuterRect() const
 {
-    const QRect r = frameGeometry();
+    const QRect r = OuterGeometry();
     return {r.left(), r.top(), r.width(), r.height()};
 }
 
@@ -274,13 +285,17 @@ void TClkOsn1::EnterPositionSize()
     timer1_.stop();
     redraw_ = true;
     update();
-    // The window manager puts its frame where the face was: the outer rectangle keeps its
-    // place and the inner size stays.
-    const QRect inner = geometry();
+    // The window manager's frame goes where the face was: the outer corner keeps its place, the
+    // inner size stays and the outer size grows by the frame. (A top-level's move() places the
+    // frame, setGeometry() the inside.)
+    const QPoint outerCorner = OuterGeometry().topLeft();
+    const QSize inner = size();
     if (QWindow* window = windowHandle())
         x11::SetClickThrough(window, false);
+    positionSize_ = true;
     setWindowFlags(kPositionSizeFlags);
-    setGeometry(inner);
+    resize(inner);
+    move(outerCorner);
     show();
     if (QWindow* window = windowHandle()) {
         x11::SetClickThrough(window, false);
@@ -293,8 +308,9 @@ void TClkOsn1::EnterTopScreen()
 {
     // The frame goes; the face keeps the outer corner where it was and the inner size the user
     // gave it.
-    const QPoint outerCorner = frameGeometry().topLeft();
+    const QPoint outerCorner = OuterGeometry().topLeft();
     const QSize inner = size();
+    positionSize_ = false;
     setWindowFlags(kTopScreenFlags);
     setGeometry(QRect(outerCorner, inner));
     show();

@@ -93,6 +93,7 @@ private:
     void ApplyShape();
     void ApplyTopScreenWindowState();
     void ScheduleAnimation();
+    QRect OuterGeometry() const;
 
     ClockState& state_;
     movie::Player player_;
@@ -102,6 +103,7 @@ private:
     QTimer timer1_;
     QTimer animation_;
     bool redraw_ = true;
+    bool positionSize_ = false;
     int alpha_ = 122;
     QRegion region_; // null: the whole window
     bool compositor_ = false;
