@@ -186,6 +186,22 @@ void SetLocalServer(std::optional<LocalServer> server)
     localServer = server ? std::make_shared<const LocalServer>(std::move(*server)) : nullptr;
 }
 
+bool OwnerConfirmed(const HWND& window)
+{
+    if (!window || window.pid <= 0)
+        return false;
+    const auto key = std::make_pair(window.pid, window.ownerStart);
+    if (cache.sockets.count(key) != 0)
+        return true; // checked when it was connected
+    Socket s = Connect(window);
+    if (s.fd() < 0)
+        return false;
+    if (cache.sockets.size() >= kCachedConnections)
+        cache.sockets.erase(cache.sockets.begin());
+    cache.sockets.emplace(key, std::move(s));
+    return true;
+}
+
 std::optional<std::intptr_t> Deliver(const HWND& window, const wire::Frame& frame)
 {
     if (!window || window.pid <= 0)

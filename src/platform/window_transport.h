@@ -24,4 +24,8 @@ void SetLocalServer(std::optional<LocalServer> server);
 // A post answers 0 when the frame went out; nullopt means the owner or the window is gone.
 std::optional<std::intptr_t> Deliver(const HWND& window, const wire::Frame& frame);
 
+// True when the window's owner is at its socket and the system confirms it is the process the
+// handle names, so a directory entry alone never decides which process is ended.
+bool OwnerConfirmed(const HWND& window);
+
 } // namespace zentrik::platform::transport

@@ -103,7 +103,7 @@ pid_t GetWindowThreadProcessId(HWND window)
     if (const directory::Entry* entry = EntryOf(entries, window))
         for (const directory::Window& w : entry->windows)
             if (w.id == window.id)
-                return entry->pid;
+                return transport::OwnerConfirmed(window) ? entry->pid : 0;
     return 0;
 }
 

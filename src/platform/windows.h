@@ -36,7 +36,9 @@ HWND FindWindow(std::string_view className, std::optional<std::string_view> capt
 HWND FindWindowEx(HWND parent, HWND childAfter, std::string_view className,
                   std::optional<std::string_view> caption);
 
-// Queues the message and returns at once; false when the window is gone.
+// Queues the message and returns at once (after a short wait at most, when the owner has
+// stopped taking messages in); false when the window's owner is gone or not taking messages.
+// A window its living owner has withdrawn ignores what is posted to it.
 bool PostMessage(HWND window, unsigned message, std::uintptr_t wParam = 0,
                  std::intptr_t lParam = 0, std::string_view text = {});
 
@@ -48,7 +50,8 @@ std::optional<std::intptr_t> SendMessage(HWND window, unsigned message, std::uin
 // Asks the owner to raise and activate its top-level window.
 bool SetForegroundWindow(HWND window);
 
-// The owner's process id, 0 when the window is gone.
+// The owner's process id, 0 when the window is gone. The owner must answer at its socket as
+// that process: an entry in the directory alone is not believed.
 pid_t GetWindowThreadProcessId(HWND window);
 
 // Ends the process at once. POSIX cannot impose an exit code from outside: the process ends by

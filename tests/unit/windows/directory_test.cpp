@@ -10,6 +10,8 @@
 
 #include <cstring>
 #include <fstream>
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace zp = zentrik::platform;
@@ -165,6 +167,28 @@ TEST(WindowDirectory, EntriesOfDeadOrReplacedOwnersAreIgnoredAndRemoved)
     struct stat st {};
     ASSERT_EQ(::stat(folder.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST(WindowDirectory, AnEntryAloneDoesNotNameAProcessToEnd)
+{
+    zentrik::testing::PrivateRuntime runtime;
+    const pid_t bystander = ::fork();
+    if (bystander == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    std::uint64_t start = 0;
+    for (int i = 0; i < 100 && start == 0; ++i)
+        start = dir::ProcessStartTime(bystander);
+    // An entry in the bystander's name, though it has no socket and published nothing.
+    ASSERT_TRUE(dir::Write(dir::Folder(), dir::Entry{bystander, start, {{1, 0, "TForged", "x"}}}));
+    const zp::HWND forged = zp::FindWindow("TForged", std::nullopt);
+    ASSERT_TRUE(forged);
+    EXPECT_EQ(zp::GetWindowThreadProcessId(forged), 0);
+    EXPECT_FALSE(zp::SendMessage(forged, zp::WM_CLOSE).has_value());
+    EXPECT_TRUE(dir::OwnerAlive(bystander, start));
+    ::kill(bystander, SIGKILL);
+    ::waitpid(bystander, nullptr, 0);
 }
 
 } // namespace
