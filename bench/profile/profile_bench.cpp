@@ -1,5 +1,5 @@
-// The panel's full store (one locked, atomic, durable write per key) against one atomic write of
-// the same final file (temporary file, fsync, rename, folder fsync), measured in the same run.
+// The panel's full store (one locked, atomic write per key, then one flush to disk) against one
+// atomic write of the same final file (temporary file, fsync, rename, folder fsync), in the same run.
 // The settings folder is a fresh folder under $TMPDIR (default /tmp), on the normal disk.
 #include "platform/profile.h"
 #include "settings/settings.h"
@@ -60,6 +60,7 @@ void FullStore(platform::IniFile& ini, int variant)
 {
     for (const settings::KeyRef& key : settings::PanelFullStoreOrder())
         ini.WriteString(key.section, key.name, ValueOf(key, variant));
+    ini.Flush();
 }
 
 std::string ReadAll(const fs::path& file)
@@ -135,6 +136,7 @@ void BM_FullStoreOneChanged(benchmark::State& state)
         for (const settings::KeyRef& key : settings::PanelFullStoreOrder())
             if (!(key == settings::Keys::Main::Opacity))
                 ini.WriteString(key.section, key.name, ValueOf(key, 1));
+        ini.Flush();
     }
 }
 

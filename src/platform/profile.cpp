@@ -296,14 +296,16 @@ bool WriteKey(std::string_view section, std::string_view key, std::string_view v
         if (ok && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()))
             (void)::fchown(out.get(), st.st_uid, st.st_gid);
     }
-    ok = ok && WriteAll(out.get(), after) && ::fsync(out.get()) == 0;
+    // No fsync here: a rename is atomic against a killed writer, and the filesystems we run on
+    // flush a file's data before a rename that replaces another file commits. Durability is
+    // asked for once per store with FlushPrivateProfile, not paid for by every key.
+    ok = ok && WriteAll(out.get(), after);
     ok = out.close() && ok;
     ok = ok && ::rename(tempPath.c_str(), target.c_str()) == 0;
     if (!ok) {
         ::unlink(tempPath.c_str());
         return false;
     }
-    FsyncFolder(folder);
     Cache().Forget(target.string());
     Cache().Forget(file.string());
     return true;
@@ -317,6 +319,17 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
     if (auto value = FindValue(section, key, file))
         return std::move(*value);
     return DefaultValue(defaultValue);
+}
+
+void FlushPrivateProfile(const fs::path& file)
+{
+    const fs::path target = WriteTarget(file);
+    Fd in(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in.valid())
+        return;
+    ::fsync(in.get());
+    fs::path folder = target.parent_path();
+    FsyncFolder(folder.empty() ? fs::path(".") : folder);
 }
 
 void WritePrivateProfileString(std::string_view section, std::string_view key,

@@ -16,9 +16,11 @@
 //
 // What the Windows functions give implicitly is made explicit: each write holds an advisory lock
 // (flock on ".<name>.lock" beside the file) for its read-modify-write, writes the new content to
-// ".<name>.tmp" in the same folder, fsyncs it, renames it over the file and fsyncs the folder.
-// So a writer killed at any moment leaves the file as it was before or after one whole write,
-// and two processes writing different keys never lose each other's. The file keeps its
+// ".<name>.tmp" in the same folder and renames it over the file, so every reader sees the new
+// value when the write returns, a writer killed at any moment leaves the file as it was before
+// or after one whole write, and two processes writing different keys never lose each other's.
+// Getting the file onto the disk (fsync of file and folder) is done once per store by
+// FlushPrivateProfile: forty fsyncs for one Apply would stall the panel for half a second. The file keeps its
 // permissions and owner; a symbolic link is written through.
 #pragma once
 
@@ -54,6 +56,10 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 void WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, const std::filesystem::path& file);
 
+// Puts the file's current content and name on the disk (fsync of the file and its folder).
+// Called at the end of each store; never throws.
+void FlushPrivateProfile(const std::filesystem::path& file);
+
 // The typed accessors both programs use (the encodings of the settings file).
 class IniFile {
 public:
@@ -73,6 +79,7 @@ public:
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, int value);
     void WriteBool(std::string_view section, std::string_view key, bool value); // "1" / "0"
+    void Flush() { FlushPrivateProfile(file_); }
 
 private:
     std::filesystem::path file_;

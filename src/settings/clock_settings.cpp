@@ -67,6 +67,7 @@ void SaveClockPosition(platform::IniFile& file, const FaceRect& face)
     WriteInteger(file, K::Position::CY, face.top);
     WriteInteger(file, K::Position::CW, face.width);
     WriteInteger(file, K::Position::CH, face.height);
+    file.Flush();
 }
 
 void SaveClockMain(platform::IniFile& file, const ClockSettings& settings, bool showSeconds,
@@ -76,6 +77,7 @@ void SaveClockMain(platform::IniFile& file, const ClockSettings& settings, bool 
     WriteText(file, K::Main::Clk, settings.SkinPath);
     WriteBool(file, K::Main::Sec, showSeconds);
     WriteBool(file, K::Main::Date, showDate);
+    file.Flush();
 }
 
 } // namespace zentrik::settings
