@@ -1,5 +1,6 @@
 #include "xdesktop.h"
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <QByteArray>
@@ -161,7 +162,10 @@ RunResult Run(const std::vector<std::string>& argv, const std::vector<std::strin
     int pipeFd[2];
     if (pipe2(pipeFd, O_CLOEXEC) != 0)
         return {};
-    pid_t pid = Spawn(argv, env, {}, pipeFd[1], -1);
+    // The tools' complaints while a test polls for something are noise; results speak.
+    int devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    pid_t pid = Spawn(argv, env, {}, pipeFd[1], devnull);
+    close(devnull);
     close(pipeFd[1]);
     RunResult result;
     auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -335,6 +339,60 @@ QImage XDesktop::Screenshot() {
     QImage image;
     image.loadFromData(QByteArray::fromStdString(shot.out), "PPM");
     return image;
+}
+
+QRegion BoundingShape(const XDesktop& desktop, unsigned long window) {
+    QRegion region;
+    xcb_connection_t* c = xcb_connect(desktop.display().c_str(), nullptr);
+    auto* reply = xcb_shape_get_rectangles_reply(
+        c, xcb_shape_get_rectangles(c, xcb_window_t(window), XCB_SHAPE_SK_BOUNDING), nullptr);
+    if (reply) {
+        const xcb_rectangle_t* r = xcb_shape_get_rectangles_rectangles(reply);
+        for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i)
+            region += QRect(r[i].x, r[i].y, r[i].width, r[i].height);
+    }
+    std::free(reply);
+    xcb_disconnect(c);
+    return region;
+}
+
+std::vector<unsigned> CardinalProperty(const XDesktop& desktop, unsigned long window,
+                                       const char* name) {
+    std::vector<unsigned> values;
+    xcb_connection_t* c = xcb_connect(desktop.display().c_str(), nullptr);
+    auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+    if (atom) {
+        auto* reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, xcb_window_t(window), atom->atom, XCB_ATOM_CARDINAL, 0, 64),
+            nullptr);
+        if (reply && reply->format == 32) {
+            auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+            values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+    }
+    std::free(atom);
+    xcb_disconnect(c);
+    return values;
+}
+
+std::vector<unsigned long> Frames(const XDesktop& desktop, unsigned long window) {
+    std::vector<unsigned long> frames;
+    xcb_connection_t* c = xcb_connect(desktop.display().c_str(), nullptr);
+    xcb_window_t current = xcb_window_t(window);
+    for (int depth = 0; depth < 16; ++depth) {
+        auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, current), nullptr);
+        if (!tree)
+            break;
+        xcb_window_t parent = tree->parent, root = tree->root;
+        std::free(tree);
+        if (parent == XCB_WINDOW_NONE || parent == root)
+            break;
+        frames.push_back(parent);
+        current = parent;
+    }
+    xcb_disconnect(c);
+    return frames;
 }
 
 RunResult XRun(const XDesktop& desktop, const std::vector<std::string>& argv,

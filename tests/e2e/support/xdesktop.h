@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRegion>
 #include <QString>
 
 #include <chrono>
@@ -46,7 +47,7 @@ struct RunResult {
     int exitCode = -1;
     std::string out;
 };
-// Runs a program to its end, stdout captured (stderr passed through).
+// Runs a program to its end, stdout captured (stderr dropped).
 RunResult Run(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
               std::chrono::milliseconds timeout = 20s);
 
@@ -81,6 +82,14 @@ private:
     std::string display_;
     Child xvfb_, wm_, compositor_;
 };
+
+// The bounding shape of an X window in its own coordinates (the whole window when unshaped).
+QRegion BoundingShape(const XDesktop& desktop, unsigned long window);
+// A 32-bit CARDINAL property of a window (e.g. _NET_WM_WINDOW_OPACITY); empty when absent.
+std::vector<unsigned> CardinalProperty(const XDesktop& desktop, unsigned long window,
+                                       const char* name);
+// The windows below the root's child that holds `window` upward: the window manager's frames.
+std::vector<unsigned long> Frames(const XDesktop& desktop, unsigned long window);
 
 // Runs an X tool against the desktop: Run({"xdotool", ...}) with DISPLAY set.
 RunResult XRun(const XDesktop& desktop, const std::vector<std::string>& argv,

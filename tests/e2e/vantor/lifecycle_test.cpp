@@ -1,0 +1,53 @@
+// Start, single instance, placement and close of the clock, seen from outside.
+#include "vantor_fixture.h"
+
+namespace zentrik::testing {
+namespace {
+
+using Lifecycle = VantorE2E;
+
+TEST_F(Lifecycle, SecondStartEndsAtOnceWithZeroAndTheFirstRunsOn) {
+    Child first = StartVantor();
+    const unsigned long face = FaceWindow(first.pid());
+
+    Child second = StartVantor(false);
+    std::optional<int> code = second.Wait(5s);
+    ASSERT_TRUE(code.has_value()) << "the second clock is still running";
+    EXPECT_EQ(*code, 0);
+
+    EXPECT_TRUE(first.running());
+    EXPECT_EQ(Msg({"pid", kFormClass, kCaption}).out, std::to_string(first.pid()) + "\n");
+    EXPECT_EQ(FaceWindow(first.pid()), face);
+    EXPECT_FALSE(std::filesystem::exists(IniPath())) << "the second start wrote nothing either";
+}
+
+TEST_F(Lifecycle, NoSettingsFileGivesTheDefaultFaceAndTheFirstSaveIsTheCloseAndANewStartWorks) {
+    Child clock = StartVantor();
+    const QRect face = Geometry(FaceWindow(clock.pid()));
+    EXPECT_EQ(face, QRect(XDesktop::kWidth - 230, 0, 116, 116));
+    EXPECT_FALSE(std::filesystem::exists(IniPath())) << "nothing is written before the first save";
+
+    ASSERT_EQ(Msg({"close", kFormClass, kCaption}).exitCode, 0);
+    std::optional<int> code = clock.Wait(10s);
+    ASSERT_TRUE(code.has_value()) << "the clock did not end after WM_CLOSE";
+    EXPECT_EQ(*code, 0);
+    EXPECT_EQ(IniValue("Position", "CX"), std::to_string(XDesktop::kWidth - 230));
+    EXPECT_EQ(IniValue("Position", "CY"), "0");
+    EXPECT_EQ(IniValue("Position", "CW"), "116");
+    EXPECT_EQ(IniValue("Position", "CH"), "116");
+    EXPECT_EQ(IniValue("Main", "Opacity"), "") << "a close writes only the position";
+    EXPECT_NE(Msg({"pid", kFormClass, kCaption}).exitCode, 0) << "the command form is gone";
+
+    // The marker of a running clock went with it: a new start comes up at once.
+    Child again = StartVantor();
+    EXPECT_TRUE(again.running());
+}
+
+TEST_F(Lifecycle, StoredPositionAndSizePlaceTheFace) {
+    WriteIni("[Position]\r\nCX=210\r\nCY=145\r\nCW=160\r\nCH=130\r\n");
+    Child clock = StartVantor();
+    EXPECT_EQ(Geometry(FaceWindow(clock.pid())), QRect(210, 145, 160, 130));
+}
+
+} // namespace
+} // namespace zentrik::testing
