@@ -145,6 +145,7 @@ void TMainClkXP::ShowError(const std::string& caption, const std::string& text)
                                 QMessageBox::Ok);
     box->setObjectName("ErrorBox");
     box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
     box->setWindowFlag(Qt::WindowStaysOnTopHint);
     box->show();
 }

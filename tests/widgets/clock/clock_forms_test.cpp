@@ -181,15 +181,6 @@ TEST_F(ClockFormsTest, WindowManagerCloseIsIgnoredOwnCloseShutsDown)
 
 class WindowLayerTest : public ClockFormsTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        runtime = fs::temp_directory_path() / ("vantor-forms-" + std::to_string(::getpid()));
-        fs::create_directories(runtime);
-        fs::permissions(runtime, fs::perms::owner_all);
-        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    }
-    static void TearDownTestSuite() { fs::remove_all(runtime); }
-
     WindowLayerTest()
     {
         handle = platform::WindowHost::instance().publish(&form, TMainClkXP::kClassName);
@@ -202,7 +193,6 @@ protected:
         return platform::FindWindowEx(handle, {}, cls, caption);
     }
 
-    static inline fs::path runtime;
     platform::HWND handle;
 };
 
@@ -315,11 +305,26 @@ TEST(LimeKey, OnlyExactOpaqueLimeBecomesTransparent)
 } // namespace
 } // namespace zentrik::clock
 
+namespace fs = std::filesystem;
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    // A private runtime folder: the window directory and atoms of these tests stay out of the
+    // session's.
+    const fs::path runtime =
+        fs::temp_directory_path() / ("vantor-forms-" + std::to_string(::getpid()));
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    int rc = 0;
+    {
+        QApplication app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        rc = RUN_ALL_TESTS();
+    }
+    std::error_code ec;
+    fs::remove_all(runtime, ec);
+    return rc;
 }
