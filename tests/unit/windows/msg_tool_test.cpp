@@ -101,6 +101,14 @@ TEST_F(MsgTool, ListsWindowsAndOperatesThem)
     EXPECT_EQ(RunTool({"kill", "TTestForm", "Helper Form"}).status, 1);
 }
 
+TEST_F(MsgTool, ListShowsCaptionsOnOneLineWithTheirBlanks)
+{
+    HelperProcess helper({"--class", "TOdd", "--caption", "Close    \rClock   \"q\""});
+    const ToolRun list = RunTool({"list"});
+    EXPECT_NE(list.out.find("TOdd \"Close    \\rClock   \\\"q\\\"\" pid "), std::string::npos) << list.out;
+    EXPECT_EQ(RunTool({"pid", "TOdd", "close    \rclock   \"Q\""}).status, 0);
+}
+
 TEST_F(MsgTool, CloseAsksTheWindow)
 {
     HelperProcess helper({"--refuse-close"});
