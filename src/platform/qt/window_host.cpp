@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -20,6 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <sys/socket.h>
@@ -90,7 +90,7 @@ public:
         int fd = -1;
         std::string buffer;
         QSocketNotifier* notifier = nullptr;
-        qint64 lastActive = 0;
+        std::int64_t lastActive = 0; // steady clock: the user may change the time of day
         bool busy = false;
     };
 
@@ -426,7 +426,7 @@ public:
                 evictOne();
             auto c = std::make_unique<Connection>();
             c->fd = fd;
-            c->lastActive = QDateTime::currentMSecsSinceEpoch();
+            c->lastActive = std::chrono::steady_clock::now().time_since_epoch().count();
             c->notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
             const std::uint64_t serial = nextSerial++;
             connect(c->notifier, &QSocketNotifier::activated, this,
@@ -506,7 +506,7 @@ public:
                 return errno == EAGAIN || errno == EWOULDBLOCK;
             }
             c.buffer.append(chunk, static_cast<std::size_t>(n));
-            c.lastActive = QDateTime::currentMSecsSinceEpoch();
+            c.lastActive = std::chrono::steady_clock::now().time_since_epoch().count();
             if (!handleFrames(c))
                 return false;
             // A short read took all there was; the notifier says when more comes.
