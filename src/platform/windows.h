@@ -32,7 +32,8 @@ inline constexpr unsigned WM_LBUTTONUP = 0x0202;
 
 // Class and caption compare as whole texts without regard to case; no caption = any caption.
 HWND FindWindow(std::string_view className, std::optional<std::string_view> caption);
-// The first direct child of `parent` after `childAfter` (or the first when it is empty).
+// The first direct child of `parent` after `childAfter` (or the first when it is empty) that
+// matches. With no parent, the top-level windows are searched, as with the desktop as parent.
 HWND FindWindowEx(HWND parent, HWND childAfter, std::string_view className,
                   std::optional<std::string_view> caption);
 
@@ -43,7 +44,10 @@ bool PostMessage(HWND window, unsigned message, std::uintptr_t wParam = 0,
                  std::intptr_t lParam = 0, std::string_view text = {});
 
 // Returns when the owner has handled the message; nullopt when the window or its owner is gone
-// (or goes away while the send waits). A slow owner is waited for.
+// (or goes away while the send waits). A slow owner is waited for. Sent from the thread that
+// serves the windows to one of its own, the message is handled in place.
+// WM_SETTEXT answers 1; the mouse messages, WM_CLOSE and messages the window has no use for
+// answer 0.
 std::optional<std::intptr_t> SendMessage(HWND window, unsigned message, std::uintptr_t wParam = 0,
                                          std::intptr_t lParam = 0, std::string_view text = {});
 
