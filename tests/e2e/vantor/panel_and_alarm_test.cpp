@@ -1,0 +1,117 @@
+// What the clock starts: the control panel (hot key, right-click, and the failure box), the
+// pending command of an alarm (a program runs, a document goes to the opener), and the alarm's
+// message and sound programs.
+#include "vantor_fixture.h"
+
+#include <ctime>
+#include <fstream>
+#include <thread>
+
+namespace zentrik::testing {
+namespace {
+
+std::vector<std::string> Starts(const std::vector<std::string>& log, const std::string& name) {
+    std::vector<std::string> out;
+    for (const auto& line : log)
+        if (line.rfind(name + "|", 0) == 0)
+            out.push_back(line);
+    return out;
+}
+
+using PanelStart = VantorE2E;
+
+TEST_F(PanelStart, HotKeyAndRightClickOnTheTopRightPixelStartTheDialdeckStandIn) {
+    Child clock = StartVantor();
+    const std::string expected = "Dialdeck|" + app_.string() + "|";
+
+    XRun(*desktop_, {"xdotool", "key", "super+grave"});
+    ASSERT_TRUE(WaitForLogLines(1, 5s)) << "the hot key started nothing";
+    EXPECT_EQ(Log()[0], expected);
+
+    const std::string right = std::to_string(XDesktop::kWidth - 1);
+    XRun(*desktop_, {"xdotool", "mousemove", right, "0", "sleep", "0.1", "click", "3"});
+    ASSERT_TRUE(WaitForLogLines(2, 5s)) << "the right-click started nothing";
+    EXPECT_EQ(Log()[1], expected);
+
+    // The left button does nothing there.
+    XRun(*desktop_, {"xdotool", "mousemove", right, "0", "sleep", "0.1", "click", "1"});
+    EXPECT_FALSE(WaitForLogLines(3, 1500ms));
+    EXPECT_TRUE(WindowsNamed(clock.pid(), "^Failure$").empty());
+}
+
+TEST_F(PanelStart, RightClickWithoutThePanelProgramShowsTheFailureBox) {
+    std::filesystem::remove(app_ / "Dialdeck");
+    Child clock = StartVantor();
+    const std::string right = std::to_string(XDesktop::kWidth - 1);
+    XRun(*desktop_, {"xdotool", "mousemove", right, "0", "sleep", "0.1", "click", "3"});
+    EXPECT_TRUE(WaitFor([&] { return !WindowsNamed(clock.pid(), "^Failure$").empty(); }, 5s));
+    EXPECT_TRUE(clock.running());
+    // The hot key says nothing.
+    XRun(*desktop_, {"xdotool", "key", "super+grave"});
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(WindowsNamed(clock.pid(), "^Failure$").size(), 1u);
+}
+
+// Alarms wait for the real clock's next minute, so each test arms one slot for it.
+class AlarmE2E : public VantorE2E {
+protected:
+    // "hh:nn" of the next whole minute that is still far enough away for the clock to start.
+    static std::string NextMinute() {
+        std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        std::time_t target = now + (60 - local.tm_sec) + (local.tm_sec > 50 ? 60 : 0);
+        localtime_r(&target, &local);
+        char text[8];
+        std::strftime(text, sizeof text, "%H:%M", &local);
+        return text;
+    }
+    static constexpr auto kMinuteWait = 140s;
+};
+
+TEST_F(AlarmE2E, ProgramAlarmRunsOnceWithNoteletSwitchAndChimer) {
+    std::filesystem::path marker = bin_ / "marker";
+    std::ofstream(marker) << "#!/bin/sh\nprintf 'marker|%s|%s\\n' \"$(pwd)\" \"$*\" >> '"
+                          << log_.string() << "'\n";
+    std::filesystem::permissions(marker, std::filesystem::perms::owner_all);
+    const std::string minute = NextMinute();
+    WriteIni("[vars]\r\nTimeVddd=" + minute +
+             "\r\nCheckVddd=1\r\nCheckAdd4=1\r\nVVddd=Time to go\r\n"
+             "CheckVaaa=0\r\nCheckVbbb=0\r\nCheckVccc=0\r\n"
+             "[direct]\r\nZZDirect=" + marker.string() + " one two\r\n");
+    Child clock = StartVantor();
+
+    ASSERT_TRUE(WaitForLogLines(3, kMinuteWait)) << "the alarm for " << minute << " did not fire";
+    std::this_thread::sleep_for(3s); // several scheduler cycles: a second firing would show
+    const auto log = Log();
+    ASSERT_EQ(Starts(log, "marker").size(), 1u);
+    EXPECT_NE(Starts(log, "marker")[0].find("|one two"), std::string::npos);
+    ASSERT_EQ(Starts(log, "Notelet").size(), 1u);
+    EXPECT_EQ(Starts(log, "Notelet")[0], "Notelet|" + app_.string() + "|-d");
+    ASSERT_EQ(Starts(log, "Chimer").size(), 1u);
+    EXPECT_EQ(Starts(log, "Chimer")[0], "Chimer|" + app_.string() + "|");
+    EXPECT_TRUE(Starts(log, "xdg-open").empty()) << "a program is run, not opened";
+    EXPECT_EQ(log.size(), 3u);
+}
+
+TEST_F(AlarmE2E, DocumentAlarmGoesToTheOpenerWithoutMessageOrSound) {
+    std::filesystem::path document = root_ / "agenda.txt";
+    std::ofstream(document) << "agenda\n";
+    const std::string minute = NextMinute();
+    WriteIni("[vars]\r\nTimeVaaa=" + minute +
+             "\r\nCheckVaaa=1\r\nCheckAdd1=0\r\nVVaaa=\r\n"
+             "CheckVbbb=0\r\nCheckVccc=0\r\nCheckVddd=0\r\n"
+             "[direct]\r\nXDirect=" + document.string() + "\r\n");
+    Child clock = StartVantor();
+
+    ASSERT_TRUE(WaitForLogLines(1, kMinuteWait)) << "the alarm for " << minute << " did not fire";
+    std::this_thread::sleep_for(3s);
+    const auto log = Log();
+    ASSERT_EQ(Starts(log, "xdg-open").size(), 1u) << log.size();
+    EXPECT_NE(Starts(log, "xdg-open")[0].find("|" + document.string()), std::string::npos);
+    EXPECT_TRUE(Starts(log, "Notelet").empty()) << "no message, no Notelet";
+    EXPECT_TRUE(Starts(log, "Chimer").empty()) << "beep off, no Chimer";
+}
+
+} // namespace
+} // namespace zentrik::testing
