@@ -126,6 +126,7 @@ int main(int argc, char** argv)
         // whenever "Set TopScreen" brings the form forward.
         form.show();
         face.FirstShow();
+        form.raise();
         QTimer::singleShot(0, &form, [&controller] { controller.FormActivate(); });
 
         exitCode = app.exec();

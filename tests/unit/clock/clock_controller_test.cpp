@@ -176,11 +176,11 @@ TEST_F(ControllerTest, Temp34RunsThePendingCommand)
         int winExecResult;
         std::vector<Launch> expected;
     } cases[] = {
-        {"notepad \"my notes.txt\"", 33, {{"winexec", "", "notepad \"my notes.txt\"", "", "", 9}}},
+        {"notepad \"my notes.txt\"", 33, {{"winexec", "", "notepad \"my notes.txt\"", "", "", 9, ""}}},
         // Not a program: the same untrimmed text goes to the shell, no verb, no folder.
         {" /home/u/wake up.mp3", 2,
-         {{"winexec", "", " /home/u/wake up.mp3", "", "", 9},
-          {"shell", "", " /home/u/wake up.mp3", "", "", 9}}},
+         {{"winexec", "", " /home/u/wake up.mp3", "", "", 9, ""},
+          {"shell", "", " /home/u/wake up.mp3", "", "", 9, ""}}},
         {"", 33, {}},
         {" \t\r\n ", 33, {}},
     };
@@ -191,8 +191,9 @@ TEST_F(ControllerTest, Temp34RunsThePendingCommand)
         state.setPendingCommand(c.pending);
         controller.Button3Click();
         EXPECT_EQ(launcher.launches, c.expected);
-        if (!c.expected.empty())
+        if (!c.expected.empty()) {
             EXPECT_EQ(state.pendingCommand(), "");
+        }
     }
     // A second click with nothing pending runs nothing again.
     launcher.launches.clear();
@@ -312,7 +313,7 @@ TEST_F(ControllerTest, PanelStartedFromTheProgramFolder)
     launcher.shellResult = 2;
     controller.StartPanel(false); // hot key: no message
     controller.StartPanel(true);  // right-click
-    const Launch expected{"shell", "open", "Dialdeck.exe", "", "/opt/zentrik", 9};
+    const Launch expected{"shell", "open", "Dialdeck.exe", "", "/opt/zentrik", 9, ""};
     EXPECT_EQ(launcher.launches, (std::vector<Launch>{expected, expected}));
     EXPECT_EQ(w.log, (std::vector<std::string>{
                          "error [Failure] Dialdeck.exe       \rnot found       "}));
