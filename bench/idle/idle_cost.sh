@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Idle cost of the clock against xclock: each runs alone for the same time on the same private
+# virtual desktop (Xvfb + openbox); prints CPU seconds (utime + stime over the measured window)
+# and private memory (Private_* of smaps_rollup at its end), and the ratios.
+#   idle_cost.sh APP_DIR [SECONDS] [--compositor]
+set -euo pipefail
+APP_DIR="${1:?usage: idle_cost.sh APP_DIR [SECONDS] [--compositor]}"
+SECONDS_EACH="${2:-60}"
+COMPOSITOR="${3:-}"
+SETTLE=3 # start-up is not idle: measure from here
+
+[[ -x "$APP_DIR/Vantor" ]] || { echo "no clock at $APP_DIR/Vantor: build the Vantor target" >&2; exit 1; }
+command -v xclock >/dev/null || { echo "xclock is missing (x11-apps)" >&2; exit 1; }
+
+WORK="$(mktemp -d /tmp/zentrik-idle-XXXXXX)"
+PIDS=()
+cleanup() {
+  local p
+  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display and tells us which.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$WORK/display" >/dev/null 2>&1 &
+PIDS+=($!)
+for _ in $(seq 100); do [[ -s "$WORK/display" ]] && break; sleep 0.1; done
+[[ -s "$WORK/display" ]] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$WORK/display")"
+openbox >/dev/null 2>&1 &
+PIDS+=($!)
+if [[ "$COMPOSITOR" == "--compositor" ]]; then
+  picom --backend xrender >/dev/null 2>&1 &
+  PIDS+=($!)
+fi
+sleep 1.5
+
+TICKS="$(getconf CLK_TCK)"
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+private_kb() { awk '/^Private_/ { s += $2 } END { print s + 0 }' "/proc/$1/smaps_rollup"; }
+
+# measure NAME PID: CPU seconds over SECONDS_EACH after SETTLE, private kB at the end.
+measure() {
+  local name="$1" pid="$2"
+  sleep "$SETTLE"
+  kill -0 "$pid" 2>/dev/null || { echo "$name ended early" >&2; exit 1; }
+  local t0 t1
+  t0="$(cpu_ticks "$pid")"
+  sleep "$SECONDS_EACH"
+  kill -0 "$pid" 2>/dev/null || { echo "$name ended early" >&2; exit 1; }
+  t1="$(cpu_ticks "$pid")"
+  local cpu mem
+  cpu="$(awk -v a="$t0" -v b="$t1" -v hz="$TICKS" 'BEGIN { printf "%.3f", (b - a) / hz }')"
+  mem="$(private_kb "$pid")"
+  printf '%-8s cpu %7.3f s over %d s   private %6d kB\n' "$name" "$cpu" "$SECONDS_EACH" "$mem"
+  eval "${name}_CPU=$cpu ${name}_MEM=$mem"
+}
+
+# The clock, with its defaults: Clock1.ksn, seconds shown.
+mkdir -p "$WORK/config" "$WORK/runtime"
+chmod 700 "$WORK/runtime"
+XDG_CONFIG_HOME="$WORK/config" XDG_RUNTIME_DIR="$WORK/runtime" QT_QPA_PLATFORM=xcb \
+  "$APP_DIR/Vantor" >/dev/null 2>&1 &
+VANTOR=$!
+PIDS+=($VANTOR)
+measure Vantor "$VANTOR"
+kill "$VANTOR" 2>/dev/null || true
+wait "$VANTOR" 2>/dev/null || true
+
+xclock -update 1 >/dev/null 2>&1 &
+XCLOCK=$!
+PIDS+=($XCLOCK)
+measure xclock "$XCLOCK"
+
+awk -v vc="$Vantor_CPU" -v xc="$xclock_CPU" -v vm="$Vantor_MEM" -v xm="$xclock_MEM" 'BEGIN {
+  printf "ratio    cpu %s   private memory %.2f x\n",
+         (xc > 0 ? sprintf("%.2f x", vc / xc) : "n/a (xclock used no measurable CPU)"),
+         (xm > 0 ? vm / xm : 0)
+}'
