@@ -5,21 +5,21 @@
 xsession_start() {
   local compositor=0
   [[ "${1:-}" == "--compositor" ]] && compositor=1
-  local n
-  for n in $(seq 90 140); do
-    [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
-    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp +extension RANDR >/dev/null 2>&1 &
-    XSESSION_PIDS="$!"
-    local i
-    for i in $(seq 50); do
-      [[ -e /tmp/.X11-unix/X$n ]] && break
-      sleep 0.1
-    done
-    if [[ -e /tmp/.X11-unix/X$n ]]; then
-      export DISPLAY=":$n"
-      break
-    fi
-  done
+  # -displayfd lets the server pick a free display itself, so sessions started at the same
+  # moment (parallel tests) never race for one.
+  local fifo
+  fifo="$(mktemp -u /tmp/xsession.XXXXXX)"
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp +extension RANDR 3>"$fifo" >/dev/null 2>&1 &
+  XSESSION_PIDS="$!"
+  local n=""
+  read -r -t 10 n <"$fifo" || true
+  rm -f "$fifo"
+  if [[ -n "$n" ]]; then
+    export DISPLAY=":$n"
+  else
+    unset DISPLAY
+  fi
   [[ -n "${DISPLAY:-}" ]] || { echo "xsession: no free display" >&2; return 1; }
   xsetroot -solid '#3a6ea5' 2>/dev/null || true
   openbox >/dev/null 2>&1 &
