@@ -1,10 +1,24 @@
 // Start, single instance, placement and close of the clock, seen from outside.
 #include "vantor_fixture.h"
 
+#include <QString>
+
+#include <fstream>
+#include <iterator>
+
 namespace zentrik::testing {
 namespace {
 
-using Lifecycle = VantorE2E;
+class Lifecycle : public VantorE2E {
+protected:
+    std::string ReadAtomTable() const {
+        std::ifstream in(runtime_ / "zentrik" / "atoms");
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    bool HasMarker() const {
+        return QString::fromStdString(ReadAtomTable()).contains("Vantor=Ksn12", Qt::CaseInsensitive);
+    }
+};
 
 TEST_F(Lifecycle, SecondStartEndsAtOnceWithZeroAndTheFirstRunsOn) {
     Child first = StartVantor();
@@ -26,6 +40,7 @@ TEST_F(Lifecycle, NoSettingsFileGivesTheDefaultFaceAndTheFirstSaveIsTheCloseAndA
     const QRect face = Geometry(FaceWindow(clock.pid()));
     EXPECT_EQ(face, QRect(XDesktop::kWidth - 230, 0, 116, 116));
     EXPECT_FALSE(std::filesystem::exists(IniPath())) << "nothing is written before the first save";
+    EXPECT_TRUE(HasMarker()) << ReadAtomTable();
 
     ASSERT_EQ(Msg({"close", kFormClass, kCaption}).exitCode, 0);
     std::optional<int> code = clock.Wait(10s);
@@ -37,6 +52,8 @@ TEST_F(Lifecycle, NoSettingsFileGivesTheDefaultFaceAndTheFirstSaveIsTheCloseAndA
     EXPECT_EQ(IniValue("Position", "CH"), "116");
     EXPECT_EQ(IniValue("Main", "Opacity"), "") << "a close writes only the position";
     EXPECT_NE(Msg({"pid", kFormClass, kCaption}).exitCode, 0) << "the command form is gone";
+    // The clock deleted its single-instance marker from the session's atom table.
+    EXPECT_FALSE(HasMarker()) << ReadAtomTable();
 
     // The marker of a running clock went with it: a new start comes up at once.
     Child again = StartVantor();
