@@ -97,6 +97,22 @@ void BM_TextOnly(benchmark::State& state) {
     }
 }
 
+// Nothing to redraw but the stack to put together again.
+void BM_ComposeOnly(benchmark::State& state) {
+    const int size = static_cast<int>(state.range(0));
+    Player p;
+    Setup(p);
+    Frame frame;
+    int tick = 13 * 3600 + 45 * 60;
+    Drive(p, tick);
+    p.Render(frame, size, size);
+    for (auto _ : state) {
+        p.TSetPropertyNum("secondhand", 7, ++tick % 2);
+        benchmark::DoNotOptimize(p.Render(frame, size, size));
+    }
+}
+
+BENCHMARK(BM_ComposeOnly)->Arg(116)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HandsOnly)->Arg(116)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TextOnly)->Arg(116)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Tick)->Arg(116)->Arg(512)->Unit(benchmark::kMicrosecond);

@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <cmath>
 #include <cstring>
+#include <pixman.h>
 
 namespace zentrik::movie {
 
@@ -97,6 +98,7 @@ std::optional<Bounds> InkBounds(cairo_surface_t* s) {
 
 struct LayeredRenderer::Surface {
     cairo_surface_t* surface = nullptr;
+    pixman_image_t* image = nullptr; // the same pixels, for compositing
     int x = 0;
     int y = 0;
     Surface() = default;
@@ -104,8 +106,20 @@ struct LayeredRenderer::Surface {
     Surface& operator=(const Surface&) = delete;
     ~Surface() { Reset(); }
     void Reset() {
+        if (image) pixman_image_unref(image);
         if (surface) cairo_surface_destroy(surface);
+        image = nullptr;
         surface = nullptr;
+    }
+    pixman_image_t* Image() {
+        if (!image && surface) {
+            cairo_surface_flush(surface);
+            image = pixman_image_create_bits(PIXMAN_a8r8g8b8, cairo_image_surface_get_width(surface),
+                                             cairo_image_surface_get_height(surface),
+                                             reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface)),
+                                             cairo_image_surface_get_stride(surface));
+        }
+        return image;
     }
 };
 
@@ -115,6 +129,9 @@ struct LayeredRenderer::Layer {
     pugi::xml_node node;          // dynamic: the element
     std::string id;
     Affine parentToRoot;
+    // A plain text bound to a variable: drawn with pango, not librsvg.
+    std::optional<PlainText> plain;
+    const TextBinding* binding = nullptr;
     Surface surface;
     bool valid = false;
     std::string contentKey;
@@ -352,6 +369,12 @@ void LayeredRenderer::BuildPlan(const MovieState& state) {
             layer->node = child;
             layer->id = child.attribute("id").as_string();
             layer->parentToRoot = ParentToRoot(m, child);
+            for (const TextBinding& t : m.texts) {
+                if (t.element == child && t.carrier == child) {
+                    layer->binding = &t;
+                    layer->plain = AnalysePlainText(m, child);
+                }
+            }
             layers_.push_back(std::move(layer));
         } else if (containsDynamic.count(KeyOf(child))) {
             stack.push_back({child, child.first_child()});
@@ -444,6 +467,19 @@ void LayeredRenderer::RenderStatic(Layer& layer, const FrameSpec& spec) {
 void LayeredRenderer::RenderDynamic(Layer& layer, const FrameSpec& spec, const MovieState& state) {
     layer.surface.Reset();
     layer.valid = true;
+    const Affine toDevice = layer.plain ? StageToDevice(*movie_, spec) * layer.plain->toRoot : Affine{};
+    // Under a stretched transform librsvg spaces the glyphs its own way; only a uniform scale
+    // takes the short road.
+    if (layer.plain && toDevice.b == 0 && toDevice.c == 0 && std::fabs(toDevice.a - toDevice.d) <= 1e-9 * std::fabs(toDevice.a)) {
+        if (!textPainter_) textPainter_ = std::make_unique<TextPainter>();
+        auto v = state.variables.find(layer.binding->variable);
+        const std::string& value = v == state.variables.end() ? layer.binding->initial : v->second;
+        int x = 0, y = 0;
+        layer.surface.surface = textPainter_->Draw(*layer.plain, value, toDevice, x, y);
+        layer.surface.x = x;
+        layer.surface.y = y;
+        return;
+    }
     std::string svg = BuildStateDocument(*movie_, {layer.node}, state, *this, {false});
     std::unique_ptr<SvgHandle> h = SvgHandle::Create(svg, baseFolder_);
     if (!h) return;
@@ -523,35 +559,84 @@ void LayeredRenderer::Render(Frame& frame, const FrameSpec& spec, const MovieSta
         }
     }
 
-    cairo_t* cr = cairo_create(target);
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    ClipToStage(cr, *movie_, m);
+    cairo_surface_destroy(target);
+    Compose(frame, spec, state, m);
+}
+
+void LayeredRenderer::Compose(Frame& frame, const FrameSpec& spec, const MovieState& state, const Affine& m) {
+    // Straight pixman: cairo's per-paint set-up costs more than a small layer's pixels.
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, spec.width, spec.height,
+                                                   reinterpret_cast<uint32_t*>(frame.pixels.data()), frame.stride);
+    // Only the stage shows (turned clips could otherwise reach beyond it).
+    const Rect stageRect = m.MapRect(movie_->stage);
+    const int cx0 = std::max(0, static_cast<int>(std::floor(stageRect.x + 1e-6)));
+    const int cy0 = std::max(0, static_cast<int>(std::floor(stageRect.y + 1e-6)));
+    const int cx1 = std::min(spec.width, static_cast<int>(std::ceil(stageRect.x + stageRect.width - 1e-6)));
+    const int cy1 = std::min(spec.height, static_cast<int>(std::ceil(stageRect.y + stageRect.height - 1e-6)));
+    auto clipped = [&](double x0, double y0, double x1, double y1, int out[4]) {
+        out[0] = std::max(cx0, static_cast<int>(std::floor(x0)));
+        out[1] = std::max(cy0, static_cast<int>(std::floor(y0)));
+        out[2] = std::min(cx1, static_cast<int>(std::ceil(x1)));
+        out[3] = std::min(cy1, static_cast<int>(std::ceil(y1)));
+        return out[2] > out[0] && out[3] > out[1];
+    };
+    bool cleared = false;
+    auto clear = [&] {
+        if (!cleared) std::memset(frame.pixels.data(), 0, frame.pixels.size());
+        cleared = true;
+    };
+    bool first = true;
     for (auto& l : layers_) {
-        if (!l->surface.surface) continue;
+        pixman_image_t* src = l->surface.Image();
+        if (!src) continue;
+        const int sw = pixman_image_get_width(src), sh = pixman_image_get_height(src);
+        std::optional<Affine> rotation;
         if (l->dynamic && l->node != movie_->root) {
             if (!Visible(l->node, state)) continue;
-            if (std::optional<Affine> r = HostRotation(l->node, state)) {
-                std::optional<Affine> mi = m.Inverse();
-                if (!mi) continue;
-                Affine x = m * *r * *mi;
-                cairo_save(cr);
-                cairo_matrix_t cm = ToCairo(x);
-                cairo_transform(cr, &cm);
-                cairo_set_source_surface(cr, l->surface.surface, l->surface.x, l->surface.y);
-                cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-                cairo_paint(cr);
-                cairo_restore(cr);
-                continue;
-            }
+            rotation = HostRotation(l->node, state);
         }
-        cairo_set_source_surface(cr, l->surface.surface, l->surface.x, l->surface.y);
-        cairo_paint(cr);
+        int box[4];
+        if (rotation) {
+            std::optional<Affine> mi = m.Inverse();
+            if (!mi) continue;
+            const Affine x = m * *rotation * *mi;
+            std::optional<Affine> xi = x.Inverse();
+            if (!xi) continue;
+            Rect placed = x.MapRect({static_cast<double>(l->surface.x), static_cast<double>(l->surface.y),
+                                     static_cast<double>(sw), static_cast<double>(sh)});
+            if (!clipped(placed.x - 1, placed.y - 1, placed.x + placed.width + 1, placed.y + placed.height + 1, box))
+                continue;
+            // Device pixel -> the layer's own pixel.
+            const Affine back = Affine::Translate(-l->surface.x, -l->surface.y) * *xi;
+            pixman_f_transform ft;
+            pixman_f_transform_init_identity(&ft);
+            ft.m[0][0] = back.a; ft.m[0][1] = back.c; ft.m[0][2] = back.e;
+            ft.m[1][0] = back.b; ft.m[1][1] = back.d; ft.m[1][2] = back.f;
+            pixman_transform_t t;
+            if (!pixman_transform_from_pixman_f_transform(&t, &ft)) continue;
+            pixman_image_set_transform(src, &t);
+            pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+            pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
+            clear();
+            pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, box[0], box[1], 0, 0, box[0], box[1],
+                                     box[2] - box[0], box[3] - box[1]);
+            pixman_image_set_transform(src, nullptr);
+            pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+            first = false;
+            continue;
+        }
+        if (!clipped(l->surface.x, l->surface.y, l->surface.x + sw, l->surface.y + sh, box)) continue;
+        // The lowest layer, when it covers the whole frame, replaces the previous frame outright.
+        const bool replaces = first && box[0] == 0 && box[1] == 0 && box[2] == spec.width && box[3] == spec.height;
+        if (!replaces) clear();
+        pixman_image_composite32(replaces ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, src, nullptr, dst,
+                                 box[0] - l->surface.x, box[1] - l->surface.y, 0, 0, box[0], box[1],
+                                 box[2] - box[0], box[3] - box[1]);
+        cleared = true;
+        first = false;
     }
-    cairo_destroy(cr);
-    cairo_surface_flush(target);
-    cairo_surface_destroy(target);
+    clear();
+    pixman_image_unref(dst);
 }
 
 std::optional<CommandTarget> LayeredRenderer::Hit(double x, double y, const MovieState& state) {

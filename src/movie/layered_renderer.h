@@ -13,6 +13,7 @@
 #include "movie/affine.h"
 #include "movie/movie_document.h"
 #include "movie/movie_state.h"
+#include "movie/plain_text.h"
 #include "movie/player.h"
 #include "movie/state_document.h"
 #include "movie/svg_handle.h"
@@ -66,6 +67,7 @@ private:
     pugi::xml_node LayerNodeFor(pugi::xml_node n, bool& fallback) const;
     void RenderStatic(Layer& layer, const FrameSpec& spec);
     void RenderDynamic(Layer& layer, const FrameSpec& spec, const MovieState& state);
+    void Compose(Frame& frame, const FrameSpec& spec, const MovieState& state, const Affine& m);
     std::string ContentKey(const Layer& layer, const MovieState& state) const;
     // Where the host's rotation of `element` moves things, in root user space.
     std::optional<Affine> HostRotation(pugi::xml_node element, const MovieState& state);
@@ -75,6 +77,7 @@ private:
     std::shared_ptr<const MovieDocument> movie_;
     std::string baseFolder_;
     std::unique_ptr<SvgHandle> baseHandle_;
+    std::unique_ptr<TextPainter> textPainter_;
     bool baseHandleTried_ = false;
     std::vector<std::unique_ptr<Layer>> layers_;
     bool planned_ = false;

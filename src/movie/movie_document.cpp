@@ -378,8 +378,10 @@ LoadOutcome LoadMovieBytes(std::string_view bytes) {
                     m->animations[KeyOf(target)].push_back(std::move(*a));
             }
         }
-        if (local == "style" && std::string_view(n.text().get()).find("zm-hover") != std::string_view::npos)
-            m->hoverStyled = true;
+        if (local == "style") {
+            m->styleSheet = true;
+            if (std::string_view(n.text().get()).find("zm-hover") != std::string_view::npos) m->hoverStyled = true;
+        }
     }
     if (pugi::xml_attribute onload = m->root.attribute(m->Zm("onload").c_str()))
         m->onload = std::make_pair(std::string(onload.as_string()),

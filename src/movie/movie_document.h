@@ -79,6 +79,7 @@ public:
     std::vector<CommandTarget> commands;         // in paint order
     std::unordered_map<NodeKey, std::vector<Animation>> animations;
     std::optional<std::pair<std::string, std::string>> onload;
+    bool styleSheet = false;                     // the movie has a <style> element
     bool hoverStyled = false;                    // a style sheet mentions the hover class
     std::vector<std::string> unknownAttributes;  // our namespace's attributes we do not know
 

@@ -37,7 +37,7 @@ TEST(Text, BoundTextShowsTheValueSet) {
         Frame got, want = LoadAndRender(literal, dir.Write("literal.svg", c.literal), 400, 120);
         ASSERT_TRUE(bound.Render(got, 400, 120));
         Difference d = Compare(got, want, 40);
-        EXPECT_LT(d.fractionAbove, 0.001) << "max channel difference " << d.maxChannel;
+        EXPECT_LT(d.fractionAbove, 0.001) << "max channel difference " << d.maxChannel << ", share " << d.fractionAbove;
         EXPECT_GT(Compare(initialFrame, want, 40).fractionAbove, 0.005) << "the value must show";
     }
 }

@@ -15,9 +15,12 @@ TEST(Threads, SettersFromAnotherThreadWhileRendering) {
     p.SetChangeNotifier([&] { ++notified; });
     std::atomic<bool> done{false};
     std::atomic<int> renders{0};
+    int last = 0;
     std::thread driver([&] {
         while (renders == 0) std::this_thread::yield();
-        for (int i = 0; i < 400; ++i) {
+        // Keep going until the GUI thread has rendered often in between.
+        int i = 0;
+        for (; i < 400 || (renders < 20 && i < 200000); ++i) {
             EXPECT_EQ(p.PercentLoaded(), 100);
             p.TSetPropertyNum("hourhand", kPropertyRotation, i * 0.5);
             p.TSetPropertyNum("minutehand", kPropertyRotation, i * 6.0);
@@ -28,6 +31,7 @@ TEST(Threads, SettersFromAnotherThreadWhileRendering) {
             (void)p.GetVariable("time");
             if (i % 100 == 0) p.SetScaleMode(i % 4);
         }
+        last = i - 1;
         // The last cycle: what the GUI thread must end up showing.
         p.SetScaleMode(2);
         p.TSetPropertyNum("secondhand", kPropertyRotation, 90);
@@ -46,7 +50,7 @@ TEST(Threads, SettersFromAnotherThreadWhileRendering) {
     EXPECT_GT(notified.load(), 0);
     // The seconds hand points at 3: red right of the cap.
     EXPECT_TRUE(IsColour(f, 450, 300, 0xc0, 0x18, 0x18));
-    EXPECT_EQ(p.GetVariable("time"), "399");
+    EXPECT_EQ(p.GetVariable("time"), std::to_string(last));
 }
 
 TEST(Threads, ReloadingWhileAnotherThreadSetsAndRenders) {
