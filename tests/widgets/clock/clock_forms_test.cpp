@@ -1,6 +1,8 @@
 // The two forms on the offscreen platform: the command form's controls as other programs see
 // them, the close rules, messages through the real window layer, and the face's picture.
+#include "clock/alarm_scheduler.h"
 #include "clock/command_form.h"
+#include "clock/face_driver.h"
 #include "clock/face_window.h"
 #include "platform/qt/window_host.h"
 #include "platform/windows.h"
@@ -286,6 +288,60 @@ TEST_F(ClockFormsTest, FaceShowsTheSkinWithSeeThroughCornersAndTakesItsShape)
     EXPECT_TRUE(face->timer1().isActive());
     EXPECT_TRUE(face->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(face->size(), QSize(116, 116));
+}
+
+TEST(RealWorkers, DriveTheSkinAndStopWhenTheClockCloses)
+{
+    // Both workers on real threads, real time and the face's own player; the close must come
+    // through while they run.
+    ClockState state;
+    ClockSettings settings;
+    settings.FaceLeft = 10;
+    settings.FaceTop = 10;
+    settings.FaceWidth = 116;
+    settings.FaceHeight = 116;
+    settings.Opacity = 200;
+    settings.SkinPath = std::string(ZENTRIK_ASSETS_DIR) + "/Clock1.ksn";
+    state.replace(settings);
+    MemoryStore store;
+    store.file.settings = settings;
+    FakeLauncher launcher;
+    platform::SystemSleeper sleeper;
+    platform::SystemTimeSource time;
+    TMainClkXP form(state);
+    TClkOsn1 face(state, settings);
+    PlayerFace player(face.player());
+    std::unique_ptr<TMyThread> driver;
+    std::unique_ptr<TMyThreadA> scheduler;
+    ClockController controller({state, store, face, form, launcher, sleeper, "/opt/zentrik", [&] {
+                                    driver = std::make_unique<TMyThread>(
+                                        state, player, time, sleeper,
+                                        platform::LocaleFormats::Default());
+                                    driver->Start();
+                                    scheduler = std::make_unique<TMyThreadA>(
+                                        state, launcher, time, sleeper,
+                                        platform::LocaleFormats::Default(), "/opt/zentrik",
+                                        TMyThreadA::Hooks{[] {}, [] {}});
+                                    scheduler->Start();
+                                }});
+    form.setController(&controller);
+    int closed = 0;
+    form.setOnClosed([&] { ++closed; });
+    form.show();
+    face.FirstShow();
+    controller.FormActivate();
+    ASSERT_TRUE(driver && scheduler);
+
+    EXPECT_TRUE(WaitFor([&] { return !face.player().GetVariable("time").empty(); }, 3000));
+    QElapsedTimer t;
+    t.start();
+    form.CloseForm();
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(state.FaceThreadStopped);
+    EXPECT_TRUE(state.AlarmThreadStopped);
+    EXPECT_LT(t.elapsed(), 3000);
+    driver->Join();
+    scheduler->Join();
 }
 
 TEST(LimeKey, OnlyExactOpaqueLimeBecomesTransparent)
