@@ -70,6 +70,7 @@ public:
         std::filesystem::remove_all(path_, ec);
     }
     const std::filesystem::path& path() const { return path_; }
+    std::string Path(const std::string& name) const { return (path_ / name).string(); }
     std::string Write(const std::string& name, const std::string& content) const {
         std::filesystem::path p = path_ / name;
         std::filesystem::create_directories(p.parent_path());
