@@ -268,7 +268,6 @@ XDesktop::XDesktop(bool compositor) {
         throw std::runtime_error("Xvfb did not start");
     display_ = ":" + number;
 
-    PaintRoot();
     wm_ = Child::Start({"openbox"}, {displayEnv()});
     // openbox is ready once it has announced itself on the root window.
     if (!WaitFor([&] { XQuery q(display_); return q.ok() && q.RootHas("_NET_SUPPORTING_WM_CHECK"); },
@@ -276,6 +275,9 @@ XDesktop::XDesktop(bool compositor) {
         throw std::runtime_error("openbox did not start on " + display_);
     // It announces itself before it takes over the root; a window mapped in that gap is missed.
     std::this_thread::sleep_for(500ms);
+    // Painted once the server and the window manager have settled: a root cleared right after
+    // Xvfb reports its display sometimes stays black until something exposes it.
+    PaintRoot();
     if (compositor && !StartCompositor())
         throw std::runtime_error("picom did not start on " + display_);
 }
@@ -289,7 +291,8 @@ XDesktop::~XDesktop() {
 void XDesktop::PaintRoot() {
     // What xsetroot -solid does: a small pixmap tiled over the root and named in the root
     // properties a compositor reads its wallpaper from; kept after this connection closes.
-    // (Xvfb draws a 1x1 tile as black, hence 8x8.)
+    // The screen is also filled at once and read back: a cleared root has been seen to stay
+    // black on Xvfb until something exposed it.
     xcb_connection_t* c = xcb_connect(display_.c_str(), nullptr);
     if (xcb_connection_has_error(c)) {
         xcb_disconnect(c);
@@ -313,6 +316,24 @@ void XDesktop::PaintRoot() {
         std::free(r);
     }
     xcb_clear_area(c, 0, screen->root, 0, 0, 0, 0);
+    xcb_gcontext_t rootGc = xcb_generate_id(c);
+    xcb_create_gc(c, rootGc, screen->root, XCB_GC_FOREGROUND, &colour);
+    xcb_rectangle_t all{0, 0, screen->width_in_pixels, screen->height_in_pixels};
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        xcb_poly_fill_rectangle(c, screen->root, rootGc, 1, &all);
+        auto* image = xcb_get_image_reply(
+            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0,
+                             int16_t(screen->height_in_pixels - 1), 1, 1, ~0u),
+            nullptr);
+        uint32_t pixel = 0;
+        if (image && xcb_get_image_data_length(image) >= 4)
+            std::memcpy(&pixel, xcb_get_image_data(image), 4);
+        std::free(image);
+        if ((pixel & 0xffffff) == kBackground)
+            break;
+        std::this_thread::sleep_for(50ms);
+    }
+    xcb_free_gc(c, rootGc);
     xcb_set_close_down_mode(c, XCB_CLOSE_DOWN_RETAIN_PERMANENT);
     xcb_flush(c);
     xcb_disconnect(c);
