@@ -15,6 +15,7 @@ namespace zentrik::movie {
 namespace {
 
 constexpr double kAnimationFrameSeconds = 1.0 / 30.0;
+constexpr int kMaxFrameSide = 16384;
 
 double SteadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -216,6 +217,7 @@ void Player::SetTimeSource(std::function<double()> secondsNow) {
 }
 
 bool Player::Render(Frame& frame, int width, int height, double devicePixelRatio) {
+    if (width > kMaxFrameSide || height > kMaxFrameSide) return false;
     std::lock_guard renderLock(impl_->renderMu);
     Impl& d = *impl_;
     FrameSpec spec{std::max(0, width), std::max(0, height), devicePixelRatio > 0 ? devicePixelRatio : 1.0, 0};
@@ -245,6 +247,7 @@ bool Player::Render(Frame& frame, int width, int height, double devicePixelRatio
 }
 
 bool Player::RenderWholeDocument(Frame& frame, int width, int height, double devicePixelRatio) {
+    if (width > kMaxFrameSide || height > kMaxFrameSide) return false;
     std::shared_ptr<const MovieDocument> movie;
     std::string base;
     MovieState state;

@@ -3,6 +3,31 @@
 //
 // Every setter, PercentLoaded and the command queue are safe from any thread and never wait for
 // the GUI thread; rendering happens on the host's GUI thread.
+//
+// The movie format (an SVG 1.1 document, our attributes in xmlns:zm="urn:zentrik:movie"):
+// - The stage is the root's viewBox, else 0 0 width height; only the stage is shown. It is
+//   placed by ScaleMode: 0 show all (uniform, letterboxed, centred), 1 no border (uniform,
+//   cropped, centred), 2 exact fit (stretched), 3 no scale (the root's width and height in
+//   device-independent pixels, the viewBox size when they are missing, centred); other values
+//   show all.
+// - A clip is any drawn element with an id. Property 10 turns it clockwise about its pivot,
+//   outside its own transform: zm:pivot="x y" in its parent's user space, else Inkscape's
+//   rotation centre (inkscape:transform-center-x/-y: an offset from the centre of its box in
+//   root units, y pointing up), else the centre of the stage. Property 7: 0 hides, anything
+//   else shows. Unknown ids and other properties are ignored.
+// - zm:var="name" on <text>/<tspan> shows the variable's value (the text as written until it
+//   is first set; on a <text> whose characters sit in a tspan, in that tspan).
+// - zm:visible-if="name=value" shows an element while the variable holds exactly that value,
+//   zm:visible-if="name" while it is not empty (a variable never set counts as empty).
+// - zm:command="cmd" [zm:arg="text"]: a click inside the element's box sends FSCommand(cmd,
+//   arg); the topmost shown one wins. The element under the pointer gets class "zm-hover".
+// - zm:onload="cmd" [zm:onload-arg="text"] on the root: sent once after every load.
+// - SMIL: animateTransform (rotate, translate, scale) and animate of opacity, with from/to or
+//   values, dur, begin (an offset), repeatCount, fill="freeze", additive="sum".
+// - Relative references resolve against Base ("file://" + folder) and only inside that folder
+//   tree; data: URLs load, nothing else does (no network, no Base: nothing external).
+// - Refused (PercentLoaded 0, empty stage): files over 8 MiB, more than 100000 elements,
+//   nesting deeper than 100, document types with entities, anything that is not SVG.
 #pragma once
 
 #include <cstdint>
@@ -69,8 +94,9 @@ public:
     void SetChangeNotifier(std::function<void()> notify);
 
     // GUI thread: renders the stage at `width` x `height` device pixels (device pixel ratio
-    // already applied). Returns false and leaves `frame` untouched when nothing changed since the
-    // last render at this size.
+    // already applied; at most 16384 each way). Returns false and leaves `frame` untouched when
+    // nothing changed since the last render at this size. Hand the same Frame every time: its
+    // buffer is reused.
     bool Render(Frame& frame, int width, int height, double devicePixelRatio = 1.0);
     // True when something changed since the last render.
     bool NeedsRender() const;

@@ -122,6 +122,8 @@ TEST(Clip, RenderReportsOnlyRealChanges) {
     p.TSetPropertyNum("zmhand", kPropertyRotation, 30);
     EXPECT_FALSE(p.Render(f, 200, 200)) << "the same value again is no change";
     EXPECT_TRUE(p.Render(f, 100, 100)) << "a new size is";
+    EXPECT_FALSE(p.Render(f, 100000, 100)) << "a size no buffer should take is refused";
+    EXPECT_EQ(f.width, 100);
 }
 
 } // namespace
