@@ -41,6 +41,23 @@ TEST_F(FaceWindowTest, Edit2SetsTheOpacityAndANonNumberShowsAnErrorAndChangesNot
     EXPECT_TRUE(clock.running());
 }
 
+TEST_F(FaceWindowTest, FaceIsTopMostOffTheTaskBarAndTakesNoFocus) {
+    Child clock = StartVantor();
+    const std::string face = std::to_string(FaceWindow(clock.pid()));
+    std::string state;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            state = XRun(*desktop_, {"xprop", "-id", face, "_NET_WM_STATE"}).out;
+            return state.find("_NET_WM_STATE_ABOVE") != std::string::npos &&
+                   state.find("_NET_WM_STATE_SKIP_TASKBAR") != std::string::npos &&
+                   state.find("_NET_WM_STATE_SKIP_PAGER") != std::string::npos;
+        },
+        5s))
+        << state;
+    const std::string hints = XRun(*desktop_, {"xprop", "-id", face, "WM_HINTS"}).out;
+    EXPECT_NE(hints.find("accepts input or input focus: False"), std::string::npos) << hints;
+}
+
 TEST_F(FaceWindowTest, AClickOnTheFaceReachesTheWindowBelow) {
     const std::filesystem::path clicks = root_ / "clicks.log";
     Child catcher = Child::Start({E2E_CLICK_CATCHER, "980", "0", "300", "200", clicks.string()},
