@@ -24,7 +24,8 @@ bool IsX11();
 
 // Clicks pass through `window` to whatever lies below. The client window gets an empty input
 // shape, and so does every frame window the window manager wraps it in (the parent chain up to
-// the root's child); the frames are redone whenever the window is reparented again. Turning it
+// the root's child); the frames are redone whenever the window is reparented or mapped again
+// (a window manager builds a new frame on every map). Turning it
 // off restores full input shapes so the window manager can drag and size the window.
 // Creates the native window if needed; a native window that Qt creates anew (after a change of
 // flags that needs it) needs the call again.
@@ -62,7 +63,7 @@ bool ReadWindowOpacity(QWindow* window, std::uint32_t* value);
 
 // Whether a compositing manager runs on the application's screen (the _NET_WM_CM_S<n>
 // selection has an owner), and when that changes. Listens for XFixes selection-owner events,
-// so it costs nothing while nothing changes.
+// so it costs nothing while nothing changes; a server without XFixes is polled every 2 s.
 class CompositorWatch : public QObject {
     Q_OBJECT
 public:
