@@ -122,7 +122,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (r.run_type == Run::RT_Iteration)
+                times_[r.benchmark_name()] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
         ConsoleReporter::ReportRuns(runs);
     }
     void PrintRatios() const {
@@ -130,14 +131,17 @@ public:
             auto tick = times_.find(std::string("BM_Tick/") + size);
             auto whole = times_.find(std::string("BM_WholeDocument/") + size);
             if (tick == times_.end() || whole == times_.end()) continue;
-            std::printf("%s px: tick %.1f us, whole-document render %.1f us, tick/whole = %.3f (%.1fx faster)\n",
-                        size, tick->second, whole->second, tick->second / whole->second,
-                        whole->second / tick->second);
+            // CPU time as well: on a busy machine it is the steadier of the two.
+            std::printf("%s px: tick %.1f us, whole-document render %.1f us, tick/whole = %.3f (%.1fx faster); "
+                        "CPU %.1f us vs %.1f us, %.1fx\n",
+                        size, tick->second.first, whole->second.first, tick->second.first / whole->second.first,
+                        whole->second.first / tick->second.first, tick->second.second, whole->second.second,
+                        whole->second.second / tick->second.second);
         }
     }
 
 private:
-    std::map<std::string, double> times_;
+    std::map<std::string, std::pair<double, double>> times_; // real, CPU
 };
 
 } // namespace

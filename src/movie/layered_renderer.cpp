@@ -535,10 +535,12 @@ std::optional<Affine> LayeredRenderer::HostRotation(pugi::xml_node e, const Movi
 }
 
 void LayeredRenderer::Render(Frame& frame, const FrameSpec& spec, const MovieState& state) {
-    cairo_surface_t* target = FrameSurface(frame, spec);
+    frame.width = spec.width;
+    frame.height = spec.height;
+    frame.stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, spec.width);
+    frame.pixels.resize(static_cast<size_t>(frame.stride) * static_cast<size_t>(spec.height));
     if (!movie_ || spec.width <= 0 || spec.height <= 0) {
         std::memset(frame.pixels.data(), 0, frame.pixels.size());
-        cairo_surface_destroy(target);
         return;
     }
     if (!PlanMatches(state)) BuildPlan(state);
@@ -559,7 +561,6 @@ void LayeredRenderer::Render(Frame& frame, const FrameSpec& spec, const MovieSta
         }
     }
 
-    cairo_surface_destroy(target);
     Compose(frame, spec, state, m);
 }
 
@@ -618,17 +619,62 @@ void LayeredRenderer::Compose(Frame& frame, const FrameSpec& spec, const MovieSt
             pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
             pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
             clear();
-            pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, box[0], box[1], 0, 0, box[0], box[1],
-                                     box[2] - box[0], box[3] - box[1]);
+            // A turned hand is thin and its box mostly empty: composite it in bands of rows,
+            // each only as wide as the turned rectangle is in that band.
+            const double sx0 = l->surface.x, sy0 = l->surface.y;
+            const Point quad[4] = {x.Apply({sx0, sy0}), x.Apply({sx0 + sw, sy0}), x.Apply({sx0 + sw, sy0 + sh}),
+                                   x.Apply({sx0, sy0 + sh})};
+            constexpr int kBand = 16;
+            for (int y0 = box[1]; y0 < box[3]; y0 += kBand) {
+                const int y1 = std::min(box[3], y0 + kBand);
+                double lo = 1e300, hi = -1e300;
+                for (int k = 0; k < 4; ++k) {
+                    const Point& p = quad[k];
+                    const Point& q = quad[(k + 1) % 4];
+                    // The part of edge p-q inside the band [y0 - 1, y1 + 1].
+                    double ta = 0, tb = 1;
+                    const double dy = q.y - p.y;
+                    if (std::fabs(dy) < 1e-12) {
+                        if (p.y < y0 - 1 || p.y > y1 + 1) continue;
+                    } else {
+                        double t0 = (y0 - 1 - p.y) / dy, t1 = (y1 + 1 - p.y) / dy;
+                        if (t0 > t1) std::swap(t0, t1);
+                        ta = std::max(ta, t0);
+                        tb = std::min(tb, t1);
+                        if (ta > tb) continue;
+                    }
+                    for (double t : {ta, tb}) {
+                        const double ex = p.x + (q.x - p.x) * t;
+                        lo = std::min(lo, ex);
+                        hi = std::max(hi, ex);
+                    }
+                }
+                if (lo > hi) continue;
+                const int bx0 = std::max(box[0], static_cast<int>(std::floor(lo)) - 1);
+                const int bx1 = std::min(box[2], static_cast<int>(std::ceil(hi)) + 1);
+                if (bx1 <= bx0) continue;
+                pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, bx0, y0, 0, 0, bx0, y0, bx1 - bx0,
+                                         y1 - y0);
+            }
             pixman_image_set_transform(src, nullptr);
             pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
             first = false;
             continue;
         }
         if (!clipped(l->surface.x, l->surface.y, l->surface.x + sw, l->surface.y + sh, box)) continue;
-        // The lowest layer, when it covers the whole frame, replaces the previous frame outright.
-        const bool replaces = first && box[0] == 0 && box[1] == 0 && box[2] == spec.width && box[3] == spec.height;
-        if (!replaces) clear();
+        // The lowest layer replaces the previous frame outright: copied in, the rest cleared.
+        const bool replaces = first && !cleared;
+        if (replaces) {
+            uint8_t* px = frame.pixels.data();
+            const size_t stride = static_cast<size_t>(frame.stride);
+            std::memset(px, 0, stride * static_cast<size_t>(box[1]));
+            for (int y = box[1]; y < box[3]; ++y) {
+                std::memset(px + stride * y, 0, static_cast<size_t>(box[0]) * 4);
+                std::memset(px + stride * y + static_cast<size_t>(box[2]) * 4, 0,
+                            static_cast<size_t>(spec.width - box[2]) * 4);
+            }
+            std::memset(px + stride * box[3], 0, stride * static_cast<size_t>(spec.height - box[3]));
+        }
         pixman_image_composite32(replaces ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, src, nullptr, dst,
                                  box[0] - l->surface.x, box[1] - l->surface.y, 0, 0, box[0], box[1],
                                  box[2] - box[0], box[3] - box[1]);
