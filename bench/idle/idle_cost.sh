@@ -2,6 +2,9 @@
 # Idle cost of the clock against xclock: each runs alone for the same time on the same private
 # virtual desktop (Xvfb + openbox); prints CPU seconds (utime + stime over the measured window)
 # and private memory (Private_* of smaps_rollup at its end), and the ratios.
+# Private_Clean counts library code that no other running process happens to map, so it swings
+# with what else runs (another Qt program makes most of Qt shared); Private_Dirty, the memory
+# the program itself wrote, is the steady figure and is printed beside the total.
 #   idle_cost.sh APP_DIR [SECONDS] [--compositor]
 set -euo pipefail
 APP_DIR="${1:?usage: idle_cost.sh APP_DIR [SECONDS] [--compositor]}"
@@ -39,6 +42,7 @@ sleep 1.5
 TICKS="$(getconf CLK_TCK)"
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 private_kb() { awk '/^Private_/ { s += $2 } END { print s + 0 }' "/proc/$1/smaps_rollup"; }
+dirty_kb() { awk '/^Private_Dirty/ { s += $2 } END { print s + 0 }' "/proc/$1/smaps_rollup"; }
 
 # measure NAME PID: CPU seconds over SECONDS_EACH after SETTLE, private kB at the end.
 measure() {
@@ -50,11 +54,13 @@ measure() {
   sleep "$SECONDS_EACH"
   kill -0 "$pid" 2>/dev/null || { echo "$name ended early" >&2; exit 1; }
   t1="$(cpu_ticks "$pid")"
-  local cpu mem
+  local cpu mem dirty
   cpu="$(awk -v a="$t0" -v b="$t1" -v hz="$TICKS" 'BEGIN { printf "%.3f", (b - a) / hz }')"
   mem="$(private_kb "$pid")"
-  printf '%-8s cpu %7.3f s over %d s   private %6d kB\n' "$name" "$cpu" "$SECONDS_EACH" "$mem"
-  eval "${name}_CPU=$cpu ${name}_MEM=$mem"
+  dirty="$(dirty_kb "$pid")"
+  printf '%-8s cpu %7.3f s over %d s   private %6d kB (dirty %6d kB)\n' \
+    "$name" "$cpu" "$SECONDS_EACH" "$mem" "$dirty"
+  eval "${name}_CPU=$cpu ${name}_MEM=$mem ${name}_DIRTY=$dirty"
 }
 
 # The clock, with its defaults: Clock1.ksn, seconds shown.
@@ -73,8 +79,10 @@ XCLOCK=$!
 PIDS+=($XCLOCK)
 measure xclock "$XCLOCK"
 
-awk -v vc="$Vantor_CPU" -v xc="$xclock_CPU" -v vm="$Vantor_MEM" -v xm="$xclock_MEM" 'BEGIN {
-  printf "ratio    cpu %s   private memory %.2f x\n",
+awk -v vc="$Vantor_CPU" -v xc="$xclock_CPU" -v vm="$Vantor_MEM" -v xm="$xclock_MEM" \
+    -v vd="$Vantor_DIRTY" -v xd="$xclock_DIRTY" -v hz="$TICKS" 'BEGIN {
+  printf "ratio    cpu %s   private memory %.2f x (dirty %.2f x)\n",
          (xc > 0 ? sprintf("%.2f x", vc / xc) : "n/a (xclock used no measurable CPU)"),
-         (xm > 0 ? vm / xm : 0)
+         (xm > 0 ? vm / xm : 0), (xd > 0 ? vd / xd : 0)
+  printf "(CPU is counted in ticks of 1/%d s)\n", hz
 }'
