@@ -172,6 +172,13 @@ bool MovieDocument::IsRendered(pugi::xml_node n) const {
     return RenderedNames().count(LocalName(n)) != 0;
 }
 
+bool MovieDocument::IsDrawn(pugi::xml_node n) const {
+    if (!IsRendered(n)) return false;
+    for (pugi::xml_node p = n.parent(); p && p != root; p = p.parent())
+        if (!IsRendered(p)) return false;
+    return true;
+}
+
 std::optional<std::string> MovieDocument::InitialValue(const std::string& variable) const {
     for (const TextBinding& t : texts)
         if (t.variable == variable) return t.initial;

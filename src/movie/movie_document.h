@@ -86,8 +86,11 @@ public:
     // The local SVG name of an element ("" for foreign elements).
     std::string_view LocalName(pugi::xml_node n) const;
     std::string Zm(std::string_view local) const { return zmPrefix + std::string(local); }
-    // Elements that paint (or hold painting children) where they stand in the tree.
+    // Elements that paint (or hold painting children) by their kind.
     bool IsRendered(pugi::xml_node n) const;
+    // Rendered, and so are all its ancestors: it shows where it stands (not inside <defs>, a
+    // <symbol>, a <clipPath>...).
+    bool IsDrawn(pugi::xml_node n) const;
     // Initial text of a bound variable, nothing when no text shows it.
     std::optional<std::string> InitialValue(const std::string& variable) const;
     // Serialised without declaration or doctype, ready for librsvg.

@@ -172,8 +172,10 @@ void Player::TSetPropertyNum(const std::string& target, int property, double val
     if (!d.movie) return;
     auto node = d.movie->byId.find(target);
     if (node == d.movie->byId.end() || node->second == d.movie->root) return;
-    std::string_view local = d.movie->LocalName(node->second);
-    if (!d.movie->IsRendered(node->second) && local != "tspan") return;
+    // Only what is drawn where it stands can turn or hide (not what sits in <defs>).
+    pugi::xml_node drawn = node->second;
+    while (drawn && drawn != d.movie->root && d.movie->LocalName(drawn) == "tspan") drawn = drawn.parent();
+    if (!d.movie->IsDrawn(drawn)) return;
     ClipState& clip = d.state.clips[target];
     ClipState before = clip;
     if (property == kPropertyRotation) clip.rotation = value;

@@ -18,7 +18,7 @@ int CheckSkin(const std::string& path, std::ostream& out) {
         if (it == m.byId.end()) {
             out << path << ": error: no clip \"" << hand << "\"\n";
             ++errors;
-        } else if (!m.IsRendered(it->second)) {
+        } else if (!m.IsDrawn(it->second)) {
             out << path << ": error: \"" << hand << "\" is not drawn where it stands (<" << it->second.name()
                 << ">)\n";
             ++errors;
