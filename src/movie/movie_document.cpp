@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -192,6 +193,11 @@ std::string MovieDocument::Serialize() const {
 }
 
 LoadOutcome LoadMovieFile(const std::string& path) {
+    // A FIFO or device would block or never end; only regular files are movies.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        return {nullptr, std::filesystem::exists(path, ec) ? path + " is not a regular file" : "cannot open " + path};
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) return {nullptr, "cannot open " + path};
     in.seekg(0, std::ios::end);

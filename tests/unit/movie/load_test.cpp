@@ -2,6 +2,7 @@
 #include <chrono>
 #include <filesystem>
 #include <random>
+#include <sys/stat.h>
 
 #include "movie_test_util.h"
 
@@ -31,6 +32,12 @@ std::string Nest(int depth) {
     return s + "</svg>";
 }
 
+std::string Fifo(const TempDir& dir) {
+    std::string path = dir.Path("fifo.ksn");
+    EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+    return path;
+}
+
 TEST(Load, BadInputLeavesAnEmptyStage) {
     TempDir dir;
     std::string random(4096, '\0');
@@ -54,6 +61,8 @@ TEST(Load, BadInputLeavesAnEmptyStage) {
     } cases[] = {
         {"missing file", (dir.path() / "nothing.ksn").string()},
         {"a folder", dir.path().string()},
+        {"a FIFO", Fifo(dir)},
+        {"a device", "/dev/zero"},
         {"empty file", dir.Write("empty.ksn", "")},
         {"Flash movie", dir.Write("fws.swf", std::string("FWS\x0a\x10\x00\x00\x00", 8) + std::string(64, '\0'))},
         {"compressed Flash movie", dir.Write("cws.swf", std::string("CWS\x0a", 4) + std::string(64, '\x78'))},
