@@ -44,8 +44,11 @@ TEST_F(ClickThroughTest, NewFrameAfterRemapIsClickThroughToo) {
     EXPECT_EQ(face.presses, 0);
 }
 
-TEST(ClickThroughOffX11, NullWindowIsRefused) {
+TEST(ClickThroughWithoutWindow, IsRefusedNotCrashed) {
     EXPECT_FALSE(SetClickThrough(nullptr, true));
+    EXPECT_FALSE(zentrik::x11::SetBoundingShape(nullptr, QRegion(0, 0, 1, 1)));
+    EXPECT_FALSE(zentrik::x11::SetSkipTaskbar(nullptr));
+    EXPECT_EQ(zentrik::x11::FrameExtents(nullptr), QMargins());
 }
 
 } // namespace
