@@ -297,9 +297,9 @@ cairo_surface_t* TextPainter::Draw(const PlainText& t, const std::string& value,
     cairo_move_to(cr, ox, oy);
     pango_cairo_update_layout(cr, layout);
     cairo_set_source_rgba(cr, t.r, t.g, t.b, t.a);
-    // Glyph outlines filled as a path, as librsvg fills text.
-    pango_cairo_layout_path(cr, layout);
-    cairo_fill(cr);
+    // Glyphs come from cairo's glyph cache: a fraction of the cost of filling their outlines
+    // as librsvg does, at the price of placing each glyph on a whole pixel.
+    pango_cairo_show_layout(cr, layout);
     cairo_destroy(cr);
     g_object_unref(layout);
     outX = static_cast<int>(x0);

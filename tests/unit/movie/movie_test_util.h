@@ -59,6 +59,33 @@ inline Difference Compare(const Frame& a, const Frame& b, int threshold) {
     return d;
 }
 
+// Like Compare, on the means of `block` x `block` squares: a glyph placed half a pixel away
+// hardly counts, a different glyph does.
+inline Difference CompareBlocks(const Frame& a, const Frame& b, int block, int threshold) {
+    Difference d;
+    if (a.width != b.width || a.height != b.height) return {255, 1};
+    long above = 0, blocks = 0;
+    for (int by = 0; by + block <= a.height; by += block) {
+        for (int bx = 0; bx + block <= a.width; bx += block) {
+            int sum[2][4] = {};
+            for (int y = by; y < by + block; ++y) {
+                for (int x = bx; x < bx + block; ++x) {
+                    Argb p = PixelAt(a, x, y), q = PixelAt(b, x, y);
+                    sum[0][0] += p.a; sum[0][1] += p.r; sum[0][2] += p.g; sum[0][3] += p.b;
+                    sum[1][0] += q.a; sum[1][1] += q.r; sum[1][2] += q.g; sum[1][3] += q.b;
+                }
+            }
+            int m = 0;
+            for (int c = 0; c < 4; ++c) m = std::max(m, std::abs(sum[0][c] - sum[1][c]) / (block * block));
+            d.maxChannel = std::max<double>(d.maxChannel, m);
+            if (m > threshold) ++above;
+            ++blocks;
+        }
+    }
+    d.fractionAbove = blocks ? static_cast<double>(above) / blocks : 0;
+    return d;
+}
+
 class TempDir {
 public:
     TempDir() {

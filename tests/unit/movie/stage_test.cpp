@@ -36,9 +36,15 @@ TEST(Text, BoundTextShowsTheValueSet) {
         bound.SetVariable("time", std::string(c.name) == std::string("escaped value") ? "<a&b>" : "13:45:30");
         Frame got, want = LoadAndRender(literal, dir.Write("literal.svg", c.literal), 400, 120);
         ASSERT_TRUE(bound.Render(got, 400, 120));
-        Difference d = Compare(got, want, 40);
-        EXPECT_LT(d.fractionAbove, 0.001) << "max channel difference " << d.maxChannel << ", share " << d.fractionAbove;
-        EXPECT_GT(Compare(initialFrame, want, 40).fractionAbove, 0.005) << "the value must show";
+        // Changing texts are drawn from the glyph cache, whole pixels apart: compare 4 x 4 means.
+        Difference d = CompareBlocks(got, want, 4, 40);
+        EXPECT_EQ(d.fractionAbove, 0) << "max block difference " << d.maxChannel;
+        EXPECT_GT(CompareBlocks(initialFrame, want, 4, 40).fractionAbove, 0.01) << "the value must show";
+        if (std::string(c.name) != "escaped value") {
+            bound.SetVariable("time", "13:45:31");
+            ASSERT_TRUE(bound.Render(got, 400, 120));
+            EXPECT_GT(CompareBlocks(got, want, 4, 40).fractionAbove, 0.002) << "one character off shows";
+        }
     }
 }
 
