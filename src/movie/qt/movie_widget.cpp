@@ -80,13 +80,10 @@ void MovieWidget::scheduleAnimation() {
 
 void MovieWidget::paintEvent(QPaintEvent*) {
     if (redraw_ || image_.isNull()) renderNow();
+    // Drawn over whatever lies below: the parent's background in a panel, a cleared
+    // translucent backing store in a top-level window.
     QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    if (image_.isNull()) {
-        painter.fillRect(rect(), Qt::transparent);
-    } else {
-        painter.drawImage(rect(), image_);
-    }
+    if (!image_.isNull()) painter.drawImage(rect(), image_);
     scheduleAnimation();
 }
 
