@@ -57,6 +57,18 @@ TEST(SkinTool, CheckReportsWhatASkinLacks) {
     }
 }
 
+TEST(SkinTool, EveryShippedSkinPassesTheCheck) {
+    int seen = 0;
+    for (int i = 1; i <= 5; ++i) {
+        std::string skin = Asset("Clock" + std::to_string(i) + ".ksn");
+        if (!std::filesystem::exists(skin)) continue;
+        ++seen;
+        ToolRun r = Tool("check " + Quote(skin));
+        EXPECT_EQ(r.status, 0) << r.output;
+    }
+    if (seen == 0) GTEST_SKIP() << "no shipped skins yet";
+}
+
 TEST(SkinTool, RenderDrawsTheSkinAtTheGivenTime) {
     TempDir dir;
     std::string png = dir.Path("out.png");
