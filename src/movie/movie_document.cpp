@@ -299,6 +299,7 @@ LoadOutcome LoadMovieBytes(std::string_view bytes) {
     if (m->stage.width > 1e6 || m->stage.height > 1e6 || std::fabs(m->stage.x) > 1e6 ||
         std::fabs(m->stage.y) > 1e6)
         return {nullptr, "stage is unreasonably large"};
+    if (m->stage.width < 1e-3 || m->stage.height < 1e-3) return {nullptr, "stage is unreasonably small"};
     m->naturalWidth = (w && *w > 0 && *w <= 1e5) ? *w : m->stage.width;
     m->naturalHeight = (h && *h > 0 && *h <= 1e5) ? *h : m->stage.height;
 

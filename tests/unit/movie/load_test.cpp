@@ -73,6 +73,7 @@ TEST(Load, BadInputLeavesAnEmptyStage) {
         {"not SVG", dir.Write("html.ksn", "<html><body>clock</body></html>")},
         {"SVG name, no namespace", dir.Write("nons.ksn", "<svg viewBox='0 0 10 10'><rect width='5' height='5'/></svg>")},
         {"no stage size", dir.Write("nosize.ksn", "<svg xmlns='http://www.w3.org/2000/svg'><rect width='5' height='5'/></svg>")},
+        {"vanishing stage", dir.Write("tiny.ksn", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 1e-300 1e-300'/>")},
         {"broken viewBox", dir.Write("vb.ksn", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 -1 nan'/>")},
         {"enormous file", dir.Write("huge.ksn", huge)},
         {"too many elements", dir.Write("many.ksn", many)},
