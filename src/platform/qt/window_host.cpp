@@ -36,7 +36,7 @@ namespace {
 // connection idle the longest gives way, so idle clients cannot lock the others out.
 constexpr std::size_t kMaxConnections = 64;
 // Button captions have no change signal; they are compared this often.
-constexpr int kCaptionCheckMs = 500;
+constexpr int kCaptionCheckMs = 1000;
 // Frames handled per wake-up of one connection before the others get their turn.
 constexpr int kReadsPerWakeup = 64;
 
@@ -96,8 +96,15 @@ public:
 
     explicit WindowHostPrivate(WindowHost* host) : q(host)
     {
+        // Buttons have no text-changed signal, so their captions are looked at once a second.
+        // The look is a few string compares; the directory is rebuilt only when one differs.
+        // A very coarse timer wakes on the whole second, together with the program's own timers.
         captionTimer.setInterval(kCaptionCheckMs);
-        connect(&captionTimer, &QTimer::timeout, this, [this] { rescanAll(); });
+        captionTimer.setTimerType(Qt::VeryCoarseTimer);
+        connect(&captionTimer, &QTimer::timeout, this, [this] {
+            if (captionsChanged() || controlsGone())
+                rescanAll();
+        });
     }
 
     ~WindowHostPrivate() override
