@@ -28,9 +28,11 @@ constexpr int kShapeAlphaThreshold = 127;
 void ApplyLimeKey(QImage& image)
 {
     constexpr quint32 kLime = 0xFF00FF00u;
-    for (int y = 0; y < image.height(); ++y) {
+    const int width = image.width();
+    const int height = image.height();
+    for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
+        for (int x = 0; x < width; ++x)
             if (row[x] == kLime)
                 row[x] = 0;
     }
@@ -82,6 +84,7 @@ TClkOsn1::TClkOsn1(ClockState& state, const ClockSettings& bounds, QWidget* pare
     connect(watch_, &x11::CompositorWatch::changed, this, [this](bool active) {
         compositor_ = active;
         image_ = QImage(); // re-render and re-shape for the new way of showing transparency
+        shapeCurrent_ = false; // the next render shapes the window anew
         update();
         ApplyShape();
     });
@@ -144,16 +147,22 @@ void TClkOsn1::RenderIfNeeded()
     ApplyLimeKey(image_);
     image_.setDevicePixelRatio(dpr);
     if (x11::IsX11() && !compositor_) {
-        visible_ = x11::OpaqueRegion(image_, kShapeAlphaThreshold);
+        QRegion visible = x11::OpaqueRegion(image_, kShapeAlphaThreshold);
         if (dpr != 1.0) {
             QRegion scaled;
-            for (const QRect& r : visible_)
+            for (const QRect& r : visible)
                 scaled += QRect(QPoint(int(r.left() / dpr), int(r.top() / dpr)),
                                 QPoint(int(std::ceil((r.right() + 1) / dpr)) - 1,
                                        int(std::ceil((r.bottom() + 1) / dpr)) - 1));
-            visible_ = scaled;
+            visible = scaled;
         }
-        ApplyShape();
+        // Turning hands rarely change the outline: the server hears of the shape only when it
+        // did change.
+        if (!shapeCurrent_ || visible != visible_) {
+            visible_ = visible;
+            shapeCurrent_ = true;
+            ApplyShape();
+        }
     }
 }
 
@@ -231,6 +240,7 @@ void TClkOsn1::Timer1Timer()
 void TClkOsn1::LoadMovie(const std::string& path)
 {
     image_ = QImage();
+    shapeCurrent_ = false; // the next render shapes the window anew
     player_.LoadMovie(0, path);
     update();
 }
