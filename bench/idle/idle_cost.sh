@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Idle cost of the clock against xclock: each runs alone for the same time on the same private
-# virtual desktop (Xvfb + openbox); prints CPU seconds (utime + stime over the measured window)
+# virtual desktop (Xvfb + openbox); prints CPU seconds (all threads' run time over the window)
 # and private memory (Private_* of smaps_rollup at its end), and the ratios.
 # Private_Clean counts library code that no other running process happens to map, so it swings
 # with what else runs (another Qt program makes most of Qt shared); Private_Dirty, the memory
@@ -39,8 +39,9 @@ if [[ "$COMPOSITOR" == "--compositor" ]]; then
 fi
 sleep 1.5
 
-TICKS="$(getconf CLK_TCK)"
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# CPU time in nanoseconds, summed over the process's threads (schedstat's run time): utime and
+# stime come in ticks of 10 ms, too coarse for programs that use a few ms a minute.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f", s }'; }
 private_kb() { awk '/^Private_/ { s += $2 } END { print s + 0 }' "/proc/$1/smaps_rollup"; }
 dirty_kb() { awk '/^Private_Dirty/ { s += $2 } END { print s + 0 }' "/proc/$1/smaps_rollup"; }
 
@@ -50,15 +51,15 @@ measure() {
   sleep "$SETTLE"
   kill -0 "$pid" 2>/dev/null || { echo "$name ended early" >&2; exit 1; }
   local t0 t1
-  t0="$(cpu_ticks "$pid")"
+  t0="$(cpu_ns "$pid")"
   sleep "$SECONDS_EACH"
   kill -0 "$pid" 2>/dev/null || { echo "$name ended early" >&2; exit 1; }
-  t1="$(cpu_ticks "$pid")"
+  t1="$(cpu_ns "$pid")"
   local cpu mem dirty
-  cpu="$(awk -v a="$t0" -v b="$t1" -v hz="$TICKS" 'BEGIN { printf "%.3f", (b - a) / hz }')"
+  cpu="$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", (b - a) / 1e9 }')"
   mem="$(private_kb "$pid")"
   dirty="$(dirty_kb "$pid")"
-  printf '%-8s cpu %7.3f s over %d s   private %6d kB (dirty %6d kB)\n' \
+  printf '%-8s cpu %7.4f s over %d s   private %6d kB (dirty %6d kB)\n' \
     "$name" "$cpu" "$SECONDS_EACH" "$mem" "$dirty"
   eval "${name}_CPU=$cpu ${name}_MEM=$mem ${name}_DIRTY=$dirty"
 }
@@ -80,9 +81,8 @@ PIDS+=($XCLOCK)
 measure xclock "$XCLOCK"
 
 awk -v vc="$Vantor_CPU" -v xc="$xclock_CPU" -v vm="$Vantor_MEM" -v xm="$xclock_MEM" \
-    -v vd="$Vantor_DIRTY" -v xd="$xclock_DIRTY" -v hz="$TICKS" 'BEGIN {
+    -v vd="$Vantor_DIRTY" -v xd="$xclock_DIRTY" 'BEGIN {
   printf "ratio    cpu %s   private memory %.2f x (dirty %.2f x)\n",
          (xc > 0 ? sprintf("%.2f x", vc / xc) : "n/a (xclock used no measurable CPU)"),
          (xm > 0 ? vm / xm : 0), (xd > 0 ? vd / xd : 0)
-  printf "(CPU is counted in ticks of 1/%d s)\n", hz
 }'
