@@ -73,8 +73,11 @@ TClkOsn1::TClkOsn1(ClockState& state, const ClockSettings& bounds, QWidget* pare
     });
 
     // Setters come from the face driver's thread; one queued call at a time is enough, it
-    // drains the commands and repaints whatever changed meanwhile.
+    // drains the commands and repaints whatever changed meanwhile. While a skin's redraw is off
+    // the next Timer1 tick paints the changes, so only a movie's command wakes this thread.
     player_.SetChangeNotifier([this] {
+        if (!redraw_.load(std::memory_order_relaxed) && !player_.HasPendingCommands())
+            return;
         if (!changePosted_.exchange(true))
             QMetaObject::invokeMethod(this, &TClkOsn1::OnPlayerChanged, Qt::QueuedConnection);
     });

@@ -102,7 +102,7 @@ private:
 
     QTimer timer1_;
     QTimer animation_;
-    bool redraw_ = true;
+    std::atomic<bool> redraw_{true}; // read by the player's notifier on the driver's thread
     bool positionSize_ = false;
     int alpha_ = 122;
     QRegion region_; // null: the whole window

@@ -324,6 +324,11 @@ bool Player::Hover(double x, double y) {
     return hit.has_value();
 }
 
+bool Player::HasPendingCommands() const {
+    std::lock_guard lock(impl_->mu);
+    return !impl_->queue.empty();
+}
+
 void Player::DispatchCommands(const std::function<void(const FSCommand&)>& handler) {
     while (true) {
         FSCommand cmd;

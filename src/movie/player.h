@@ -120,6 +120,8 @@ public:
 
     // GUI thread: hands every queued FSCommand to `handler`, one at a time, in order.
     void DispatchCommands(const std::function<void(const FSCommand&)>& handler);
+    // Any thread: whether an FSCommand waits for DispatchCommands.
+    bool HasPendingCommands() const;
 
 private:
     struct Impl;
