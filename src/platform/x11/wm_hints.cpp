@@ -2,19 +2,57 @@
 #include "desktop.h"
 #include "x11_link.h"
 
+#include <QGuiApplication>
 #include <QWindow>
 
 #include <cstdlib>
+#include <set>
 
 namespace zentrik::x11 {
 
 using namespace detail;
 
-bool SetSkipTaskbar(QWindow* window) {
-    if (!Connection())
-        return false;
-    return ChangeNetWmState(window, true, Atom("_NET_WM_STATE_SKIP_TASKBAR"),
+namespace {
+
+std::set<xcb_window_t>& SkipTaskbarWindows() {
+    static std::set<xcb_window_t> windows;
+    return windows;
+}
+
+bool AddSkipStates(xcb_window_t w) {
+    return ChangeNetWmState(w, true, Atom("_NET_WM_STATE_SKIP_TASKBAR"),
                             Atom("_NET_WM_STATE_SKIP_PAGER"));
+}
+
+// A state written into the property of a window that was just asked to map can come too late:
+// the manager may have read the property already, and ignores later edits of it. So the states
+// are asked for again, by client message, once the window is mapped (and at every remap: a
+// withdrawn window loses its states).
+void WatchMapping() {
+    static QObject* app = nullptr;
+    if (app == qGuiApp)
+        return;
+    app = qGuiApp;
+    AddEventHandler([](xcb_generic_event_t* event) {
+        if ((event->response_type & 0x7f) != XCB_MAP_NOTIFY)
+            return false;
+        xcb_window_t w = reinterpret_cast<xcb_map_notify_event_t*>(event)->window;
+        if (SkipTaskbarWindows().count(w))
+            AddSkipStates(w);
+        return false;
+    });
+}
+
+} // namespace
+
+bool SetSkipTaskbar(QWindow* window) {
+    xcb_window_t w = NativeWindow(window);
+    if (!Connection() || !w)
+        return false;
+    WatchMapping();
+    if (SkipTaskbarWindows().insert(w).second)
+        QObject::connect(window, &QObject::destroyed, [w] { SkipTaskbarWindows().erase(w); });
+    return AddSkipStates(w);
 }
 
 bool SetAlwaysOnTop(QWindow* window, bool on) {

@@ -107,8 +107,11 @@ static bool IsMapped(xcb_window_t window) {
 }
 
 bool ChangeNetWmState(QWindow* window, bool add, xcb_atom_t first, xcb_atom_t second) {
+    return ChangeNetWmState(NativeWindow(window), add, first, second);
+}
+
+bool ChangeNetWmState(xcb_window_t w, bool add, xcb_atom_t first, xcb_atom_t second) {
     xcb_connection_t* c = Connection();
-    xcb_window_t w = NativeWindow(window);
     if (!c || !w)
         return false;
     xcb_atom_t state = Atom("_NET_WM_STATE");

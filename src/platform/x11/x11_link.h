@@ -26,6 +26,7 @@ std::vector<xcb_window_t> AncestorsBelowRoot(xcb_window_t window);
 // Adds / changes atoms in a window's _NET_WM_STATE: property edit while unmapped (the window
 // manager reads it at map), client message to the root while mapped.
 bool ChangeNetWmState(QWindow* window, bool add, xcb_atom_t first, xcb_atom_t second);
+bool ChangeNetWmState(xcb_window_t window, bool add, xcb_atom_t first, xcb_atom_t second);
 
 // Handlers see every xcb event Qt reads, before Qt does; returning true eats it.
 using EventHandler = std::function<bool(xcb_generic_event_t*)>;
