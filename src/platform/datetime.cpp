@@ -1,5 +1,7 @@
 #include "platform/datetime.h"
 
+#include "platform/datetime_picture.h"
+
 #include <cstdio>
 #include <ctime>
 
@@ -18,27 +20,8 @@ int DayOfWeek(int year, int month, int day)
     return dow < 0 ? dow + 7 : dow;
 }
 
-bool SameTextPrefix(std::string_view text, std::size_t at, std::string_view word)
-{
-    if (text.size() - at < word.size())
-        return false;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        char a = text[at + i];
-        char b = word[i];
-        if (a >= 'a' && a <= 'z')
-            a = static_cast<char>(a - 32);
-        if (b >= 'a' && b <= 'z')
-            b = static_cast<char>(b - 32);
-        if (a != b)
-            return false;
-    }
-    return true;
-}
-
-// The formatter walks a picture the way Delphi's DateTimeToString does: letters are taken
-// without regard to case, a run of the same character is one token, "m" right after an hour
-// token means minutes, and the pictures a token stands for ("ddddd", "t", "c") are expanded
-// only one level deep.
+// The formatter walks a picture the way Delphi's DateTimeToString does (picture::Scanner), and
+// expands the pictures a token stands for ("ddddd", "t", "c") only one level deep.
 class Formatter {
 public:
     Formatter(const LocalDateTime& when, const LocaleFormats& formats)
@@ -81,33 +64,12 @@ private:
         if (level_ >= 2)
             return;
         ++level_;
-        char lastToken = ' ';
         bool use12Hour = false;
-        std::size_t i = 0;
-        while (i < f.size()) {
-            const char starter = f[i];
-            ++i;
-            if (static_cast<unsigned char>(starter) >= 0x80) {
-                // Bytes of a multi-byte character are text, and break an "h ... m" pair.
-                out_ += starter;
-                lastToken = ' ';
-                continue;
-            }
-            char token = starter;
-            if (token >= 'a' && token <= 'z')
-                token = static_cast<char>(token - 32);
-            if (token >= 'A' && token <= 'Z') {
-                if (token == 'M' && lastToken == 'H')
-                    token = 'N';
-                lastToken = token;
-            }
-            auto count = [&] {
-                std::size_t start = i;
-                while (i < f.size() && f[i] == starter)
-                    ++i;
-                return static_cast<int>(i - start + 1);
-            };
-            switch (token) {
+        picture::Scanner scan(f);
+        while (scan.next()) {
+            const char starter = scan.starter();
+            auto count = [&scan] { return scan.count(); };
+            switch (scan.token()) {
             case 'Y': {
                 int n = count();
                 if (n <= 2)
@@ -144,11 +106,12 @@ private:
                 int n = count();
                 // The hour is a 12-hour one when an AM/PM part follows before the next hour.
                 bool quoted = false;
-                for (std::size_t p = i; p < f.size(); ++p) {
+                for (std::size_t p = scan.position(); p < f.size(); ++p) {
                     char c = f[p];
                     if ((c == 'A' || c == 'a') && !quoted) {
-                        if (SameTextPrefix(f, p, "AM/PM") || SameTextPrefix(f, p, "A/P")
-                            || SameTextPrefix(f, p, "AMPM"))
+                        if (picture::SameTextPrefix(f, p, "AM/PM")
+                            || picture::SameTextPrefix(f, p, "A/P")
+                            || picture::SameTextPrefix(f, p, "AMPM"))
                             use12Hour = true;
                         break;
                     }
@@ -188,26 +151,21 @@ private:
                 break;
             }
             case 'A': {
-                std::size_t at = i - 1;
-                bool pm = when_.hour >= 12;
-                if (SameTextPrefix(f, at, "AM/PM")) {
+                const std::size_t at = scan.start();
+                const bool pm = when_.hour >= 12;
+                if (scan.take("AM/PM")) {
                     out_ += f.substr(pm ? at + 3 : at, 2);
-                    i += 4;
                     use12Hour = true;
-                } else if (SameTextPrefix(f, at, "A/P")) {
+                } else if (scan.take("A/P")) {
                     out_ += f.substr(pm ? at + 2 : at, 1);
-                    i += 2;
                     use12Hour = true;
-                } else if (SameTextPrefix(f, at, "AMPM")) {
+                } else if (scan.take("AMPM")) {
                     out_ += pm ? formats_.timePMString : formats_.timeAMString;
-                    i += 3;
                     use12Hour = true;
-                } else if (SameTextPrefix(f, at, "AAAA")) {
+                } else if (scan.take("AAAA")) {
                     out_ += dayName(formats_.longDayNames);
-                    i += 3;
-                } else if (SameTextPrefix(f, at, "AAA")) {
+                } else if (scan.take("AAA")) {
                     out_ += dayName(formats_.shortDayNames);
-                    i += 2;
                 } else {
                     out_ += starter;
                 }
@@ -228,14 +186,9 @@ private:
                 out_ += formats_.timeSeparator;
                 break;
             case '\'':
-            case '"': {
-                std::size_t close = f.find(starter, i);
-                if (close == std::string_view::npos)
-                    close = f.size();
-                out_ += f.substr(i, close - i);
-                i = close < f.size() ? close + 1 : close;
+            case '"':
+                out_ += scan.quoted();
                 break;
-            }
             default:
                 out_ += starter;
                 break;

@@ -1,5 +1,7 @@
 #include "platform/datetime.h"
 
+#include "platform/datetime_picture.h"
+
 #include <cstring>
 #include <iconv.h>
 #include <langinfo.h>
@@ -268,20 +270,6 @@ std::string LongDateFor(const std::vector<Piece>& date)
 
 // --- Delphi picture -> Windows picture -------------------------------------------------------
 
-bool StartsNoCase(std::string_view text, std::size_t at, std::string_view upperWord)
-{
-    if (text.size() - at < upperWord.size())
-        return false;
-    for (std::size_t k = 0; k < upperWord.size(); ++k) {
-        char a = text[at + k];
-        if (a >= 'a' && a <= 'z')
-            a = static_cast<char>(a - 32);
-        if (a != upperWord[k])
-            return false;
-    }
-    return true;
-}
-
 bool HasAmPm(std::string_view f)
 {
     char quote = 0;
@@ -293,8 +281,9 @@ bool HasAmPm(std::string_view f)
         } else if (c == '"' || c == '\'') {
             quote = c;
         } else if ((c == 'a' || c == 'A')
-                   && (StartsNoCase(f, i, "AM/PM") || StartsNoCase(f, i, "A/P")
-                       || StartsNoCase(f, i, "AMPM"))) {
+                   && (picture::SameTextPrefix(f, i, "AM/PM")
+                       || picture::SameTextPrefix(f, i, "A/P")
+                       || picture::SameTextPrefix(f, i, "AMPM"))) {
             return true;
         }
     }
@@ -326,31 +315,11 @@ void ToWindows(std::string_view f, const LocaleFormats& lf, int level, std::stri
     if (level >= 2)
         return;
     const bool twelveHour = HasAmPm(f);
-    char lastToken = ' ';
-    std::size_t i = 0;
-    while (i < f.size()) {
-        const char starter = f[i++];
-        if (static_cast<unsigned char>(starter) >= 0x80) {
-            out += starter;
-            lastToken = ' ';
-            continue;
-        }
-        char token = starter;
-        if (token >= 'a' && token <= 'z')
-            token = static_cast<char>(token - 32);
-        if (token >= 'A' && token <= 'Z') {
-            if (token == 'M' && lastToken == 'H')
-                token = 'N';
-            lastToken = token;
-        }
-        auto count = [&] {
-            std::size_t start = i;
-            while (i < f.size() && f[i] == starter)
-                ++i;
-            return static_cast<int>(i - start + 1);
-        };
-        auto starts = [&](std::string_view w) { return StartsNoCase(f, i - 1, w); };
-        switch (token) {
+    picture::Scanner scan(f);
+    while (scan.next()) {
+        const char starter = scan.starter();
+        auto count = [&scan] { return scan.count(); };
+        switch (scan.token()) {
         case 'H': out.append(static_cast<std::size_t>(std::min(count(), 2)), twelveHour ? 'h' : 'H'); break;
         case 'N': out.append(static_cast<std::size_t>(std::min(count(), 2)), 'm'); break;
         case 'S': out.append(static_cast<std::size_t>(std::min(count(), 2)), 's'); break;
@@ -377,21 +346,14 @@ void ToWindows(std::string_view f, const LocaleFormats& lf, int level, std::stri
             ToWindows(lf.longTimeFormat, lf, level + 1, out);
             break;
         case 'A':
-            if (starts("AM/PM")) {
+            if (scan.take("AM/PM") || scan.take("AMPM")) {
                 out += "tt";
-                i += 4;
-            } else if (starts("A/P")) {
+            } else if (scan.take("A/P")) {
                 out += "t";
-                i += 2;
-            } else if (starts("AMPM")) {
-                out += "tt";
-                i += 3;
-            } else if (starts("AAAA")) {
+            } else if (scan.take("AAAA")) {
                 out += "dddd";
-                i += 3;
-            } else if (starts("AAA")) {
+            } else if (scan.take("AAA")) {
                 out += "ddd";
-                i += 2;
             } else {
                 WindowsText(out, std::string_view(&starter, 1));
             }
@@ -399,14 +361,9 @@ void ToWindows(std::string_view f, const LocaleFormats& lf, int level, std::stri
         case '/': WindowsText(out, lf.dateSeparator); break;
         case ':': WindowsText(out, lf.timeSeparator); break;
         case '"':
-        case '\'': {
-            std::size_t close = f.find(starter, i);
-            if (close == std::string_view::npos)
-                close = f.size();
-            WindowsText(out, f.substr(i, close - i));
-            i = close < f.size() ? close + 1 : close;
+        case '\'':
+            WindowsText(out, scan.quoted());
             break;
-        }
         default:
             WindowsText(out, std::string_view(&starter, 1));
             break;
