@@ -496,6 +496,13 @@ void LayeredRenderer::RenderDynamic(Layer& layer, const FrameSpec& spec, const M
     double y0 = std::max(std::floor(dev.y - margin), -band);
     double x1 = std::min(std::ceil(dev.x + dev.width + margin), spec.width + band);
     double y1 = std::min(std::ceil(dev.y + dev.height + margin), spec.height + band);
+    if (layer.binding) {
+        // How much wider a stretched text comes out grows with the stretch and the text's
+        // length; a changing text may use the whole width of the stage, as it would when the
+        // whole document is drawn.
+        x0 = std::min(x0, 0.0);
+        x1 = std::max(x1, static_cast<double>(spec.width));
+    }
     if (x1 <= x0 || y1 <= y0) return;
     int w = static_cast<int>(x1 - x0), hgt = static_cast<int>(y1 - y0);
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, hgt);

@@ -71,6 +71,7 @@ TEST(Layers, SkinsLookTheSameAsTheWholeDocument) {
             ExpectSamePicture(p, 116, 116);
             ExpectSamePicture(p, 512, 512);
             ExpectSamePicture(p, 232, 150, 2.0);
+            ExpectSamePicture(p, 300, 150); // a face sized wide: stretched texts come out wider
         }
     }
 }
