@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace zentrik::clock {
@@ -245,6 +246,11 @@ void TClkOsn1::LoadMovie(const std::string& path)
     image_ = QImage();
     shapeCurrent_ = false; // the next render shapes the window anew
     player_.LoadMovie(0, path);
+    // The face then stays empty and see-through; the reason goes where a user who starts the
+    // clock from a terminal (or reads the session log) can find it.
+    if (player_.PercentLoaded() < 100)
+        std::fprintf(stderr, "Vantor: cannot show \"%s\": %s\n", path.c_str(),
+                     player_.LoadError().c_str());
     update();
 }
 
