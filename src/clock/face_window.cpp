@@ -139,11 +139,12 @@ void TClkOsn1::RenderIfNeeded()
     const bool changed = player_.Render(frame_, w, h, dpr);
     if (!changed && !image_.isNull() && image_.size() == QSize(w, h))
         return;
-    if (frame_.width != w || frame_.height != h || frame_.pixels.empty()) {
+    // The face's picture is kept from tick to tick and refilled in place.
+    if (image_.size() != QSize(w, h))
         image_ = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+    if (frame_.width != w || frame_.height != h || frame_.pixels.empty()) {
         image_.fill(Qt::transparent);
     } else {
-        image_ = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
         for (int y = 0; y < h; ++y)
             std::memcpy(image_.scanLine(y), frame_.pixels.data() + std::size_t(y) * frame_.stride,
                         std::size_t(w) * 4);

@@ -1,4 +1,5 @@
 #include "movie/layered_renderer.h"
+#include "movie/svg_text.h"
 
 #include <algorithm>
 #include <cairo.h>
@@ -12,16 +13,9 @@ namespace {
 
 cairo_matrix_t ToCairo(const Affine& m) { return {m.a, m.b, m.c, m.d, m.e, m.f}; }
 
-std::string Trimmed(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-    return std::string(s.substr(b, e - b));
-}
-
 // Properties that make a group a compositing unit: its children cannot be drawn apart.
 bool EffectProperty(std::string_view name, std::string_view value) {
-    std::string v = Trimmed(value);
+    std::string v = Trim(value);
     if (name == "opacity") return !(v.empty() || std::strtod(v.c_str(), nullptr) >= 1.0);
     if (name == "filter" || name == "mask" || name == "clip-path") return !(v.empty() || v == "none");
     if (name == "mix-blend-mode") return !(v.empty() || v == "normal");
@@ -32,19 +26,11 @@ bool EffectProperty(std::string_view name, std::string_view value) {
 bool HasGroupEffects(pugi::xml_node n) {
     for (pugi::xml_attribute a : n.attributes())
         if (EffectProperty(a.name(), a.value())) return true;
-    std::string_view style = n.attribute("style").as_string();
-    size_t start = 0;
-    while (start < style.size()) {
-        size_t end = style.find(';', start);
-        if (end == std::string_view::npos) end = style.size();
-        std::string_view decl = style.substr(start, end - start);
+    return !ForEachStyleDeclaration(n.attribute("style").as_string(), [](std::string_view decl) {
         size_t colon = decl.find(':');
-        if (colon != std::string_view::npos &&
-            EffectProperty(Trimmed(decl.substr(0, colon)), decl.substr(colon + 1)))
-            return true;
-        start = end + 1;
-    }
-    return false;
+        return colon == std::string_view::npos ||
+               !EffectProperty(Trim(decl.substr(0, colon)), decl.substr(colon + 1));
+    });
 }
 
 pugi::xml_node NodeOf(NodeKey key) {

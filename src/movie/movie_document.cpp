@@ -1,4 +1,5 @@
 #include "movie/movie_document.h"
+#include "movie/svg_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -24,13 +25,6 @@ const std::unordered_set<std::string_view>& RenderedNames() {
         "g", "svg", "a", "switch", "path", "rect", "circle", "ellipse", "line", "polyline",
         "polygon", "text", "image", "use"};
     return names;
-}
-
-std::string Trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-    return std::string(s.substr(b, e - b));
 }
 
 // SMIL clock values: "3s", "500ms", "1.5min", "2h", "4" (seconds).

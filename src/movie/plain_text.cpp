@@ -1,4 +1,5 @@
 #include "movie/plain_text.h"
+#include "movie/svg_text.h"
 
 #include <cairo.h>
 #include <algorithm>
@@ -14,13 +15,6 @@
 namespace zentrik::movie {
 
 namespace {
-
-std::string Trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-    return std::string(s.substr(b, e - b));
-}
 
 const std::unordered_set<std::string_view>& TextProperties() {
     static const std::unordered_set<std::string_view> p = {
@@ -53,21 +47,18 @@ std::optional<std::unordered_map<std::string, std::string>> Properties(
         if (TextProperties().count(name)) props[std::string(name)] = Trim(a.value());
         else if (!Harmless(name, Trim(a.value()))) return std::nullopt;
     }
-    std::string_view style = n.attribute("style").as_string();
-    size_t start = 0;
-    while (start < style.size()) {
-        size_t end = style.find(';', start);
-        if (end == std::string_view::npos) end = style.size();
-        std::string_view decl = style.substr(start, end - start);
-        start = end + 1;
-        if (Trim(decl).empty()) continue;
-        size_t colon = decl.find(':');
-        if (colon == std::string_view::npos) return std::nullopt;
-        std::string name = Trim(decl.substr(0, colon));
-        std::string value = Trim(decl.substr(colon + 1));
-        if (TextProperties().count(name)) props[name] = value;
-        else if (!Harmless(name, value)) return std::nullopt;
-    }
+    const bool drawable =
+        ForEachStyleDeclaration(n.attribute("style").as_string(), [&](std::string_view decl) {
+            if (Trim(decl).empty()) return true;
+            size_t colon = decl.find(':');
+            if (colon == std::string_view::npos) return false;
+            std::string name = Trim(decl.substr(0, colon));
+            std::string value = Trim(decl.substr(colon + 1));
+            if (TextProperties().count(name)) props[name] = value;
+            else if (!Harmless(name, value)) return false;
+            return true;
+        });
+    if (!drawable) return std::nullopt;
     return props;
 }
 

@@ -78,6 +78,18 @@ struct Player::Impl {
         if (n) n();
     }
 
+    // The command element under a device pixel of the last render, if that render shows the
+    // current movie. The caller holds renderMu.
+    std::optional<CommandTarget> HitAt(double x, double y) {
+        MovieState snapshot;
+        {
+            std::lock_guard lock(mu);
+            if (!rendered || generation != rendererGeneration) return std::nullopt;
+            snapshot = state;
+        }
+        return renderer.Hit(x, y, snapshot);
+    }
+
     void Sync(std::shared_ptr<const MovieDocument> m, std::uint64_t gen, const std::string& b) {
         if (gen != rendererGeneration || b != rendererBase) {
             renderer.SetMovie(std::move(m), BaseFolderFromUrl(b));
@@ -289,13 +301,7 @@ int Player::NextFrameDelayMs() const {
 bool Player::Click(double x, double y) {
     std::lock_guard renderLock(impl_->renderMu);
     Impl& d = *impl_;
-    MovieState state;
-    {
-        std::lock_guard lock(d.mu);
-        if (!d.rendered || d.generation != d.rendererGeneration) return false;
-        state = d.state;
-    }
-    std::optional<CommandTarget> hit = d.renderer.Hit(x, y, state);
+    std::optional<CommandTarget> hit = d.HitAt(x, y);
     if (!hit) return false;
     std::unique_lock lock(d.mu);
     d.queue.push_back({hit->command, hit->arg});
@@ -308,13 +314,7 @@ bool Player::Click(double x, double y) {
 bool Player::Hover(double x, double y) {
     std::lock_guard renderLock(impl_->renderMu);
     Impl& d = *impl_;
-    MovieState state;
-    {
-        std::lock_guard lock(d.mu);
-        if (!d.rendered || d.generation != d.rendererGeneration) return false;
-        state = d.state;
-    }
-    std::optional<CommandTarget> hit = d.renderer.Hit(x, y, state);
+    std::optional<CommandTarget> hit = d.HitAt(x, y);
     std::string id = hit ? std::string(hit->element.attribute("id").as_string()) : std::string();
     std::unique_lock lock(d.mu);
     if (d.state.hoverId != id) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/paths.h"
+#include "temp_folder.h"
 
 #include <cerrno>
 #include <chrono>
@@ -23,30 +24,6 @@
 extern char** environ;
 
 namespace zentrik::testing {
-
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zentrik-platform-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // Sets (or, with nullopt, removes) a variable and restores the old state at the end of scope.
 class ScopedEnv {

@@ -1,4 +1,5 @@
-// A fresh folder under /tmp for one test, removed with everything in it afterwards.
+// Test helpers shared by the test folders: a fresh folder under /tmp for one test, removed with
+// everything in it afterwards (also when a test left it read-only), and whole-file bytes.
 #pragma once
 
 #include <filesystem>
@@ -15,9 +16,10 @@ namespace zentrik::testing {
 
 class TempFolder {
 public:
-    TempFolder()
+    explicit TempFolder(std::string_view prefix = "zentrik-test")
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zentrik-profile-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
         if (::mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
