@@ -1,7 +1,7 @@
 // The panel's full store (one locked, atomic write per key, then one flush to disk) against one
 // atomic write of the same final file (temporary file, fsync, rename, folder fsync), in the same run.
 // The settings folder is a fresh folder under $TMPDIR (default /tmp), on the normal disk.
-#include "platform/profile.h"
+#include "platform/profile/profile.h"
 #include "settings/settings.h"
 
 #include <benchmark/benchmark.h>

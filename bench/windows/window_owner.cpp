@@ -1,5 +1,5 @@
 // The far end of the benchmark: a form with one button, published like the clock's.
-#include "platform/qt/window_host.h"
+#include "platform/window_layer/qt/window_host.h"
 
 #include <QApplication>
 #include <QPushButton>

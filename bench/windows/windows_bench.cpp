@@ -1,8 +1,8 @@
 // What a sent message costs: the round trip of a press to a button of another process, beside
 // the round trip of the same number of bytes through a plain Unix-socket echo in another
 // process, measured in the same run. The ratio is what the window layer adds.
-#include "platform/window_frame.h"
-#include "platform/windows.h"
+#include "platform/window_layer/frame_p.h"
+#include "platform/window_layer/windows.h"
 
 #include <benchmark/benchmark.h>
 

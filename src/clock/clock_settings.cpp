@@ -1,6 +1,6 @@
 #include "clock/clock_settings.h"
 
-#include "platform/profile.h"
+#include "platform/profile/profile.h"
 
 namespace zentrik::clock {
 

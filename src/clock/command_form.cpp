@@ -1,7 +1,8 @@
 #include "clock/command_form.h"
 
-#include "platform/qt/window_host.h"
-#include "platform/windows.h"
+#include "platform/window_layer/qt/window_host.h"
+#include "platform/window_layer/windows.h"
+#include "settings/command_form.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -16,6 +17,15 @@
 
 namespace zentrik::clock {
 
+namespace form = settings::command_form;
+
+namespace {
+QString Text(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+} // namespace
+
 // The form is a control surface of one pixel, not a window for the user: the window manager is
 // kept out of it (a managed 1x1 window is not reliably placed on the last column of the screen,
 // and should get no frame, focus or task-bar entry anyway).
@@ -25,7 +35,7 @@ TMainClkXP::TMainClkXP(ClockState& state, QWidget* parent)
       state_(state)
 {
     setObjectName("MainClkXP");
-    setWindowTitle(kCaption);
+    setWindowTitle(Text(form::kCaption));
     setCursor(Qt::PointingHandCursor);
 
     // The controls lie outside the one visible pixel: a right-click there always reaches the
@@ -36,29 +46,29 @@ TMainClkXP::TMainClkXP(ClockState& state, QWidget* parent)
         w->setGeometry(x, 0, width, 22);
         x += width + 2;
     };
-    auto button = [&](const char* name, const char* caption) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(name);
+    auto button = [&](const form::Control& control) {
+        auto* b = new QPushButton(Text(control.caption), this);
+        b->setObjectName(Text(control.name));
         b->setAutoDefault(false);
         place(b, 90);
         return b;
     };
-    button1_ = button("Button1", "UnLoadApp");
-    button4_ = button("Button4", "Set Pos/Size");
-    button12_ = button("Button12", "Set TopScreen");
-    button2_ = button("Button2", "Apply");
-    button3_ = button("Button3", "Temp34");
-    checkBox1_ = new QCheckBox(QStringLiteral("ShowTheSeconds/ LongTimeFormat"), this);
-    checkBox1_->setObjectName("CheckBox1");
+    button1_ = button(form::kUnLoadApp);
+    button4_ = button(form::kSetPosSize);
+    button12_ = button(form::kSetTopScreen);
+    button2_ = button(form::kApply);
+    button3_ = button(form::kTemp34);
+    checkBox1_ = new QCheckBox(Text(form::kShowSeconds.caption), this);
+    checkBox1_->setObjectName(Text(form::kShowSeconds.name));
     checkBox1_->setChecked(true);
     place(checkBox1_, 200);
-    checkBox2_ = new QCheckBox(QStringLiteral("Date"), this);
-    checkBox2_->setObjectName("CheckBox2");
+    checkBox2_ = new QCheckBox(Text(form::kDate.caption), this);
+    checkBox2_->setObjectName(Text(form::kDate.name));
     checkBox2_->setChecked(false);
     place(checkBox2_, 60);
-    button5_ = button("Button5", "ld12258");
-    edit2_ = new QLineEdit(QStringLiteral("185"), this);
-    edit2_->setObjectName("Edit2");
+    button5_ = button(form::kReload);
+    edit2_ = new QLineEdit(Text(form::kOpacityEditInitialText), this);
+    edit2_->setObjectName(Text(form::kOpacityEdit.name));
     place(edit2_, 60);
 
     QWidget* order[] = {button1_,    button4_,   button12_, button2_, button3_,

@@ -18,9 +18,6 @@ namespace zentrik::clock {
 class TMainClkXP final : public QWidget, public CommandView {
     Q_OBJECT
 public:
-    static constexpr const char* kClassName = "TMainClkXP";
-    static constexpr const char* kCaption = "Corvell`s Vantor Clock";
-
     explicit TMainClkXP(ClockState& state, QWidget* parent = nullptr);
     ~TMainClkXP() override;
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "clock/clock_state.h"
-#include "platform/clock_source.h"
-#include "platform/datetime.h"
+#include "platform/time/clock_source.h"
+#include "platform/time/datetime.h"
 
 #include <string>
 #include <thread>

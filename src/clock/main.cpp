@@ -5,11 +5,12 @@
 #include "clock/command_form.h"
 #include "clock/face_driver.h"
 #include "clock/face_window.h"
-#include "platform/atoms.h"
+#include "platform/session/atoms.h"
 #include "platform/paths.h"
-#include "platform/qt/window_host.h"
-#include "platform/windows.h"
+#include "platform/window_layer/qt/window_host.h"
+#include "platform/window_layer/windows.h"
 #include "platform/x11/desktop.h"
+#include "settings/command_form.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -71,7 +72,8 @@ int main(int argc, char** argv)
                                           [&screenWidth] { return screenWidth.load(); });
 
         clock::TMainClkXP form(state);
-        p::WindowHost::instance().publish(&form, clock::TMainClkXP::kClassName);
+        p::WindowHost::instance().publish(&form, QLatin1String(settings::command_form::kClassName.data(),
+                              settings::command_form::kClassName.size()));
         const p::HWND temp34 = p::WindowHost::instance().handleOf(form.temp34());
 
         x11::GlobalHotKey hotKey;

@@ -1,7 +1,7 @@
 // The clock's copy of its settings and the three operations that read and write it.
 #pragma once
 
-#include "platform/profile.h"
+#include "platform/profile/profile.h"
 #include "settings/settings.h"
 
 #include <array>

@@ -3,7 +3,7 @@
 // alarm slots. Both programs take key names, pairings and defaults from here and nowhere else.
 #pragma once
 
-#include "platform/profile.h"
+#include "platform/profile/profile.h"
 
 #include <array>
 #include <filesystem>

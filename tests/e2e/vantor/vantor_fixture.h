@@ -3,6 +3,7 @@
 // settings and runtime folders, and its own virtual desktop.
 #pragma once
 
+#include "settings/command_form.h"
 #include "xdesktop.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +17,8 @@
 
 namespace zentrik::testing {
 
-inline constexpr const char* kFormClass = "TMainClkXP";
-inline constexpr const char* kCaption = "Corvell`s Vantor Clock";
+inline const std::string kFormClass(settings::command_form::kClassName);
+inline const std::string kCaption(settings::command_form::kCaption);
 
 class VantorE2E : public ::testing::Test {
 protected:

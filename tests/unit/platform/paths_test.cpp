@@ -1,5 +1,5 @@
 #include "platform/paths.h"
-#include "test_support.h"
+#include "platform_helper.h"
 
 #include <gtest/gtest.h>
 

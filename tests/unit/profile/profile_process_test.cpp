@@ -1,7 +1,7 @@
 // Several processes writing one file: no key is lost, and a writer killed at any moment leaves
 // the file as it was before or after one whole key write.
-#include "platform/profile.h"
-#include "platform/profile_format.h"
+#include "platform/profile/profile.h"
+#include "platform/profile/profile_format_p.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // One-key edits on many generated files: the written key reads back as written, every other key
 // reads as before, and the file grows by at most the new lines.
-#include "platform/profile_format.h"
+#include "platform/profile/profile_format_p.h"
 
 #include <gtest/gtest.h>
 

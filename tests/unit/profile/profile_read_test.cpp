@@ -1,4 +1,4 @@
-#include "platform/profile.h"
+#include "platform/profile/profile.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>

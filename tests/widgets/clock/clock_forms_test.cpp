@@ -4,8 +4,9 @@
 #include "clock/command_form.h"
 #include "clock/face_driver.h"
 #include "clock/face_window.h"
-#include "platform/qt/window_host.h"
-#include "platform/windows.h"
+#include "platform/window_layer/qt/window_host.h"
+#include "platform/window_layer/windows.h"
+#include "settings/command_form.h"
 
 #include "fake_launcher.h"
 
@@ -185,7 +186,8 @@ class WindowLayerTest : public ClockFormsTest {
 protected:
     WindowLayerTest()
     {
-        handle = platform::WindowHost::instance().publish(&form, TMainClkXP::kClassName);
+        handle = platform::WindowHost::instance().publish(&form, QLatin1String(settings::command_form::kClassName.data(),
+                              settings::command_form::kClassName.size()));
         form.show();
         face->show();
     }

@@ -1,0 +1,156 @@
+#include "platform/process/process.h"
+
+#include "platform/paths.h"
+#include "platform/process/spawn_p.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace zentrik::platform {
+namespace {
+
+constexpr int ShellSuccess = 42;
+constexpr int ErrorPathNotFound = 3;
+constexpr int ErrorOutOfMemory = 8;
+constexpr int ErrorBadFormat = 11;
+constexpr int NoAssociation = 31;
+
+// The Windows result codes below 32 for the reasons a start fails here.
+int FailureCode(int error)
+{
+    switch (error) {
+    case ENOENT: return ERROR_FILE_NOT_FOUND_RESULT;
+    case ENOTDIR:
+    case ENAMETOOLONG: return ErrorPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR: return SE_ERR_ACCESSDENIED_RESULT;
+    case ENOMEM:
+    case EAGAIN: return ErrorOutOfMemory;
+    default: return ErrorBadFormat;
+    }
+}
+
+bool SameTextNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if ((a[i] | 0x20) != (b[i] | 0x20))
+            return false;
+    return true;
+}
+
+// "http://...", "mailto:...", "file:///..." but not a drive letter ("C:\...").
+bool IsUrl(std::string_view text)
+{
+    std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos || colon < 2)
+        return false;
+    auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (!alpha(text[0]))
+        return false;
+    for (std::size_t i = 1; i < colon; ++i) {
+        char c = text[i];
+        if (!alpha(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.')
+            return false;
+    }
+    return true;
+}
+
+bool IsExecutableFile(const fs::path& file)
+{
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(file.c_str(), X_OK) == 0;
+}
+
+// Arguments of `parameters` by the Windows rules; the program-name rule does not apply to them.
+std::vector<std::string> SplitParameters(std::string_view parameters)
+{
+    std::vector<std::string> args = SplitCommandLine("x " + std::string(parameters));
+    args.erase(args.begin());
+    return args;
+}
+
+int OpenWithDesktop(const std::string& target, const fs::path& folder)
+{
+    detail::Resolved opener = detail::FindOnPath("xdg-open");
+    if (opener.error != 0)
+        return NoAssociation;
+    int rc = detail::Spawn(opener.path, {opener.path.string(), target}, folder);
+    return rc == 0 ? ShellSuccess : FailureCode(rc);
+}
+
+} // namespace
+
+int WinExec(std::string_view commandLine, int /*showCommand*/)
+{
+    std::vector<std::string> args = SplitCommandLine(commandLine);
+    if (args.empty() || args[0].empty())
+        return ERROR_FILE_NOT_FOUND_RESULT;
+    detail::Resolved program = detail::ResolveProgram(args[0], {}, true);
+    if (program.error != 0)
+        return FailureCode(program.error);
+    args[0] = program.path.string();
+    int rc = detail::Spawn(program.path, args, {});
+    return rc == 0 ? SUCCESS_RESULT : FailureCode(rc);
+}
+
+int ShellExecute(std::string_view verb, std::string_view file, std::string_view parameters,
+                 const fs::path& workingFolder, int /*showCommand*/)
+{
+    if (!verb.empty() && !SameTextNoCase(verb, "open"))
+        return NoAssociation;
+    if (file.empty())
+        return ERROR_FILE_NOT_FOUND_RESULT;
+    std::error_code ec;
+    if (!workingFolder.empty() && !fs::is_directory(workingFolder, ec))
+        return ErrorPathNotFound;
+
+    std::string name(file);
+    fs::path base = workingFolder.empty() ? fs::current_path(ec) : workingFolder;
+    fs::path target = detail::ExistingFile(name, base);
+    // A file whose name merely looks like an address ("notes:2024.txt") is still the file.
+    if (target.empty() && IsUrl(name))
+        return OpenWithDesktop(name, workingFolder);
+    if (target.empty() && fs::path(name).is_relative())
+        target = detail::ExistingFile(name, ProgramFolder());
+    if (target.empty() && name.find('/') == std::string::npos) {
+        detail::Resolved onPath = detail::FindOnPath(name);
+        if (onPath.error == 0)
+            target = onPath.path;
+    }
+    if (target.empty())
+        return ERROR_FILE_NOT_FOUND_RESULT;
+    target = fs::absolute(target, ec);
+
+    if (IsExecutableFile(target)) {
+        std::vector<std::string> args = SplitParameters(parameters);
+        args.insert(args.begin(), target.string());
+        int rc = detail::Spawn(target, args, workingFolder);
+        if (rc == 0)
+            return ShellSuccess;
+        // A document that merely carries the execute bit (common on shared and FAT volumes)
+        // is not a program: the desktop opens it.
+        if (rc != ENOEXEC)
+            return FailureCode(rc);
+    }
+    return OpenWithDesktop(target.string(), workingFolder);
+}
+
+int SystemLauncher::winExec(std::string_view commandLine, int showCommand)
+{
+    return WinExec(commandLine, showCommand);
+}
+
+int SystemLauncher::shellExecute(std::string_view verb, std::string_view file,
+                                 std::string_view parameters, const fs::path& workingFolder,
+                                 int showCommand)
+{
+    return ShellExecute(verb, file, parameters, workingFolder, showCommand);
+}
+
+} // namespace zentrik::platform

@@ -1,0 +1,234 @@
+#include "platform/profile/profile_format_p.h"
+
+#include "platform/profile/profile.h"
+
+namespace zentrik::platform::profile_detail {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+char FoldAscii(char c) noexcept
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+struct Located {
+    const Line* section = nullptr;
+    const Line* key = nullptr;
+    const Line* lastKey = nullptr; // last key line of the section
+};
+
+} // namespace
+
+bool IsProfileBlank(char c) noexcept
+{
+    // 0x1A is the old end-of-file mark, which the Windows reader also treats as a blank.
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a';
+}
+
+std::string_view TrimBlanks(std::string_view text) noexcept
+{
+    while (!text.empty() && IsProfileBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsProfileBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool NamesEqual(std::string_view a, std::string_view b) noexcept
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (FoldAscii(a[i]) != FoldAscii(b[i]))
+            return false;
+    return true;
+}
+
+std::string SanitiseForLine(std::string_view text)
+{
+    if (auto nul = text.find('\0'); nul != std::string_view::npos)
+        text = text.substr(0, nul);
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            out.push_back(' ');
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+std::string_view CutToLimit(std::string_view text, std::size_t limit) noexcept
+{
+    if (text.size() <= limit)
+        return text;
+    std::size_t cut = limit;
+    // Back off over continuation bytes so a multi-byte character is never split.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return text.substr(0, cut);
+}
+
+Profile::Profile(std::string bytes) : bytes_(std::move(bytes))
+{
+    std::string_view all = bytes_;
+    if (all.starts_with(kByteOrderMark))
+        bodyBegin_ = kByteOrderMark.size();
+
+    bool newlineSeen = false;
+    std::size_t pos = bodyBegin_;
+    while (pos < all.size()) {
+        Line line;
+        line.begin = pos;
+        std::size_t stop = all.find_first_of("\r\n", pos);
+        if (stop == std::string_view::npos) {
+            line.end = line.next = all.size();
+        } else {
+            line.end = stop;
+            line.next = (all[stop] == '\r' && stop + 1 < all.size() && all[stop + 1] == '\n')
+                ? stop + 2
+                : stop + 1;
+            if (!newlineSeen) {
+                newline_ = std::string(all.substr(stop, line.next - stop));
+                newlineSeen = true;
+            }
+        }
+
+        std::size_t p = line.begin;
+        while (p < line.end && IsProfileBlank(all[p]))
+            ++p;
+        if (p == line.end) {
+            line.kind = LineKind::Blank;
+        } else if (all[p] == ';') {
+            line.kind = LineKind::Comment;
+        } else {
+            std::string_view content = all.substr(p, line.end - p);
+            std::size_t close = content[0] == '[' ? content.rfind(']') : std::string_view::npos;
+            std::size_t equals = content.find('=');
+            auto setName = [&](std::size_t from, std::size_t to) {
+                std::string_view n = TrimBlanks(all.substr(from, to - from));
+                line.nameBegin = static_cast<std::size_t>(n.data() - all.data());
+                line.nameEnd = line.nameBegin + n.size();
+            };
+            if (close != std::string_view::npos && close > 0) {
+                line.kind = LineKind::Section;
+                setName(p + 1, p + close);
+            } else if (equals != std::string_view::npos) {
+                line.kind = LineKind::Key;
+                setName(p, p + equals);
+                std::string_view v = TrimBlanks(all.substr(p + equals + 1, line.end - p - equals - 1));
+                line.valueBegin = v.empty() ? line.end : static_cast<std::size_t>(v.data() - all.data());
+                line.valueEnd = line.valueBegin + v.size();
+            } else {
+                line.kind = LineKind::Other;
+            }
+        }
+        lines_.push_back(line);
+        pos = line.next;
+    }
+}
+
+std::string_view Profile::name(const Line& line) const
+{
+    return std::string_view(bytes_).substr(line.nameBegin, line.nameEnd - line.nameBegin);
+}
+
+std::string_view Profile::rawValue(const Line& line) const
+{
+    return std::string_view(bytes_).substr(line.valueBegin, line.valueEnd - line.valueBegin);
+}
+
+namespace {
+
+Located Locate(const Profile& profile, std::string_view section, std::string_view key)
+{
+    section = TrimBlanks(section);
+    key = TrimBlanks(key);
+    Located found;
+    for (const Line& line : profile.lines()) {
+        if (line.kind == LineKind::Section) {
+            // Only the first section of a name counts; a later duplicate is never reached.
+            if (found.section != nullptr)
+                break;
+            if (NamesEqual(profile.name(line), section))
+                found.section = &line;
+        } else if (line.kind == LineKind::Key && found.section != nullptr) {
+            found.lastKey = &line;
+            if (found.key == nullptr && NamesEqual(profile.name(line), key))
+                found.key = &line;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+std::optional<std::string> Profile::Find(std::string_view section, std::string_view key) const
+{
+    Located found = Locate(*this, section, key);
+    if (found.key == nullptr)
+        return std::nullopt;
+    std::string_view value = rawValue(*found.key);
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
+        && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return std::string(CutToLimit(value, kMaxProfileValue));
+}
+
+std::string Profile::WithValue(std::string_view section, std::string_view key,
+                               std::string_view value) const
+{
+    section = TrimBlanks(section);
+    key = TrimBlanks(key);
+    std::string_view all = bytes_;
+    Located found = Locate(*this, section, key);
+    std::string out;
+    out.reserve(bytes_.size() + section.size() + key.size() + value.size() + 8);
+
+    if (found.key != nullptr) {
+        // The line is rewritten in its plain form; the file's spelling of the name stays.
+        out.append(all.substr(0, found.key->begin));
+        out.append(name(*found.key));
+        out.push_back('=');
+        out.append(value);
+        out.append(all.substr(found.key->end));
+        return out;
+    }
+
+    if (found.section != nullptr) {
+        // A new key goes right after the section's last key, ahead of any blank lines and
+        // comments that separate it from the next section.
+        const Line& anchor = found.lastKey != nullptr ? *found.lastKey : *found.section;
+        out.append(all.substr(0, anchor.next));
+        if (anchor.next == anchor.end)
+            out.append(newline_);
+        out.append(key);
+        out.push_back('=');
+        out.append(value);
+        out.append(newline_);
+        out.append(all.substr(anchor.next));
+        return out;
+    }
+
+    // A new section is added at the end of the file, directly after its last line.
+    out.append(all);
+    if (!lines_.empty() && lines_.back().next == lines_.back().end)
+        out.append(newline_);
+    out.push_back('[');
+    out.append(section);
+    out.push_back(']');
+    out.append(newline_);
+    out.append(key);
+    out.push_back('=');
+    out.append(value);
+    out.append(newline_);
+    return out;
+}
+
+} // namespace zentrik::platform::profile_detail

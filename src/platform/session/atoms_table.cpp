@@ -1,0 +1,219 @@
+#include "platform/session/atoms_table_p.h"
+
+#include <algorithm>
+#include <charconv>
+#include <set>
+
+namespace zentrik::platform {
+namespace {
+
+constexpr std::string_view Header = "zentrik-atoms 1\n";
+constexpr unsigned MaxReferences = 0xFFFFFFu;
+
+char Fold(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Fold(x) == Fold(y); });
+}
+
+std::string FoldedKey(std::string_view name)
+{
+    std::string key(name);
+    for (char& c : key)
+        c = Fold(c);
+    return key;
+}
+
+// One entry per line; a name may hold any byte, so line breaks, '%' and other control bytes are
+// written as %XX and can never split an entry.
+std::string Escape(std::string_view name)
+{
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7F || c == '%') {
+            out += '%';
+            out += Hex[c >> 4];
+            out += Hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+bool Unescape(std::string_view text, std::string& out)
+{
+    out.clear();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F)
+            return false;
+        if (c != '%') {
+            out += static_cast<char>(c);
+            continue;
+        }
+        unsigned value = 0;
+        if (i + 2 >= text.size())
+            return false;
+        auto [end, ec] = std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16);
+        if (ec != std::errc() || end != text.data() + i + 3)
+            return false;
+        out += static_cast<char>(value);
+        i += 2;
+    }
+    return true;
+}
+
+template <typename T>
+bool ParseNumber(std::string_view text, T& value, int base)
+{
+    if (text.empty())
+        return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+// "-" for no owner, else "<pid>.<start>".
+bool ParseOwner(std::string_view text, std::optional<AtomOwner>& owner)
+{
+    owner.reset();
+    if (text == "-")
+        return true;
+    std::size_t dot = text.find('.');
+    AtomOwner o;
+    if (dot == std::string_view::npos || !ParseNumber(text.substr(0, dot), o.pid, 10)
+        || !ParseNumber(text.substr(dot + 1), o.start, 10) || o.pid <= 0)
+        return false;
+    owner = o;
+    return true;
+}
+
+} // namespace
+
+const AtomTable::Entry* AtomTable::entry(Atom atom) const
+{
+    for (const Entry& e : entries_)
+        if (e.atom == atom)
+            return &e;
+    return nullptr;
+}
+
+void AtomTable::claim(Atom atom, const AtomOwner& owner)
+{
+    for (Entry& e : entries_) {
+        if (e.atom == atom) {
+            e.references = 1;
+            e.owner = owner;
+        }
+    }
+}
+
+bool AtomTable::parse(std::string_view text)
+{
+    entries_.clear();
+    if (text.substr(0, Header.size()) != Header)
+        return false;
+    text.remove_prefix(Header.size());
+
+    std::vector<Entry> entries;
+    std::set<Atom> atoms;
+    std::set<std::string> names;
+    while (!text.empty()) {
+        std::size_t eol = text.find('\n');
+        if (eol == std::string_view::npos)
+            return false; // torn last line
+        std::string_view line = text.substr(0, eol);
+        text.remove_prefix(eol + 1);
+
+        std::size_t s1 = line.find(' ');
+        std::size_t s2 = s1 == std::string_view::npos ? s1 : line.find(' ', s1 + 1);
+        if (s2 == std::string_view::npos)
+            return false;
+        Entry entry;
+        unsigned atom = 0;
+        if (!ParseNumber(line.substr(0, s1), atom, 16) || atom < FirstStringAtom || atom > LastStringAtom)
+            return false;
+        if (!ParseNumber(line.substr(s1 + 1, s2 - s1 - 1), entry.references, 10)
+            || entry.references == 0 || entry.references > MaxReferences)
+            return false;
+        std::size_t s3 = line.find(' ', s2 + 1);
+        if (s3 == std::string_view::npos || !ParseOwner(line.substr(s2 + 1, s3 - s2 - 1), entry.owner))
+            return false;
+        if (!Unescape(line.substr(s3 + 1), entry.name) || entry.name.empty() || entry.name.size() > 255)
+            return false;
+        entry.atom = static_cast<Atom>(atom);
+        if (!atoms.insert(entry.atom).second || !names.insert(FoldedKey(entry.name)).second)
+            return false;
+        entries.push_back(std::move(entry));
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.atom < b.atom; });
+    entries_ = std::move(entries);
+    return true;
+}
+
+std::string AtomTable::serialize() const
+{
+    std::string text(Header);
+    char number[16];
+    for (const Entry& e : entries_) {
+        auto [end, ec] = std::to_chars(number, number + sizeof number, e.atom, 16);
+        for (char* p = number; p != end; ++p)
+            *p = Fold(*p);
+        text.append(number, end);
+        text += ' ';
+        text += std::to_string(e.references);
+        text += ' ';
+        text += e.owner ? std::to_string(e.owner->pid) + "." + std::to_string(e.owner->start) : "-";
+        text += ' ';
+        text += Escape(e.name);
+        text += '\n';
+    }
+    return text;
+}
+
+Atom AtomTable::find(std::string_view name) const
+{
+    for (const Entry& e : entries_)
+        if (SameName(e.name, name))
+            return e.atom;
+    return 0;
+}
+
+Atom AtomTable::add(std::string_view name)
+{
+    for (Entry& e : entries_) {
+        if (SameName(e.name, name)) {
+            if (e.references < MaxReferences)
+                ++e.references;
+            return e.atom;
+        }
+    }
+    // The lowest free value, as values of deleted names are given out again.
+    unsigned candidate = FirstStringAtom;
+    auto it = entries_.begin();
+    for (; it != entries_.end() && it->atom == candidate; ++it)
+        ++candidate;
+    if (candidate > LastStringAtom)
+        return 0;
+    Entry entry{static_cast<Atom>(candidate), 1, std::string(name), std::nullopt};
+    entries_.insert(it, std::move(entry));
+    return static_cast<Atom>(candidate);
+}
+
+bool AtomTable::release(Atom atom)
+{
+    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.atom == atom; });
+    if (it == entries_.end())
+        return false;
+    if (--it->references == 0)
+        entries_.erase(it);
+    return true;
+}
+
+} // namespace zentrik::platform

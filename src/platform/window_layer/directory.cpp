@@ -1,0 +1,315 @@
+#include "platform/window_layer/directory_p.h"
+
+#include "platform/paths.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <clocale>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <locale.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wctype.h>
+
+namespace fs = std::filesystem;
+
+namespace zentrik::platform::directory {
+namespace {
+
+constexpr std::string_view kFileHeader = "zentrik-window-directory 1";
+
+std::string Escape(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> Unescape(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out += text[i];
+            continue;
+        }
+        if (++i == text.size())
+            return std::nullopt;
+        switch (text[i]) {
+        case '\\': out += '\\'; break;
+        case 't': out += '\t'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        default: return std::nullopt;
+        }
+    }
+    return out;
+}
+
+template <typename T>
+bool ToNumber(std::string_view text, T& value)
+{
+    if (text.empty())
+        return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+std::vector<std::string_view> Split(std::string_view line, char separator)
+{
+    std::vector<std::string_view> fields;
+    std::size_t from = 0;
+    for (;;) {
+        std::size_t at = line.find(separator, from);
+        fields.push_back(line.substr(from, at == std::string_view::npos ? at : at - from));
+        if (at == std::string_view::npos)
+            return fields;
+        from = at + 1;
+    }
+}
+
+std::string Stem(pid_t pid, std::uint64_t start)
+{
+    return std::to_string(pid) + "-" + std::to_string(start);
+}
+
+// One code point from UTF-8; a byte that starts no valid sequence stands for itself, so texts
+// that are not UTF-8 still compare byte by byte.
+char32_t NextCodePoint(std::string_view text, std::size_t& i)
+{
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    int length = b0 < 0x80 ? 1 : (b0 >> 5) == 6 ? 2 : (b0 >> 4) == 14 ? 3 : (b0 >> 3) == 30 ? 4 : 0;
+    if (length <= 1 || i + length > text.size()) {
+        ++i;
+        return length == 1 ? b0 : 0xDC00 + b0;
+    }
+    char32_t cp = b0 & (0x7F >> length);
+    for (int k = 1; k < length; ++k) {
+        const auto b = static_cast<unsigned char>(text[i + k]);
+        if ((b & 0xC0) != 0x80) {
+            ++i;
+            return 0xDC00 + b0;
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    i += length;
+    return cp;
+}
+
+locale_t Utf8Locale()
+{
+    static const locale_t locale = [] {
+        locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+        return l != static_cast<locale_t>(nullptr) ? l
+                                                   : newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(nullptr));
+    }();
+    return locale;
+}
+
+char32_t Fold(char32_t cp)
+{
+    if (cp < 0x80)
+        return cp >= 'A' && cp <= 'Z' ? cp + 32 : cp;
+    if (cp >= 0xDC00 && cp <= 0xDFFF)
+        return cp;
+    return static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), Utf8Locale()));
+}
+
+} // namespace
+
+fs::path Folder()
+{
+    fs::path folder = RuntimeFolder() / "windows";
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        throw std::runtime_error("cannot create window directory " + folder.string());
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        throw std::runtime_error("window directory " + folder.string()
+                                 + " is not a folder owned by this user");
+    if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
+        throw std::runtime_error("window directory " + folder.string() + " is open to others");
+    return folder;
+}
+
+fs::path EntryPath(const fs::path& folder, pid_t pid, std::uint64_t start)
+{
+    return folder / (Stem(pid, start) + ".win");
+}
+
+fs::path SocketPath(const fs::path& folder, pid_t pid, std::uint64_t start)
+{
+    return folder / (Stem(pid, start) + ".sock");
+}
+
+std::uint64_t ProcessStartTime(pid_t pid)
+{
+    if (pid <= 0)
+        return 0;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char buffer[1024];
+    ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
+    if (n <= 0)
+        return 0;
+    std::string_view stat(buffer, static_cast<std::size_t>(n));
+    // The command name may hold blanks and parentheses; the fields resume after the last ')'.
+    std::size_t close = stat.rfind(')');
+    if (close == std::string_view::npos || close + 2 >= stat.size())
+        return 0;
+    std::vector<std::string_view> fields = Split(stat.substr(close + 2), ' ');
+    // fields[0] is field 3 (state), so field 22 is fields[19].
+    if (fields.size() < 20 || fields[0].empty() || fields[0][0] == 'Z' || fields[0][0] == 'X')
+        return 0;
+    std::uint64_t start = 0;
+    std::string_view startField = fields[19];
+    if (!startField.empty() && startField.back() == '\n')
+        startField.remove_suffix(1);
+    return ToNumber(startField, start) ? start : 0;
+}
+
+bool OwnerAlive(pid_t pid, std::uint64_t start)
+{
+    return start != 0 && ProcessStartTime(pid) == start;
+}
+
+std::string Serialize(const Entry& entry)
+{
+    std::string out(kFileHeader);
+    out += "\npid\t" + std::to_string(entry.pid) + "\nstart\t" + std::to_string(entry.start) + "\n";
+    for (const Window& w : entry.windows)
+        out += "w\t" + std::to_string(w.id) + "\t" + std::to_string(w.parent) + "\t"
+            + Escape(w.className) + "\t" + Escape(w.caption) + "\n";
+    return out;
+}
+
+std::optional<Entry> Parse(std::string_view text)
+{
+    std::vector<std::string_view> lines = Split(text, '\n');
+    if (lines.size() < 3 || lines[0] != kFileHeader)
+        return std::nullopt;
+    Entry entry;
+    std::vector<std::string_view> pid = Split(lines[1], '\t');
+    std::vector<std::string_view> start = Split(lines[2], '\t');
+    if (pid.size() != 2 || pid[0] != "pid" || !ToNumber(pid[1], entry.pid) || start.size() != 2
+        || start[0] != "start" || !ToNumber(start[1], entry.start))
+        return std::nullopt;
+    for (std::size_t i = 3; i < lines.size(); ++i) {
+        if (lines[i].empty())
+            continue;
+        std::vector<std::string_view> f = Split(lines[i], '\t');
+        Window w;
+        std::optional<std::string> className, caption;
+        if (f.size() != 5 || f[0] != "w" || !ToNumber(f[1], w.id) || w.id == 0
+            || !ToNumber(f[2], w.parent) || !(className = Unescape(f[3]))
+            || !(caption = Unescape(f[4])))
+            return std::nullopt;
+        w.className = std::move(*className);
+        w.caption = std::move(*caption);
+        entry.windows.push_back(std::move(w));
+    }
+    return entry;
+}
+
+bool Write(const fs::path& folder, const Entry& entry)
+{
+    const fs::path target = EntryPath(folder, entry.pid, entry.start);
+    const fs::path temporary = target.string() + ".tmp";
+    const std::string text = Serialize(entry);
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    std::size_t written = 0;
+    while (written < text.size()) {
+        ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += static_cast<std::size_t>(n);
+    }
+    const bool complete = ::close(fd) == 0 && written == text.size();
+    if (!complete || ::rename(temporary.c_str(), target.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+void Remove(const fs::path& folder, pid_t pid, std::uint64_t start)
+{
+    const fs::path entry = EntryPath(folder, pid, start);
+    ::unlink(entry.c_str());
+    ::unlink((entry.string() + ".tmp").c_str());
+    ::unlink(SocketPath(folder, pid, start).c_str());
+}
+
+std::vector<Entry> LiveEntries()
+{
+    std::vector<Entry> entries;
+    fs::path folder;
+    try {
+        folder = Folder();
+    } catch (const std::exception&) {
+        return entries;
+    }
+    std::error_code ec;
+    for (const fs::directory_entry& file : fs::directory_iterator(folder, ec)) {
+        const std::string name = file.path().filename().string();
+        const std::size_t dash = name.find('-');
+        const std::size_t dot = name.find('.');
+        pid_t pid = 0;
+        std::uint64_t start = 0;
+        if (dash == std::string::npos || dot == std::string::npos || dot < dash
+            || !ToNumber(std::string_view(name).substr(0, dash), pid)
+            || !ToNumber(std::string_view(name).substr(dash + 1, dot - dash - 1), start))
+            continue;
+        const std::string_view suffix = std::string_view(name).substr(dot);
+        if (!OwnerAlive(pid, start)) {
+            // Left behind by a process that crashed or was killed.
+            if (suffix == ".win" || suffix == ".win.tmp" || suffix == ".sock")
+                ::unlink(file.path().c_str());
+            continue;
+        }
+        if (suffix != ".win")
+            continue;
+        std::ifstream in(file.path(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::optional<Entry> entry = Parse(text.str());
+        if (entry && entry->pid == pid && entry->start == start)
+            entries.push_back(std::move(*entry));
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.pid < b.pid; });
+    return entries;
+}
+
+bool SameText(std::string_view a, std::string_view b)
+{
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size())
+        if (Fold(NextCodePoint(a, i)) != Fold(NextCodePoint(b, j)))
+            return false;
+    return i == a.size() && j == b.size();
+}
+
+} // namespace zentrik::platform::directory

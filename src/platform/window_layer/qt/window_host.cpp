@@ -1,0 +1,636 @@
+#include "platform/window_layer/qt/window_host.h"
+
+#include "platform/window_layer/directory_p.h"
+#include "platform/window_layer/frame_p.h"
+#include "platform/window_layer/transport_p.h"
+
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace zentrik::platform {
+namespace {
+
+// Enough for the panel, a script or two and the clock's own worker threads; past it the
+// connection idle the longest gives way, so idle clients cannot lock the others out.
+constexpr std::size_t kMaxConnections = 64;
+// Button captions have no change signal; they are compared this often.
+constexpr int kCaptionCheckMs = 1000;
+// Frames handled per wake-up of one connection before the others get their turn.
+constexpr int kReadsPerWakeup = 64;
+
+// Controls inside composite widgets (a spin box's or combo box's line edit) are parts of
+// those widgets, not controls of the form.
+bool PartOfComposite(const QWidget* widget, const QWidget* top)
+{
+    for (const QWidget* w = widget->parentWidget(); w != nullptr && w != top; w = w->parentWidget())
+        if (qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w))
+            return true;
+    return false;
+}
+
+std::string ClassOf(const QWidget* widget)
+{
+    if (qobject_cast<const QCheckBox*>(widget))
+        return "TCheckBox";
+    if (qobject_cast<const QPushButton*>(widget))
+        return "TButton";
+    if (qobject_cast<const QLineEdit*>(widget))
+        return "TEdit";
+    return {};
+}
+
+QString CaptionOf(const QWidget* widget, bool topLevel)
+{
+    if (topLevel)
+        return widget->windowTitle();
+    if (auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return button->text();
+    if (auto* edit = qobject_cast<const QLineEdit*>(widget))
+        return edit->text();
+    return {};
+}
+
+} // namespace
+
+class WindowHostPrivate : public QObject {
+public:
+    struct Control {
+        QPointer<QWidget> widget;
+        const QWidget* key = nullptr; // identity only; never dereferenced
+        std::uint32_t parent = 0;     // 0 for a top-level window
+        std::string className;
+        std::vector<std::uint32_t> children; // top-level only, in tab order
+        QString caption;                      // as last written to the directory
+        bool pressed = false;
+    };
+
+    struct Connection {
+        int fd = -1;
+        std::string buffer;
+        QSocketNotifier* notifier = nullptr;
+        std::int64_t lastActive = 0; // steady clock: the user may change the time of day
+        bool busy = false;
+    };
+
+    explicit WindowHostPrivate(WindowHost* host) : q(host)
+    {
+        // Buttons have no text-changed signal, so their captions are looked at once a second.
+        // The look is a few string compares; the directory is rebuilt only when one differs.
+        // A very coarse timer wakes on the whole second, together with the program's own timers.
+        captionTimer.setInterval(kCaptionCheckMs);
+        captionTimer.setTimerType(Qt::VeryCoarseTimer);
+        connect(&captionTimer, &QTimer::timeout, this, [this] {
+            if (captionsChanged() || controlsGone())
+                rescanAll();
+        });
+    }
+
+    ~WindowHostPrivate() override
+    {
+        transport::SetLocalServer(std::nullopt);
+        for (auto& [serial, c] : connections) {
+            delete c->notifier;
+            ::close(c->fd);
+        }
+        connections.clear();
+        if (listenFd >= 0) {
+            delete listenNotifier;
+            ::close(listenFd);
+            directory::Remove(folder, pid, start);
+        }
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved)
+            scheduleRescan();
+        return QObject::eventFilter(watched, event);
+    }
+
+    bool listen()
+    {
+        if (listenFd >= 0)
+            return true;
+        try {
+            folder = directory::Folder();
+        } catch (const std::exception& e) {
+            qWarning("window layer: %s", e.what());
+            return false;
+        }
+        pid = ::getpid();
+        start = directory::ProcessStartTime(pid);
+        const fs::path path = directory::SocketPath(folder, pid, start);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (start == 0 || path.native().size() >= sizeof address.sun_path) {
+            qWarning("window layer: cannot use socket path %s", path.c_str());
+            return false;
+        }
+        std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
+        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0) {
+            qWarning("window layer: socket: %s", std::strerror(errno));
+            return false;
+        }
+        ::unlink(path.c_str());
+        // The folder is already closed to others; the socket is too, in case it is ever opened.
+        if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
+            || ::chmod(path.c_str(), 0600) != 0 || ::listen(fd, 128) != 0) {
+            qWarning("window layer: cannot listen on %s: %s", path.c_str(), std::strerror(errno));
+            ::close(fd);
+            ::unlink(path.c_str());
+            return false;
+        }
+        listenFd = fd;
+        listenNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(listenNotifier, &QSocketNotifier::activated, this, [this] { acceptClients(); });
+
+        QThread* gui = q->thread();
+        transport::SetLocalServer(transport::LocalServer{
+            [gui] { return QThread::currentThread() == gui; },
+            [this](const wire::Frame& frame) { return dispatch(frame); },
+        });
+        return true;
+    }
+
+    // --- publishing ---------------------------------------------------------------------
+
+    std::uint32_t idOf(const QWidget* widget) const
+    {
+        for (const auto& [id, c] : controls)
+            if (c.key == widget && c.widget)
+                return id;
+        return 0;
+    }
+
+    HWND publish(QWidget* top, const QString& className)
+    {
+        if (top == nullptr || !listen())
+            return HWND{};
+        std::uint32_t id = idOf(top);
+        if (id != 0 && controls[id].parent != 0) {
+            qWarning("window layer: a published control cannot be published as a window");
+            return HWND{};
+        }
+        if (id == 0) {
+            id = nextId++;
+            Control& c = controls[id];
+            c.widget = top;
+            c.key = top;
+            topLevels.push_back(id);
+            top->installEventFilter(this);
+            connect(top, &QObject::destroyed, this, [this, id] { removeTopLevel(id); });
+            connect(top, &QWidget::windowTitleChanged, this, [this] { writeEntry(); });
+        }
+        controls[id].className = className.toStdString();
+        rescan(id);
+        writeEntry();
+        captionTimer.start();
+        return handle(id);
+    }
+
+    void unpublish(QWidget* top)
+    {
+        std::uint32_t id = idOf(top);
+        if (id == 0 || controls[id].parent != 0)
+            return;
+        top->removeEventFilter(this);
+        disconnect(top, nullptr, this, nullptr);
+        removeTopLevel(id);
+    }
+
+    void removeTopLevel(std::uint32_t id)
+    {
+        auto found = controls.find(id);
+        if (found == controls.end())
+            return;
+        for (std::uint32_t child : found->second.children)
+            controls.erase(child);
+        controls.erase(found);
+        topLevels.erase(std::remove(topLevels.begin(), topLevels.end(), id), topLevels.end());
+        if (topLevels.empty())
+            captionTimer.stop();
+        writeEntry();
+    }
+
+    // Brings a window's list of controls up to date; known controls keep their numbers.
+    void rescan(std::uint32_t topId)
+    {
+        Control& top = controls[topId];
+        QWidget* form = top.widget;
+        if (form == nullptr)
+            return;
+        std::vector<QWidget*> found;
+        auto take = [&](QWidget* w) {
+            if (form->isAncestorOf(w) && !ClassOf(w).empty() && !PartOfComposite(w, form)
+                && std::find(found.begin(), found.end(), w) == found.end())
+                found.push_back(w);
+        };
+        int guard = 0;
+        for (QWidget* w = form->nextInFocusChain(); w != nullptr && w != form && guard < 100000;
+             w = w->nextInFocusChain(), ++guard)
+            take(w);
+        for (QWidget* w : form->findChildren<QWidget*>())
+            take(w);
+
+        std::vector<std::uint32_t> children;
+        for (QWidget* w : found) {
+            std::uint32_t id = 0;
+            for (std::uint32_t known : top.children)
+                if (controls[known].key == w && controls[known].widget)
+                    id = known;
+            if (id == 0) {
+                id = nextId++;
+                Control& c = controls[id];
+                c.widget = w;
+                c.key = w;
+                c.parent = topId;
+                if (auto* edit = qobject_cast<QLineEdit*>(w))
+                    connect(edit, &QLineEdit::textChanged, this, [this] { writeEntry(); });
+            }
+            controls[id].className = ClassOf(w);
+            children.push_back(id);
+        }
+        Control& again = controls[topId]; // the map may have grown
+        for (std::uint32_t old : again.children)
+            if (std::find(children.begin(), children.end(), old) == children.end())
+                controls.erase(old);
+        again.children = std::move(children);
+    }
+
+    void rescanAll()
+    {
+        rescanPending = false;
+        for (std::uint32_t id : std::vector<std::uint32_t>(topLevels))
+            rescan(id);
+        writeEntry();
+    }
+
+    void scheduleRescan()
+    {
+        if (rescanPending)
+            return;
+        rescanPending = true;
+        QTimer::singleShot(0, this, [this] { rescanAll(); });
+    }
+
+    bool controlsGone() const
+    {
+        for (const auto& [id, c] : controls)
+            if (!c.widget)
+                return true;
+        return false;
+    }
+
+    bool captionsChanged() const
+    {
+        for (const auto& [id, c] : controls)
+            if (c.widget && CaptionOf(c.widget, c.parent == 0) != c.caption)
+                return true;
+        return false;
+    }
+
+    void writeEntry()
+    {
+        if (listenFd < 0)
+            return;
+        directory::Entry entry{pid, start, {}};
+        for (std::uint32_t id : topLevels) {
+            Control& top = controls[id];
+            if (!top.widget)
+                continue;
+            top.caption = CaptionOf(top.widget, true);
+            entry.windows.push_back({id, 0, top.className, top.caption.toStdString()});
+            for (std::uint32_t child : top.children) {
+                Control& c = controls[child];
+                if (!c.widget)
+                    continue;
+                c.caption = CaptionOf(c.widget, false);
+                entry.windows.push_back({child, id, c.className, c.caption.toStdString()});
+            }
+        }
+        std::string text = directory::Serialize(entry);
+        if (text == lastWritten)
+            return;
+        if (entry.windows.empty()) {
+            ::unlink(directory::EntryPath(folder, pid, start).c_str());
+        } else if (!directory::Write(folder, entry)) {
+            qWarning("window layer: cannot write %s",
+                     directory::EntryPath(folder, pid, start).c_str());
+            return;
+        }
+        lastWritten = std::move(text);
+    }
+
+    HWND handle(std::uint32_t id) const { return HWND{pid, start, id}; }
+
+    // --- messages -------------------------------------------------------------------------
+
+    std::optional<std::intptr_t> dispatch(const wire::Frame& frame)
+    {
+        auto found = controls.find(frame.window);
+        if (found == controls.end() || !found->second.widget)
+            return std::nullopt;
+        const unsigned saved = current;
+        current = frame.message;
+        std::intptr_t result = handleMessage(frame.window, frame);
+        current = saved;
+        // A handler may have renamed, removed or added controls; whoever looks next must see it.
+        if (controlsGone())
+            rescanAll();
+        else if (captionsChanged())
+            writeEntry();
+        return result;
+    }
+
+    std::intptr_t handleMessage(std::uint32_t id, const wire::Frame& frame)
+    {
+        Control& c = controls[id];
+        QPointer<QWidget> widget = c.widget;
+        const bool topLevel = c.parent == 0;
+        if (frame.message == wire::kForegroundMessage) {
+            QWidget* window = widget->window();
+            window->raise();
+            window->activateWindow();
+            return 1;
+        }
+        if (frame.message == WM_SETTEXT) {
+            const QString text = QString::fromUtf8(frame.text.data(), qsizetype(frame.text.size()));
+            if (topLevel) {
+                widget->setWindowTitle(text);
+            } else if (auto* edit = qobject_cast<QLineEdit*>(widget.data())) {
+                // An edit control reports every WM_SETTEXT as a change, even to the same text.
+                if (edit->text() == text)
+                    emit edit->textChanged(text);
+                else
+                    edit->setText(text);
+            } else if (auto* button = qobject_cast<QAbstractButton*>(widget.data())) {
+                button->setText(text);
+            }
+            return 1;
+        }
+        if (topLevel) {
+            if (frame.message == WM_CLOSE)
+                widget->close(); // the window's close query may refuse
+            return 0;
+        }
+        // A control takes no WM_CLOSE: closing one would tear it out of its form.
+        if (auto* button = qobject_cast<QAbstractButton*>(widget.data())) {
+            if (frame.message == WM_LBUTTONDOWN) {
+                c.pressed = true;
+            } else if (frame.message == WM_LBUTTONUP && c.pressed) {
+                // The release that follows a press is the click; a second release finds the
+                // button no longer pressed, so down, down, up, up clicks once.
+                c.pressed = false;
+                button->click();
+            }
+        }
+        return 0;
+    }
+
+    // --- connections ------------------------------------------------------------------------
+
+    void acceptClients()
+    {
+        for (int i = 0; i < 32; ++i) {
+            int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd < 0) {
+                if (errno == EINTR)
+                    continue;
+                return;
+            }
+            ucred peer{};
+            socklen_t length = sizeof peer;
+            if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0
+                || peer.uid != ::geteuid()) {
+                ::close(fd);
+                ++dropped;
+                continue;
+            }
+            if (connections.size() >= kMaxConnections)
+                evictOne();
+            auto c = std::make_unique<Connection>();
+            c->fd = fd;
+            c->lastActive = std::chrono::steady_clock::now().time_since_epoch().count();
+            c->notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+            const std::uint64_t serial = nextSerial++;
+            connect(c->notifier, &QSocketNotifier::activated, this,
+                    [this, serial] { readFrom(serial); });
+            connections.emplace(serial, std::move(c));
+        }
+    }
+
+    void evictOne()
+    {
+        auto victim = connections.end();
+        for (auto it = connections.begin(); it != connections.end(); ++it)
+            if (!it->second->busy
+                && (victim == connections.end() || it->second->lastActive < victim->second->lastActive))
+                victim = it;
+        if (victim == connections.end())
+            return;
+        const std::uint64_t serial = victim->first;
+        // What it has already sent is handled first, so a client's posts are not lost.
+        Connection* c = victim->second.get();
+        c->busy = true;
+        pump(*c);
+        c->busy = false;
+        closeConnection(serial);
+    }
+
+    void closeConnection(std::uint64_t serial)
+    {
+        auto found = connections.find(serial);
+        if (found == connections.end())
+            return;
+        Connection& c = *found->second;
+        if (!c.buffer.empty())
+            ++dropped; // a frame cut off by the end of the connection
+        c.notifier->setEnabled(false);
+        c.notifier->deleteLater();
+        ::close(c.fd);
+        connections.erase(found);
+    }
+
+    void readFrom(std::uint64_t serial)
+    {
+        auto found = connections.find(serial);
+        if (found == connections.end())
+            return;
+        Connection* c = found->second.get();
+        if (c->busy) {
+            // One of this client's messages is being handled and its handler runs a nested
+            // event loop: nothing more is read from this client until it returns (other
+            // clients go on being served). Switching the notifier off only here keeps the
+            // common path free of that cost.
+            c->notifier->setEnabled(false);
+            return;
+        }
+        c->busy = true;
+        const bool open = pump(*c);
+        c->busy = false;
+        if (!open)
+            closeConnection(serial);
+        else if (!c->notifier->isEnabled())
+            c->notifier->setEnabled(true);
+    }
+
+    // Reads what the client has sent and handles every whole frame; false when the connection
+    // is to be closed.
+    bool pump(Connection& c)
+    {
+        char chunk[16384];
+        for (int round = 0; round < kReadsPerWakeup; ++round) {
+            const std::size_t room = wire::kMaxFrame - c.buffer.size();
+            ssize_t n = ::recv(c.fd, chunk, std::min(room, sizeof chunk), MSG_DONTWAIT);
+            if (n == 0)
+                return false;
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return errno == EAGAIN || errno == EWOULDBLOCK;
+            }
+            c.buffer.append(chunk, static_cast<std::size_t>(n));
+            c.lastActive = std::chrono::steady_clock::now().time_since_epoch().count();
+            if (!handleFrames(c))
+                return false;
+            // A short read took all there was; the notifier says when more comes.
+            if (static_cast<std::size_t>(n) < std::min(room, sizeof chunk))
+                return true;
+        }
+        return true;
+    }
+
+    bool handleFrames(Connection& c)
+    {
+        for (;;) {
+            wire::Frame frame;
+            std::size_t used = 0;
+            switch (wire::Decode(c.buffer, wire::Reader::Owner, frame, used)) {
+            case wire::Parse::NeedMore:
+                return true;
+            case wire::Parse::Malformed:
+                // No way to find the next frame in what follows: the connection ends.
+                ++dropped;
+                c.buffer.clear();
+                return false;
+            case wire::Parse::Unknown:
+                ++dropped;
+                c.buffer.erase(0, used);
+                continue;
+            case wire::Parse::Ok:
+                c.buffer.erase(0, used);
+                break;
+            }
+            std::optional<std::intptr_t> result = dispatch(frame);
+            if (frame.kind == wire::Kind::Send && !reply(c, frame, result))
+                return false;
+        }
+    }
+
+    bool reply(Connection& c, const wire::Frame& request, std::optional<std::intptr_t> result)
+    {
+        wire::Frame answer;
+        answer.kind = wire::Kind::Reply;
+        answer.message = static_cast<std::uint32_t>(result ? wire::Status::Handled : wire::Status::NoWindow);
+        answer.window = request.window;
+        answer.lParam = result.value_or(0);
+        const std::string bytes = wire::Encode(answer);
+        // A client that does not read its answers fills its socket; it is let go rather than
+        // waited for.
+        ssize_t n = ::send(c.fd, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        return n == static_cast<ssize_t>(bytes.size());
+    }
+
+    WindowHost* q;
+    fs::path folder;
+    pid_t pid = 0;
+    std::uint64_t start = 0;
+    int listenFd = -1;
+    QSocketNotifier* listenNotifier = nullptr;
+
+    std::map<std::uint32_t, Control> controls;
+    std::vector<std::uint32_t> topLevels;
+    std::uint32_t nextId = 1;
+    QTimer captionTimer;
+    bool rescanPending = false;
+    std::string lastWritten;
+
+    std::map<std::uint64_t, std::unique_ptr<Connection>> connections;
+    std::uint64_t nextSerial = 1;
+    quint64 dropped = 0;
+    unsigned current = 0;
+};
+
+namespace {
+QPointer<WindowHost> theHost;
+
+void DestroyHost()
+{
+    delete theHost.data();
+}
+} // namespace
+
+WindowHost& WindowHost::instance()
+{
+    if (!theHost) {
+        theHost = new WindowHost;
+        // Gone before the application is, so the socket and the entry go with the event loop.
+        qAddPostRoutine(DestroyHost);
+    }
+    return *theHost;
+}
+
+WindowHost::WindowHost() : d(std::make_unique<WindowHostPrivate>(this)) {}
+
+WindowHost::~WindowHost() = default;
+
+HWND WindowHost::publish(QWidget* topLevel, const QString& className)
+{
+    return d->publish(topLevel, className);
+}
+
+HWND WindowHost::handleOf(const QWidget* widget) const
+{
+    const std::uint32_t id = d->idOf(widget);
+    return id == 0 ? HWND{} : d->handle(id);
+}
+
+void WindowHost::unpublish(QWidget* topLevel)
+{
+    d->unpublish(topLevel);
+}
+
+quint64 WindowHost::droppedFrames() const
+{
+    return d->dropped;
+}
+
+unsigned WindowHost::currentMessage() const
+{
+    return d->current;
+}
+
+} // namespace zentrik::platform

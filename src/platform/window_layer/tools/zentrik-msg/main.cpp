@@ -1,0 +1,174 @@
+// zentrik-msg: finds windows by class and caption and sends them what a user's click or typing
+// would, so the clock can be driven from a shell script.
+#include "platform/window_layer/windows.h"
+#include "settings/command_form.h"
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+namespace zp = zentrik::platform;
+
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kNotFound = 1;
+constexpr int kUsage = 2;
+
+namespace form = zentrik::settings::command_form;
+
+const std::string kUsageText = std::string(
+    "Usage: zentrik-msg COMMAND [ARGUMENTS]\n"
+    "\n"
+    "Finds a window by class and caption (a control by class and caption under its window)\n"
+    "and operates it. Class and caption match as whole texts in any case; a caption of \"-\"\n"
+    "matches any caption.\n"
+    "\n"
+    "  list                                        windows: class, caption, owner pid;\n"
+    "                                              their controls indented below them\n"
+    "  press      CLASS CAPTION [CCLASS CCAPTION]   click and wait until it was handled\n"
+    "  post-press CLASS CAPTION [CCLASS CCAPTION]   click without waiting\n"
+    "  settext    CLASS CAPTION [CCLASS CCAPTION] TEXT\n"
+    "                                              set the text (an edit reacts as if typed)\n"
+    "  close      CLASS CAPTION                     ask the window to close, wait for it\n"
+    "  foreground CLASS CAPTION                     raise and activate the window\n"
+    "  pid        CLASS CAPTION [CCLASS CCAPTION]   print the owner's process id\n"
+    "  kill       CLASS CAPTION                     end the window's owner at once (SIGKILL)\n"
+    "\n"
+    "Example: zentrik-msg press ") + std::string(form::kClassName) + " '"
+    + std::string(form::kCaption) + "' " + std::string(form::kReload.className) + " "
+    + std::string(form::kReload.caption)
+    + "\n"
+      "\n"
+      "Exit status: 0 done, 1 window not found (or gone before it was done), 2 usage error.\n";
+
+int Usage(const char* problem)
+{
+    if (problem != nullptr)
+        std::fprintf(stderr, "zentrik-msg: %s\n\n", problem);
+    std::fputs(kUsageText.c_str(), stderr);
+    return kUsage;
+}
+
+std::optional<std::string_view> CaptionArg(const char* arg)
+{
+    if (std::strcmp(arg, "-") == 0)
+        return std::nullopt;
+    return std::string_view(arg);
+}
+
+// Quoted, with control characters written as escapes, so a caption with a line break stays
+// on one line and blanks at its ends show.
+std::string Quote(std::string_view text)
+{
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\r': out += "\\r"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20 || c == 0x7F) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\x%02x", c);
+                out += escape;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+int List()
+{
+    for (const zp::WindowInfo& window : zp::EnumWindows()) {
+        std::printf("%s %s pid %d\n", window.className.c_str(), Quote(window.caption).c_str(),
+                    static_cast<int>(window.handle.pid));
+        for (const zp::WindowInfo& child : window.children)
+            std::printf("    %s %s\n", child.className.c_str(), Quote(child.caption).c_str());
+    }
+    return kDone;
+}
+
+// The window named by args[0..1], or the control named by args[2..3] under it.
+zp::HWND Find(const std::vector<const char*>& args, bool control)
+{
+    zp::HWND window = zp::FindWindow(args[0], CaptionArg(args[1]));
+    if (!window || !control)
+        return window;
+    return zp::FindWindowEx(window, zp::HWND{}, args[2], CaptionArg(args[3]));
+}
+
+int Report(bool ok)
+{
+    if (!ok)
+        std::fprintf(stderr, "zentrik-msg: window not found\n");
+    return ok ? kDone : kNotFound;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return Usage("no command given");
+    const std::string_view command = argv[1];
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::fputs(kUsageText.c_str(), stdout);
+        return kDone;
+    }
+    const std::vector<const char*> args(argv + 2, argv + argc);
+    const std::size_t n = args.size();
+
+    if (command == "list")
+        return n == 0 ? List() : Usage("list takes no arguments");
+
+    if (command == "press" || command == "post-press") {
+        if (n != 2 && n != 4)
+            return Usage("press takes CLASS CAPTION [CHILD-CLASS CHILD-CAPTION]");
+        zp::HWND target = Find(args, n == 4);
+        if (!target)
+            return Report(false);
+        return Report(command == "press" ? zp::SendPress(target) : zp::PostPress(target));
+    }
+    if (command == "settext") {
+        if (n != 3 && n != 5)
+            return Usage("settext takes CLASS CAPTION [CHILD-CLASS CHILD-CAPTION] TEXT");
+        zp::HWND target = Find(args, n == 5);
+        if (!target)
+            return Report(false);
+        if (std::strlen(args[n - 1]) > 64 * 1024)
+            return Usage("the text is longer than 64 KiB");
+        return Report(zp::SendMessage(target, zp::WM_SETTEXT, 0, 0, args[n - 1]).has_value());
+    }
+    if (command == "pid") {
+        if (n != 2 && n != 4)
+            return Usage("pid takes CLASS CAPTION [CHILD-CLASS CHILD-CAPTION]");
+        pid_t pid = zp::GetWindowThreadProcessId(Find(args, n == 4));
+        if (pid == 0)
+            return Report(false);
+        std::printf("%d\n", static_cast<int>(pid));
+        return kDone;
+    }
+    if (command == "close" || command == "foreground" || command == "kill") {
+        if (n != 2)
+            return Usage("this command takes CLASS CAPTION of a top-level window");
+        zp::HWND window = Find(args, false);
+        if (!window)
+            return Report(false);
+        if (command == "close")
+            return Report(zp::SendMessage(window, zp::WM_CLOSE).has_value());
+        if (command == "foreground")
+            return Report(zp::SetForegroundWindow(window));
+        pid_t pid = zp::GetWindowThreadProcessId(window);
+        return Report(pid != 0 && zp::TerminateProcess(pid, 4));
+    }
+    return Usage(("unknown command: " + std::string(command)).c_str());
+}

@@ -1,0 +1,271 @@
+#include "platform/window_layer/transport_p.h"
+
+#include "platform/window_layer/directory_p.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <utility>
+
+namespace zentrik::platform::transport {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A post must not hang on an owner that has stopped reading; this is how long it may wait for
+// room in the socket (or in the owner's queue of connections).
+constexpr std::chrono::milliseconds kPostPatience{1000};
+constexpr std::size_t kCachedConnections = 8;
+
+std::mutex serverMutex;
+std::shared_ptr<const LocalServer> localServer;
+
+class Socket {
+public:
+    explicit Socket(int fd = -1) : fd_(fd) {}
+    Socket(Socket&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Socket& operator=(Socket&& other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+    ~Socket() { reset(); }
+    int fd() const { return fd_; }
+    void reset()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+int RemainingMs(Clock::time_point deadline)
+{
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return left.count() < 0 ? 0 : static_cast<int>(left.count());
+}
+
+constexpr Clock::time_point kForever = Clock::time_point::max();
+
+bool WaitFor(int fd, short events, Clock::time_point deadline)
+{
+    for (;;) {
+        pollfd p{fd, events, 0};
+        int n = ::poll(&p, 1, deadline == kForever ? -1 : RemainingMs(deadline));
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n > 0;
+    }
+}
+
+// Connects to the owner's socket and makes sure the one listening is the owner the directory
+// names and runs as this user: a socket somebody else managed to put there gets nothing.
+Socket Connect(const HWND& window)
+{
+    std::filesystem::path path;
+    try {
+        path = directory::SocketPath(directory::Folder(), window.pid, window.ownerStart);
+    } catch (const std::exception&) {
+        return Socket();
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.native().size() >= sizeof address.sun_path)
+        return Socket();
+    std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
+
+    Socket s(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (s.fd() < 0)
+        return Socket();
+    if (::connect(s.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        // A full queue of connections: wait a little for the owner to take ours.
+        if (errno != EAGAIN && errno != EINPROGRESS)
+            return Socket();
+        const auto deadline = Clock::now() + kPostPatience;
+        for (;;) {
+            if (RemainingMs(deadline) == 0)
+                return Socket();
+            ::usleep(2000);
+            if (::connect(s.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
+                || errno == EISCONN)
+                break;
+            if (errno != EAGAIN && errno != EINPROGRESS && errno != EALREADY)
+                return Socket();
+        }
+    }
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    if (::getsockopt(s.fd(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0
+        || peer.uid != ::geteuid() || peer.pid != window.pid)
+        return Socket();
+    // Reads block (a send waits for its reply); writes say MSG_DONTWAIT and wait by poll.
+    const int flags = ::fcntl(s.fd(), F_GETFL);
+    if (flags < 0 || ::fcntl(s.fd(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return Socket();
+    return s;
+}
+
+enum class WriteResult { Done, Refused, Partial };
+
+WriteResult WriteAll(const Socket& s, std::string_view data, Clock::time_point deadline)
+{
+    std::size_t written = 0;
+    while (written < data.size()) {
+        ssize_t n = ::send(s.fd(), data.data() + written, data.size() - written,
+                           MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            written += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (WaitFor(s.fd(), POLLOUT, deadline))
+                continue;
+        }
+        return written == 0 ? WriteResult::Refused : WriteResult::Partial;
+    }
+    return WriteResult::Done;
+}
+
+std::optional<wire::Frame> ReadReply(const Socket& s)
+{
+    std::string buffer;
+    char chunk[256];
+    for (;;) {
+        wire::Frame reply;
+        std::size_t used = 0;
+        switch (wire::Decode(buffer, wire::Reader::Caller, reply, used)) {
+        case wire::Parse::Ok:
+            if (used != buffer.size())
+                return std::nullopt; // more than one reply to one send: not an owner we understand
+            return reply;
+        case wire::Parse::NeedMore:
+            break;
+        default:
+            return std::nullopt;
+        }
+        // The owner may be busy or slow: wait for as long as it lives.
+        ssize_t n = ::recv(s.fd(), chunk, sizeof chunk, 0);
+        if (n > 0) {
+            buffer.append(chunk, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        return std::nullopt; // the owner closed the connection or died
+    }
+}
+
+// Each thread keeps its own connection to each owner, so the messages one thread posts arrive
+// in the order it posted them.
+struct ConnectionCache {
+    std::map<std::pair<pid_t, std::uint64_t>, Socket> sockets;
+};
+thread_local ConnectionCache cache;
+
+} // namespace
+
+void SetLocalServer(std::optional<LocalServer> server)
+{
+    std::lock_guard lock(serverMutex);
+    localServer = server ? std::make_shared<const LocalServer>(std::move(*server)) : nullptr;
+}
+
+bool OwnerConfirmed(const HWND& window)
+{
+    if (!window || window.pid <= 0)
+        return false;
+    const auto key = std::make_pair(window.pid, window.ownerStart);
+    if (cache.sockets.count(key) != 0)
+        return true; // checked when it was connected
+    Socket s = Connect(window);
+    if (s.fd() < 0)
+        return false;
+    if (cache.sockets.size() >= kCachedConnections)
+        cache.sockets.erase(cache.sockets.begin());
+    cache.sockets.emplace(key, std::move(s));
+    return true;
+}
+
+std::optional<std::intptr_t> Deliver(const HWND& window, const wire::Frame& frame)
+{
+    if (!window || window.pid <= 0)
+        return std::nullopt;
+    if (frame.text.size() > wire::kMaxText)
+        return std::nullopt;
+
+    // A handle kept from an earlier process that had this pid is not one of ours.
+    if (frame.kind == wire::Kind::Send && window.pid == ::getpid()
+        && window.ownerStart == directory::ProcessStartTime(window.pid)) {
+        std::shared_ptr<const LocalServer> server;
+        {
+            std::lock_guard lock(serverMutex);
+            server = localServer;
+        }
+        if (server && server->onServingThread())
+            return server->handle(frame);
+    }
+
+    const auto key = std::make_pair(window.pid, window.ownerStart);
+    const std::string bytes = wire::Encode(frame);
+    const bool post = frame.kind == wire::Kind::Post;
+    const Clock::time_point deadline = post ? Clock::now() + kPostPatience : kForever;
+
+    // A cached connection the owner has dropped in the meantime is replaced once; what was
+    // refused on it never reached the owner, so nothing is delivered twice.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto found = cache.sockets.find(key);
+        bool fresh = false;
+        // A connection the owner has closed shows when it is written to (the write is refused)
+        // or when its reply is read (the read ends); both retry on a new connection below.
+        if (found == cache.sockets.end()) {
+            Socket s = Connect(window);
+            if (s.fd() < 0)
+                return std::nullopt;
+            if (cache.sockets.size() >= kCachedConnections)
+                cache.sockets.erase(cache.sockets.begin());
+            found = cache.sockets.emplace(key, std::move(s)).first;
+            fresh = true;
+        }
+        WriteResult written = WriteAll(found->second, bytes, deadline);
+        if (written != WriteResult::Done) {
+            cache.sockets.erase(found);
+            if (written == WriteResult::Refused && !fresh)
+                continue;
+            return std::nullopt;
+        }
+        if (post)
+            return 0;
+        std::optional<wire::Frame> reply = ReadReply(found->second);
+        if (!reply) {
+            cache.sockets.erase(found);
+            // An owner answers every send it has read before it lets a connection go; an old
+            // connection that ends without an answer was let go before ours was read. A dead
+            // owner takes no new connection, so the retry cannot deliver twice.
+            if (!fresh)
+                continue;
+            return std::nullopt;
+        }
+        if (reply->message != static_cast<std::uint32_t>(wire::Status::Handled))
+            return std::nullopt;
+        return static_cast<std::intptr_t>(reply->lParam);
+    }
+    return std::nullopt;
+}
+
+} // namespace zentrik::platform::transport

@@ -1,0 +1,158 @@
+#include "platform/window_layer/windows.h"
+
+#include "platform/window_layer/directory_p.h"
+#include "platform/window_layer/frame_p.h"
+#include "platform/window_layer/transport_p.h"
+
+#include <csignal>
+#include <sched.h>
+#include <unistd.h>
+
+namespace zentrik::platform {
+namespace {
+
+bool Matches(const directory::Window& w, std::string_view className,
+             std::optional<std::string_view> caption)
+{
+    return directory::SameText(w.className, className)
+        && (!caption || directory::SameText(w.caption, *caption));
+}
+
+HWND HandleOf(const directory::Entry& entry, const directory::Window& w)
+{
+    return HWND{entry.pid, entry.start, w.id};
+}
+
+const directory::Entry* EntryOf(const std::vector<directory::Entry>& entries, const HWND& window)
+{
+    for (const directory::Entry& e : entries)
+        if (e.pid == window.pid && e.start == window.ownerStart)
+            return &e;
+    return nullptr;
+}
+
+wire::Frame MakeFrame(wire::Kind kind, unsigned message, std::uintptr_t wParam,
+                      std::intptr_t lParam, std::string_view text)
+{
+    wire::Frame frame;
+    frame.kind = kind;
+    frame.message = message;
+    frame.wParam = wParam;
+    frame.lParam = lParam;
+    frame.text.assign(text);
+    return frame;
+}
+
+} // namespace
+
+HWND FindWindow(std::string_view className, std::optional<std::string_view> caption)
+{
+    return FindWindowEx(HWND{}, HWND{}, className, caption);
+}
+
+HWND FindWindowEx(HWND parent, HWND childAfter, std::string_view className,
+                  std::optional<std::string_view> caption)
+{
+    const std::vector<directory::Entry> entries = directory::LiveEntries();
+    // No parent: the top-level windows of every owner, as with the desktop as parent.
+    bool passed = !childAfter;
+    for (const directory::Entry& entry : entries) {
+        if (parent && (entry.pid != parent.pid || entry.start != parent.ownerStart))
+            continue;
+        for (const directory::Window& w : entry.windows) {
+            if (w.parent != parent.id)
+                continue;
+            if (!passed) {
+                passed = HandleOf(entry, w) == childAfter;
+                continue;
+            }
+            if (Matches(w, className, caption))
+                return HandleOf(entry, w);
+        }
+    }
+    return HWND{};
+}
+
+bool PostMessage(HWND window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
+                 std::string_view text)
+{
+    wire::Frame frame = MakeFrame(wire::Kind::Post, message, wParam, lParam, text);
+    frame.window = window.id;
+    return transport::Deliver(window, frame).has_value();
+}
+
+std::optional<std::intptr_t> SendMessage(HWND window, unsigned message, std::uintptr_t wParam,
+                                         std::intptr_t lParam, std::string_view text)
+{
+    wire::Frame frame = MakeFrame(wire::Kind::Send, message, wParam, lParam, text);
+    frame.window = window.id;
+    return transport::Deliver(window, frame);
+}
+
+bool PostPress(HWND control)
+{
+    if (!control)
+        return false;
+    bool ok = true;
+    for (unsigned message : {WM_LBUTTONDOWN, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONUP}) {
+        ok = PostMessage(control, message) && ok;
+        sched_yield();
+    }
+    return ok;
+}
+
+bool SendPress(HWND control)
+{
+    return control && SendMessage(control, WM_LBUTTONDOWN).has_value()
+           && SendMessage(control, WM_LBUTTONUP).has_value();
+}
+
+bool SetForegroundWindow(HWND window)
+{
+    wire::Frame frame = MakeFrame(wire::Kind::Post, wire::kForegroundMessage, 0, 0, {});
+    frame.window = window.id;
+    return transport::Deliver(window, frame).has_value();
+}
+
+pid_t GetWindowThreadProcessId(HWND window)
+{
+    if (!window)
+        return 0;
+    const std::vector<directory::Entry> entries = directory::LiveEntries();
+    if (const directory::Entry* entry = EntryOf(entries, window))
+        for (const directory::Window& w : entry->windows)
+            if (w.id == window.id)
+                return transport::OwnerConfirmed(window) ? entry->pid : 0;
+    return 0;
+}
+
+bool TerminateProcess(pid_t pid, unsigned /*exitCode*/)
+{
+    // 0 and negative numbers name process groups (or everything) to kill(): never that.
+    if (pid <= 0)
+        return false;
+    return ::kill(pid, SIGKILL) == 0;
+}
+
+std::vector<WindowInfo> EnumWindows()
+{
+    std::vector<WindowInfo> result;
+    for (const directory::Entry& entry : directory::LiveEntries()) {
+        for (const directory::Window& w : entry.windows) {
+            WindowInfo info{HandleOf(entry, w), w.className, w.caption, {}};
+            if (w.parent == 0) {
+                result.push_back(std::move(info));
+                continue;
+            }
+            // Children follow their top-level window in the entry.
+            for (auto it = result.rbegin(); it != result.rend(); ++it)
+                if (it->handle.pid == entry.pid && it->handle.id == w.parent) {
+                    it->children.push_back(std::move(info));
+                    break;
+                }
+        }
+    }
+    return result;
+}
+
+} // namespace zentrik::platform

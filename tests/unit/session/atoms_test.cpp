@@ -1,0 +1,328 @@
+#include "platform/session/atoms.h"
+#include "platform/session/atoms_table_p.h"
+#include "platform/paths.h"
+#include "platform_helper.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <latch>
+#include <string>
+#include <thread>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <vector>
+
+namespace zentrik::platform {
+namespace {
+
+using testing::ReadText;
+using testing::RunHelper;
+using testing::ScopedEnv;
+using testing::TempFolder;
+
+// Every test gets a session of its own: the table lives in a private runtime folder.
+class AtomsTest : public ::testing::Test {
+protected:
+    TempFolder runtime;
+    ScopedEnv env{"XDG_RUNTIME_DIR", runtime.path().string()};
+
+    std::filesystem::path tableFile() const { return runtime.path() / "zentrik" / "atoms"; }
+};
+
+TEST_F(AtomsTest, NamesCompareWithoutCaseAndCountReferences)
+{
+    Atom atom = GlobalAddAtom("Vantor=Ksn12");
+    ASSERT_GE(atom, 0xC000);
+    EXPECT_EQ(GlobalFindAtom("VANTOR=ksn12"), atom);
+    EXPECT_EQ(GlobalAddAtom("vantor=KSN12"), atom); // second reference, same atom
+
+    EXPECT_EQ(GlobalDeleteAtom(atom), 0); // back to one reference
+    EXPECT_EQ(GlobalFindAtom("Vantor=Ksn12"), atom);
+    EXPECT_EQ(GlobalDeleteAtom(atom), 0); // gone
+    EXPECT_EQ(GlobalFindAtom("Vantor=Ksn12"), 0);
+    EXPECT_EQ(GlobalDeleteAtom(atom), atom) << "deleting an unknown atom fails and returns it";
+}
+
+TEST_F(AtomsTest, ValuesAreStringAtomsAndFreedValuesAreReused)
+{
+    Atom a = GlobalAddAtom("Halvik_OK!");
+    Atom b = GlobalAddAtom("hotkey");
+    Atom c = GlobalAddAtom("Ilmar_Halvik");
+    EXPECT_EQ(a, 0xC000);
+    EXPECT_EQ(b, 0xC001);
+    EXPECT_EQ(c, 0xC002);
+    EXPECT_EQ(GlobalDeleteAtom(b), 0);
+    EXPECT_EQ(GlobalAddAtom("Halvik_OK"), 0xC001);
+    EXPECT_EQ(GlobalFindAtom("Ilmar_Halvik"), c);
+}
+
+TEST_F(AtomsTest, NamesAtomsCannotHave)
+{
+    struct Case {
+        std::string name;
+        Atom expected;
+    };
+    const std::vector<Case> cases = {
+        {"", 0},
+        {std::string(256, 'x'), 0},
+        {"#123", 123},      // an integer atom is its number, never stored
+        {"#49151", 0xBFFF},
+        {"#49152", 0},      // not below 0xC000
+        {"#0", 0},
+        {"#12a", 0},
+        {std::string("a\0b", 3), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GlobalAddAtom(c.name), c.expected);
+        EXPECT_EQ(GlobalFindAtom(c.name), c.expected);
+    }
+    EXPECT_GE(GlobalAddAtom(std::string(255, 'x')), 0xC000);
+    EXPECT_EQ(GlobalDeleteAtom(123), 0);
+}
+
+TEST_F(AtomsTest, AddIfAbsentWinsOnceAndLeavesTheCountAlone)
+{
+    Atom first = GlobalAddAtomIfAbsent("Vantor=Ksn12");
+    ASSERT_NE(first, 0);
+    EXPECT_EQ(GlobalAddAtomIfAbsent("VANTOR=KSN12"), 0);
+    EXPECT_EQ(GlobalDeleteAtom(first), 0);
+    EXPECT_EQ(GlobalFindAtom("Vantor=Ksn12"), 0) << "the losing call must not add a reference";
+    EXPECT_NE(GlobalAddAtomIfAbsent("Vantor=Ksn12"), 0);
+}
+
+TEST_F(AtomsTest, NamesWithLineBreaksStayOneEntry)
+{
+    Atom odd = GlobalAddAtom("a\nC001 1 forged");
+    ASSERT_NE(odd, 0);
+    EXPECT_EQ(GlobalFindAtom("forged"), 0);
+    EXPECT_EQ(GlobalFindAtom("a\nC001 1 forged"), odd);
+    EXPECT_EQ(GlobalFindAtom("100%"), 0);
+    EXPECT_NE(GlobalAddAtom("100%"), 0);
+    EXPECT_NE(GlobalFindAtom("100%"), 0);
+}
+
+TEST_F(AtomsTest, TableFileIsPrivateAndReadable)
+{
+    GlobalAddAtom("hotkey");
+    struct stat st {};
+    ASSERT_EQ(::stat((runtime.path() / "zentrik").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(ReadText(tableFile()), "zentrik-atoms 1\nC000 1 - hotkey\n");
+}
+
+TEST_F(AtomsTest, DamagedTableIsTakenAsEmptyAndReplaced)
+{
+    const std::vector<std::string> damaged = {
+        "",
+        "garbage",
+        std::string("\0\0\0\xff", 4),
+        "zentrik-atoms 1\nC000 1 - torn", // no line end
+        "zentrik-atoms 1\nBFFF 1 - low\n",
+        "zentrik-atoms 1\nC000 0 - zero\n",
+        "zentrik-atoms 1\nC000 1 - a\nC000 1 - b\n",
+        "zentrik-atoms 1\nC000 1 - same\nC001 1 - SAME\n",
+        "zentrik-atoms 1\nC000 1 - bad%G1\n",
+        "zentrik-atoms 1\nC000 1 - \n",
+        "zentrik-atoms 1\nC000 1 x.y owner\n",
+        "zentrik-atoms 1\nC000 1 0.5 owner\n",
+        "zentrik-atoms 1\nC000 1 old-format\n",
+        "zentrik-atoms 2\nC000 1 - future\n",
+    };
+    for (const std::string& text : damaged) {
+        SCOPED_TRACE(::testing::PrintToString(text));
+        std::filesystem::create_directories(runtime.path() / "zentrik");
+        testing::WriteText(tableFile(), text);
+        EXPECT_EQ(GlobalFindAtom("a"), 0);
+        EXPECT_EQ(ReadText(tableFile()), "zentrik-atoms 1\n") << "replaced by an empty table";
+        EXPECT_EQ(GlobalAddAtom("Halvik_OK!"), 0xC000);
+        EXPECT_EQ(GlobalFindAtom("halvik_ok!"), 0xC000);
+    }
+}
+
+TEST(AtomTableTest, StoredFormRoundTrips)
+{
+    AtomTable table;
+    table.add("Vantor=Ksn12");
+    table.add("line\r\nbreak");
+    table.add("50% \x7f");
+    table.add("Vantor=Ksn12");
+    AtomTable copy;
+    ASSERT_TRUE(copy.parse(table.serialize()));
+    ASSERT_EQ(copy.entries().size(), 3u);
+    EXPECT_EQ(copy.find("line\r\nbreak"), 0xC001);
+    EXPECT_EQ(copy.find("50% \x7f"), 0xC002);
+    EXPECT_EQ(copy.entries()[0].references, 2u);
+    EXPECT_EQ(copy.serialize(), table.serialize());
+}
+
+TEST(AtomTableTest, OwnersAreStored)
+{
+    AtomTable table;
+    Atom marker = table.add("Vantor=Ksn12");
+    table.claim(marker, AtomOwner{4242, 987654321ull});
+    table.add("hotkey");
+    EXPECT_EQ(table.serialize(), "zentrik-atoms 1\nC000 1 4242.987654321 Vantor=Ksn12\nC001 1 - hotkey\n");
+    AtomTable copy;
+    ASSERT_TRUE(copy.parse(table.serialize()));
+    ASSERT_NE(copy.entry(marker), nullptr);
+    EXPECT_EQ(copy.entry(marker)->owner, (AtomOwner{4242, 987654321ull}));
+    EXPECT_FALSE(copy.entry(0xC001)->owner.has_value());
+}
+
+TEST(AtomTableTest, FullTableRefusesNewNames)
+{
+    AtomTable table;
+    for (unsigned i = 0; i < 0x4000; ++i)
+        ASSERT_EQ(table.add("n" + std::to_string(i)), 0xC000 + i);
+    EXPECT_EQ(table.add("one more"), 0);
+    EXPECT_EQ(table.add("n5"), 0xC005) << "an existing name still gets a reference";
+}
+
+// Two processes see one table: what one adds, the other finds, and a delete is seen by both.
+TEST_F(AtomsTest, OneSessionTableAcrossProcesses)
+{
+    Atom mine = GlobalAddAtom("Vantor=Ksn12");
+    auto found = RunHelper({"--atom", "find", "vantor=ksn12"});
+    ASSERT_EQ(found.exitCode, 0);
+    EXPECT_EQ(found.output, std::to_string(mine));
+
+    auto added = RunHelper({"--atom", "add", "Halvik_OK!"});
+    ASSERT_EQ(added.exitCode, 0);
+    EXPECT_EQ(std::to_string(GlobalFindAtom("HALVIK_OK!")), added.output);
+
+    auto deleted = RunHelper({"--atom", "delete", "Vantor=Ksn12"});
+    ASSERT_EQ(deleted.exitCode, 0);
+    EXPECT_EQ(deleted.output, "0");
+    EXPECT_EQ(GlobalFindAtom("Vantor=Ksn12"), 0);
+}
+
+// An instance marker outlives a killed program only as long as nobody asks: the next
+// single-instance check finds its holder gone and takes the name over.
+TEST_F(AtomsTest, MarkerOfADeadProcessIsTakenOver)
+{
+    auto dead = RunHelper({"--atom", "add-if-absent", "Vantor=Ksn12"});
+    ASSERT_EQ(dead.exitCode, 0);
+    const Atom marker = static_cast<Atom>(std::stoul(dead.output));
+    ASSERT_NE(marker, 0);
+    EXPECT_EQ(GlobalFindAtom("Vantor=Ksn12"), marker) << "the name itself stays, as on Windows";
+
+    EXPECT_EQ(GlobalAddAtomIfAbsent("Vantor=Ksn12"), marker);
+    auto second = RunHelper({"--atom", "add-if-absent", "Vantor=Ksn12"});
+    EXPECT_EQ(second.output, "0") << "now held by a live process";
+    EXPECT_EQ(GlobalDeleteAtom(marker), 0);
+    EXPECT_EQ(GlobalFindAtom("Vantor=Ksn12"), 0) << "one reference after the take-over";
+}
+
+TEST_F(AtomsTest, OnlyMarkersOfDeadProcessesAreTakenOver)
+{
+    // A plain name of a process that has ended is no marker: it stays until deleted.
+    ASSERT_EQ(RunHelper({"--atom", "add", "hotkey"}).exitCode, 0);
+    EXPECT_EQ(GlobalAddAtomIfAbsent("hotkey"), 0);
+
+    // Our own pid with another start time: an earlier process that had the same pid.
+    std::filesystem::create_directories(runtime.path() / "zentrik");
+    testing::WriteText(tableFile(), "zentrik-atoms 1\nC000 1 " + std::to_string(::getpid())
+                                        + ".1 Halvik_OK!\n");
+    EXPECT_EQ(GlobalAddAtomIfAbsent("Halvik_OK!"), 0xC000);
+    EXPECT_EQ(GlobalAddAtomIfAbsent("Halvik_OK!"), 0) << "now it is ours, and we live";
+}
+
+// A gate the test holds closed (an exclusive lock) until it opens it for the helpers.
+class Gate {
+public:
+    explicit Gate(const std::filesystem::path& file)
+        : file_(file)
+    {
+        testing::WriteText(file, "");
+        fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0)
+            throw std::runtime_error("cannot close the gate");
+    }
+    ~Gate() { open(); }
+    void open()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+    std::string path() const { return file_.string(); }
+
+private:
+    std::filesystem::path file_;
+    int fd_ = -1;
+};
+
+// The single-instance check: many processes start at the same moment, exactly one wins.
+TEST_F(AtomsTest, AddIfAbsentRacedByManyProcessesHasOneWinner)
+{
+    const int rounds = 3;
+    const int racers = 12;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        const std::string name = "Vantor=Ksn12#" + std::to_string(round);
+        Gate start(runtime.path() / ("start" + std::to_string(round)));
+        Gate end(runtime.path() / ("end" + std::to_string(round)));
+        int results[2];
+        ASSERT_EQ(::pipe2(results, O_CLOEXEC), 0);
+        std::vector<pid_t> pids;
+        for (int i = 0; i < racers; ++i) {
+            pid_t pid = testing::StartHelper({"--atom", "race", name, start.path(), end.path()}, results[1]);
+            ASSERT_GT(pid, 0);
+            pids.push_back(pid);
+        }
+        ::close(results[1]);
+        // Let the racers reach the gate (they wait there in any case), then open it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        start.open();
+
+        // Every racer has tried once it has printed its result; only then may they end.
+        std::string printed;
+        char buffer[256];
+        ssize_t n;
+        while (std::count(printed.begin(), printed.end(), '\n') < racers
+               && (n = ::read(results[0], buffer, sizeof buffer)) > 0)
+            printed.append(buffer, static_cast<std::size_t>(n));
+        ::close(results[0]);
+        end.open();
+
+        int winners = 0;
+        int losers = 0;
+        for (pid_t pid : pids) {
+            int code = testing::WaitExit(pid);
+            winners += code == 10;
+            losers += code == 11;
+        }
+        EXPECT_EQ(winners, 1);
+        EXPECT_EQ(losers, racers - 1);
+        EXPECT_NE(GlobalFindAtom(name), 0);
+        EXPECT_EQ(GlobalDeleteAtom(GlobalFindAtom(name)), 0);
+        EXPECT_EQ(GlobalFindAtom(name), 0) << "exactly one reference was added";
+    }
+}
+
+// The same inside one process: threads hold no lock of their own, the table's lock serves them.
+TEST_F(AtomsTest, AddIfAbsentRacedByThreadsHasOneWinner)
+{
+    const int racers = 8;
+    for (int round = 0; round < 25; ++round) {
+        SCOPED_TRACE(round);
+        const std::string name = "Halvik_OK!" + std::to_string(round);
+        std::latch gate(racers);
+        std::atomic<int> winners{0};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < racers; ++i)
+            threads.emplace_back([&] {
+                gate.arrive_and_wait();
+                winners += GlobalAddAtomIfAbsent(name) != 0;
+            });
+        for (std::thread& t : threads)
+            t.join();
+        EXPECT_EQ(winners.load(), 1);
+    }
+}
+
+} // namespace
+} // namespace zentrik::platform

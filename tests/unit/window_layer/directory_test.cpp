@@ -1,0 +1,194 @@
+// The pieces under the window layer that need no second process: the frame format, the
+// directory entry format, the liveness rule and the text comparison.
+#include "helper_process.h"
+
+#include "platform/window_layer/directory_p.h"
+#include "platform/window_layer/frame_p.h"
+#include "platform/window_layer/windows.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace zp = zentrik::platform;
+namespace dir = zentrik::platform::directory;
+namespace wire = zentrik::platform::wire;
+
+namespace {
+
+TEST(WindowFrame, RoundTripsAndRefusesWhatIsNotAFrame)
+{
+    wire::Frame sent;
+    sent.kind = wire::Kind::Send;
+    sent.message = zp::WM_SETTEXT;
+    sent.window = 7;
+    sent.wParam = 0xFFFFFFFFFFFFFFFFull;
+    sent.lParam = -5;
+    sent.text = std::string("a\0b\r", 4);
+    const std::string bytes = wire::Encode(sent);
+    ASSERT_EQ(bytes.size(), wire::kHeaderSize + 4);
+
+    wire::Frame got;
+    std::size_t used = 0;
+    ASSERT_EQ(wire::Decode(bytes + "tail", wire::Reader::Owner, got, used), wire::Parse::Ok);
+    EXPECT_EQ(used, bytes.size());
+    EXPECT_EQ(got.kind, wire::Kind::Send);
+    EXPECT_EQ(got.message, sent.message);
+    EXPECT_EQ(got.window, 7u);
+    EXPECT_EQ(got.wParam, sent.wParam);
+    EXPECT_EQ(got.lParam, -5);
+    EXPECT_EQ(got.text, sent.text);
+
+    for (std::size_t cut = 0; cut < bytes.size(); ++cut)
+        EXPECT_EQ(wire::Decode(bytes.substr(0, cut), wire::Reader::Owner, got, used), wire::Parse::NeedMore)
+            << cut;
+
+    // A caller takes replies only; an owner takes no replies.
+    EXPECT_EQ(wire::Decode(bytes, wire::Reader::Caller, got, used), wire::Parse::Unknown);
+    EXPECT_EQ(used, bytes.size());
+
+    struct Damage {
+        const char* what;
+        std::size_t at;
+        std::uint32_t value;
+        std::size_t width;
+        wire::Parse expected;
+    };
+    const Damage damages[] = {
+        {"magic", 0, 0x12345678, 4, wire::Parse::Malformed},
+        {"version", 4, 2, 2, wire::Parse::Malformed},
+        {"kind", 6, 9, 2, wire::Parse::Unknown},
+        {"length over the limit", 32, wire::kMaxText + 1, 4, wire::Parse::Malformed},
+        {"largest length", 32, 0xFFFFFFFF, 4, wire::Parse::Malformed},
+    };
+    for (const Damage& d : damages) {
+        std::string broken = bytes;
+        std::memcpy(broken.data() + d.at, &d.value, d.width);
+        EXPECT_EQ(wire::Decode(broken, wire::Reader::Owner, got, used), d.expected) << d.what;
+    }
+    // Garbage is refused from its first bytes, without waiting for a whole header.
+    EXPECT_EQ(wire::Decode("GET ", wire::Reader::Owner, got, used), wire::Parse::Malformed);
+}
+
+TEST(WindowDirectoryEntry, RoundTripsAnyCaptionAndRejectsDamagedEntries)
+{
+    dir::Entry entry{1234, 987654, {}};
+    entry.windows.push_back({1, 0, "TMainClkXP", "Corvell`s Vantor Clock"});
+    entry.windows.push_back({2, 1, "TCheckBox", "ShowTheSeconds/ LongTimeFormat"});
+    entry.windows.push_back({3, 1, "TButton", "Close    \rClock   "});
+    entry.windows.push_back({4, 1, "TEdit", "tab\there\\n new\nline "});
+    entry.windows.push_back({5, 1, "TEdit", ""});
+    const std::optional<dir::Entry> parsed = dir::Parse(dir::Serialize(entry));
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->pid, 1234);
+    EXPECT_EQ(parsed->start, 987654u);
+    ASSERT_EQ(parsed->windows.size(), entry.windows.size());
+    for (std::size_t i = 0; i < entry.windows.size(); ++i) {
+        EXPECT_EQ(parsed->windows[i].id, entry.windows[i].id);
+        EXPECT_EQ(parsed->windows[i].parent, entry.windows[i].parent);
+        EXPECT_EQ(parsed->windows[i].className, entry.windows[i].className);
+        EXPECT_EQ(parsed->windows[i].caption, entry.windows[i].caption);
+    }
+
+    const std::string good = dir::Serialize(entry);
+    for (const std::string& damaged : {std::string(), std::string("zentrik-window-directory 2\npid\t1\nstart\t1\n"),
+                                       good.substr(0, good.find("start")),
+                                       good + "w\t9\t1\tTButton\n",
+                                       good + "w\t0\t1\tTButton\tx\n",
+                                       good + "w\t9\t1\tTButton\tbad\\escape\n",
+                                       good + "w\tx\t1\tTButton\tx\n"})
+        EXPECT_FALSE(dir::Parse(damaged)) << damaged;
+}
+
+TEST(WindowText, ComparesWholeTextsWithoutRegardToCase)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"TMainClkXP", "tmainclkxp", true},
+        {"Corvell`s Vantor Clock", "CORVELL`S VANTOR CLOCK", true},
+        {"Ärger Über", "äRGER üBER", true},
+        {"Сlock", "сLOCK", true}, // Cyrillic letter first
+        {"Сlock", "Clock", false}, // Cyrillic С is not Latin C
+        {"Apply", "Apply ", false},
+        {"Apply", "Appl", false},
+        {"", "", true},
+        {"", "x", false},
+        {"\xff\xfe", "\xff\xfe", true}, // not UTF-8: byte for byte
+        {"\xff", "\xfe", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dir::SameText(c.a, c.b), c.same) << c.a << " / " << c.b;
+}
+
+TEST(WindowDirectory, EntriesOfDeadOrReplacedOwnersAreIgnoredAndRemoved)
+{
+    zentrik::testing::PrivateRuntime runtime;
+    const auto folder = dir::Folder();
+    const pid_t self = ::getpid();
+    const std::uint64_t start = dir::ProcessStartTime(self);
+    ASSERT_NE(start, 0u);
+    EXPECT_EQ(dir::ProcessStartTime(0), 0u);
+    EXPECT_EQ(dir::ProcessStartTime(-1), 0u);
+
+    dir::Entry live{self, start, {{1, 0, "TLive", "here"}}};
+    // Same pid, another start time: an earlier process whose pid this one has reused.
+    dir::Entry reused{self, start - 1, {{1, 0, "TReused", "gone"}}};
+    ASSERT_TRUE(dir::Write(folder, live));
+    ASSERT_TRUE(dir::Write(folder, reused));
+    std::ofstream(dir::SocketPath(folder, self, start - 1)) << "";
+    // An entry whose content names another owner than its file name is not believed.
+    const std::uint64_t initStart = dir::ProcessStartTime(1);
+    dir::Entry liar{self, start, {{1, 0, "TLiar", ""}}};
+    std::ofstream(dir::EntryPath(folder, 1, initStart)) << dir::Serialize(liar);
+    // Files that are no entries are left alone.
+    std::ofstream(folder / "notes.txt") << "x";
+
+    const std::vector<dir::Entry> entries = dir::LiveEntries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].windows[0].className, "TLive");
+    EXPECT_FALSE(std::filesystem::exists(dir::EntryPath(folder, self, start - 1)));
+    EXPECT_FALSE(std::filesystem::exists(dir::SocketPath(folder, self, start - 1)));
+    EXPECT_TRUE(std::filesystem::exists(dir::EntryPath(folder, self, start)));
+
+    EXPECT_TRUE(std::filesystem::exists(folder / "notes.txt"));
+    EXPECT_TRUE(zp::FindWindow("tlive", "HERE"));
+    EXPECT_FALSE(zp::FindWindow("TLiar", std::nullopt));
+    EXPECT_FALSE(zp::FindWindow("TReused", std::nullopt));
+
+    // The runtime folders are the user's alone.
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST(WindowDirectory, AnEntryAloneDoesNotNameAProcessToEnd)
+{
+    zentrik::testing::PrivateRuntime runtime;
+    const pid_t bystander = ::fork();
+    if (bystander == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    std::uint64_t start = 0;
+    for (int i = 0; i < 100 && start == 0; ++i)
+        start = dir::ProcessStartTime(bystander);
+    // An entry in the bystander's name, though it has no socket and published nothing.
+    ASSERT_TRUE(dir::Write(dir::Folder(), dir::Entry{bystander, start, {{1, 0, "TForged", "x"}}}));
+    const zp::HWND forged = zp::FindWindow("TForged", std::nullopt);
+    ASSERT_TRUE(forged);
+    EXPECT_EQ(zp::GetWindowThreadProcessId(forged), 0);
+    EXPECT_FALSE(zp::SendMessage(forged, zp::WM_CLOSE).has_value());
+    EXPECT_TRUE(dir::OwnerAlive(bystander, start));
+    ::kill(bystander, SIGKILL);
+    ::waitpid(bystander, nullptr, 0);
+}
+
+} // namespace

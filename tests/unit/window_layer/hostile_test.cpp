@@ -1,0 +1,217 @@
+// The owner's socket under abuse: garbage, lies about lengths, half frames, idle and greedy
+// clients, and clients of another user. The owner must stay up, answer real clients and do
+// nothing that the abuse did not legitimately ask for.
+#include "helper_process.h"
+
+#include "platform/window_layer/directory_p.h"
+#include "platform/window_layer/frame_p.h"
+#include "platform/window_layer/windows.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace zp = zentrik::platform;
+namespace wire = zentrik::platform::wire;
+using zentrik::testing::HelperProcess;
+using zentrik::testing::PrivateRuntime;
+
+namespace {
+
+class HostileClients : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        helper = std::make_unique<HelperProcess>();
+        const zp::HWND form = zp::FindWindow("TTestForm", std::nullopt);
+        ASSERT_TRUE(form);
+        socketPath = zp::directory::SocketPath(zp::directory::Folder(), form.pid, form.ownerStart);
+        count = zp::FindWindowEx(form, {}, "TButton", "Count");
+        report = zp::FindWindowEx(form, {}, "TButton", "Report");
+        edit = zp::FindWindowEx(form, {}, "TEdit", std::nullopt);
+    }
+
+    int connectRaw() const
+    {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
+    static void writeRaw(int fd, const std::string& bytes)
+    {
+        ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+    }
+
+    // A real client still gets through, and its press is exactly one click.
+    void expectResponsive()
+    {
+        const int before = helper->count("click Count");
+        ASSERT_TRUE(zp::SendMessage(count, zp::WM_LBUTTONDOWN).has_value());
+        ASSERT_TRUE(zp::SendMessage(count, zp::WM_LBUTTONUP).has_value());
+        EXPECT_EQ(helper->count("click Count"), before + 1);
+    }
+
+    static std::string frame(wire::Kind kind, std::uint32_t message, std::uint32_t window, std::string text = {})
+    {
+        wire::Frame f;
+        f.kind = kind;
+        f.message = message;
+        f.window = window;
+        f.text = std::move(text);
+        return wire::Encode(f);
+    }
+
+    PrivateRuntime runtime;
+    std::unique_ptr<HelperProcess> helper;
+    std::string socketPath;
+    zp::HWND count, report, edit;
+};
+
+TEST_F(HostileClients, GarbageLiesAndHalfFramesNeitherCrashNorBlockTheOwner)
+{
+    std::mt19937 random(1234);
+    auto bytes = [&](std::size_t n) {
+        std::string s(n, '\0');
+        for (char& c : s)
+            c = static_cast<char>(random());
+        return s;
+    };
+
+    // Random bytes, one burst per connection.
+    for (int i = 0; i < 1000; ++i) {
+        int fd = connectRaw();
+        ASSERT_GE(fd, 0);
+        writeRaw(fd, bytes(1 + random() % 200));
+        ::close(fd);
+    }
+    expectResponsive();
+
+    // Lengths beyond the limit, up to the largest the field can hold.
+    for (std::uint32_t length : {wire::kMaxText + 1, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+        std::string f = frame(wire::Kind::Send, zp::WM_SETTEXT, edit.id);
+        std::memcpy(f.data() + 32, &length, 4);
+        int fd = connectRaw();
+        writeRaw(fd, f + std::string(1000, 'x'));
+        char c;
+        EXPECT_EQ(::recv(fd, &c, 1, 0), 0) << "no answer, the connection is closed";
+        ::close(fd);
+    }
+    expectResponsive();
+
+    // Half frames and silent clients, more of them than the owner keeps: they are held open
+    // while a real client is served.
+    std::vector<int> idle;
+    const std::string whole = frame(wire::Kind::Post, zp::WM_LBUTTONUP, count.id);
+    for (int i = 0; i < 300; ++i) {
+        int fd = connectRaw();
+        ASSERT_GE(fd, 0);
+        if (i % 2 == 0)
+            writeRaw(fd, whole.substr(0, 1 + random() % (whole.size() - 1)));
+        idle.push_back(fd);
+    }
+    expectResponsive();
+    for (int fd : idle)
+        ::close(fd);
+    expectResponsive();
+
+    // Well-formed frames of every kind with messages the form has no use for, on windows that
+    // exist and windows that do not; sends whose answers are never read.
+    const std::uint32_t known[] = {zp::WM_SETTEXT, zp::WM_CLOSE, zp::WM_LBUTTONDOWN, zp::WM_LBUTTONUP,
+                                   wire::kForegroundMessage};
+    int greedy = connectRaw();
+    for (int i = 0; i < 5000; ++i) {
+        std::uint32_t message = random();
+        if (std::find(std::begin(known), std::end(known), message) != std::end(known))
+            continue;
+        std::string f = frame(wire::Kind::Post, message, random() % 40, bytes(random() % 64));
+        const std::uint16_t kind = static_cast<std::uint16_t>(random() % 5);
+        std::memcpy(f.data() + 6, &kind, 2);
+        if (::send(greedy, f.data(), f.size(), MSG_NOSIGNAL) != ssize_t(f.size()))
+            break; // the owner let this client go: fine
+    }
+    ::close(greedy);
+    expectResponsive();
+
+    // Neither the form nor its controls were changed by any of it.
+    EXPECT_TRUE(zp::FindWindow("TTestForm", "Helper Form"));
+    EXPECT_EQ(helper->count("closequery"), 0);
+    EXPECT_EQ(helper->count("toggled"), 0);
+    EXPECT_EQ(helper->count("text "), 0);
+    EXPECT_EQ(helper->count("click Count"), 5);
+
+    ASSERT_TRUE(zp::SendMessage(report, zp::WM_LBUTTONDOWN).has_value());
+    ASSERT_TRUE(zp::SendMessage(report, zp::WM_LBUTTONUP).has_value());
+    const std::vector<std::string>& lines = helper->lines();
+    const std::string last = lines.back();
+    ASSERT_EQ(last.rfind("dropped ", 0), 0u) << last;
+    EXPECT_GE(std::stoull(last.substr(8)), 1000u);
+}
+
+TEST_F(HostileClients, TextsUpToTheLimitArriveAndLongerOnesAreRefused)
+{
+    const std::string longest(wire::kMaxText, '7');
+    EXPECT_EQ(zp::SendMessage(edit, zp::WM_SETTEXT, 0, 0, longest), 1);
+    EXPECT_TRUE(helper->waitFor("text 7777"));
+    EXPECT_FALSE(zp::SendMessage(edit, zp::WM_SETTEXT, 0, 0, longest + "7").has_value());
+    EXPECT_EQ(helper->count("text "), 1);
+    expectResponsive();
+}
+
+TEST_F(HostileClients, AnotherUsersClientIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    const std::string press = frame(wire::Kind::Send, zp::WM_LBUTTONDOWN, count.id)
+        + frame(wire::Kind::Send, zp::WM_LBUTTONUP, count.id);
+
+    // The child reports: 10 cannot connect, 20 connected but got no answer, 30 got an answer.
+    auto asNobody = [&] {
+        pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(1);
+            int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+                ::_exit(10);
+            if (::send(fd, press.data(), press.size(), MSG_NOSIGNAL) < 0)
+                ::_exit(20);
+            char answer[64];
+            ::_exit(::recv(fd, answer, sizeof answer, 0) > 0 ? 30 : 20);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+
+    // The runtime folder keeps others out.
+    EXPECT_EQ(asNobody(), 10);
+
+    // Even with the folders and the socket opened to everybody, the owner checks who connects.
+    const std::string zentrik = runtime.path() + "/zentrik";
+    for (const std::string& folder : {runtime.path(), zentrik, zentrik + "/windows"})
+        ASSERT_EQ(::chmod(folder.c_str(), 0711), 0);
+    ASSERT_EQ(::chmod(socketPath.c_str(), 0777), 0);
+    EXPECT_EQ(asNobody(), 20);
+    EXPECT_EQ(helper->count("click Count"), 0);
+    ASSERT_EQ(::chmod(zentrik.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod((zentrik + "/windows").c_str(), 0700), 0);
+    expectResponsive();
+}
+
+} // namespace

@@ -1,0 +1,328 @@
+// The window layer between real processes: a helper program publishes a form, this test finds
+// its controls and drives them the way the panel drives the clock.
+#include "helper_process.h"
+
+#include "platform/window_layer/windows.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <future>
+#include <sys/wait.h>
+#include <thread>
+
+namespace zp = zentrik::platform;
+using zentrik::testing::HelperProcess;
+using zentrik::testing::PrivateRuntime;
+using namespace std::chrono_literals;
+
+namespace {
+
+class WindowMessages : public ::testing::Test {
+protected:
+    zp::HWND form() { return zp::FindWindow("TTestForm", "Helper Form"); }
+    zp::HWND control(const char* className, std::optional<std::string_view> caption)
+    {
+        return zp::FindWindowEx(form(), zp::HWND{}, className, caption);
+    }
+    void postedPress(zp::HWND target)
+    {
+        for (unsigned message : {zp::WM_LBUTTONDOWN, zp::WM_LBUTTONDOWN, zp::WM_LBUTTONUP, zp::WM_LBUTTONUP}) {
+            ASSERT_TRUE(zp::PostMessage(target, message));
+            std::this_thread::yield();
+        }
+    }
+    bool sentPress(zp::HWND target)
+    {
+        return zp::SendMessage(target, zp::WM_LBUTTONDOWN).has_value()
+            && zp::SendMessage(target, zp::WM_LBUTTONUP).has_value();
+    }
+
+    PrivateRuntime runtime;
+};
+
+TEST_F(WindowMessages, LookupComparesWholeTextsWithoutRegardToCase)
+{
+    HelperProcess helper;
+    struct Case {
+        const char* className;
+        std::optional<std::string_view> caption;
+        bool found;
+    };
+    const Case windows[] = {
+        {"TTestForm", "Helper Form", true},
+        {"ttestform", "HELPER FORM", true},
+        {"TTestForm", std::nullopt, true},
+        {"TTestForm", "Helper Form ", false},
+        {"TTestForm", "Helper", false},
+        {"TTestFor", "Helper Form", false},
+        {"TTestForm", "", false},
+        {"TMainClkXP", std::nullopt, false},
+    };
+    for (const Case& c : windows)
+        EXPECT_EQ(bool(zp::FindWindow(c.className, c.caption)), c.found)
+            << c.className << " / " << (c.caption ? std::string(*c.caption) : "<any>");
+
+    const Case controls[] = {
+        {"TButton", "Count", true},
+        {"tbutton", "cOUNT", true},
+        {"TButton", "Coun", false},
+        {"TButton", " Count", false},
+        {"TCheckBox", "check one", true},
+        {"TButton", "Check One", false}, // a check box is no button
+        {"TEdit", std::nullopt, true},
+        {"TEdit", "185", true},
+        {"TForm", std::nullopt, false},
+    };
+    for (const Case& c : controls)
+        EXPECT_EQ(bool(control(c.className, c.caption)), c.found)
+            << c.className << " / " << (c.caption ? std::string(*c.caption) : "<any>");
+
+    EXPECT_EQ(zp::GetWindowThreadProcessId(form()), helper.pid());
+    EXPECT_EQ(zp::GetWindowThreadProcessId(control("TEdit", std::nullopt)), helper.pid());
+}
+
+TEST_F(WindowMessages, ControlsFollowTabOrderAndChildAfterWalksThem)
+{
+    HelperProcess helper;
+    std::vector<std::string> buttons;
+    for (zp::HWND after{}; (after = zp::FindWindowEx(form(), after, "TButton", std::nullopt));) {
+        for (const zp::WindowInfo& w : zp::EnumWindows())
+            for (const zp::WindowInfo& child : w.children)
+                if (child.handle == after)
+                    buttons.push_back(child.caption);
+    }
+    EXPECT_EQ(buttons, (std::vector<std::string>{"Count", "Sleepy", "Hang", "Temp34", "Worker",
+                                                  "SelfSend", "Rename", "Crash", "Report", "Drop", "Grow"}));
+    const std::vector<zp::WindowInfo> all = zp::EnumWindows();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].className, "TTestForm");
+    ASSERT_EQ(all[0].children.size(), 14u);
+    EXPECT_EQ(all[0].children[9].className, "TCheckBox");
+    EXPECT_EQ(all[0].children[11].className, "TEdit");
+    EXPECT_EQ(all[0].children[11].caption, "185");
+    EXPECT_EQ(all[0].children[13].caption, "Grow");
+}
+
+TEST_F(WindowMessages, PostedPressIsExactlyOneClickOnTheGuiThread)
+{
+    HelperProcess helper;
+    postedPress(control("TButton", "Count"));
+    ASSERT_TRUE(helper.waitFor("click Count"));
+    // A later sent message is handled after the posted ones, so the count is final.
+    ASSERT_TRUE(sentPress(control("TButton", "Report")));
+    ASSERT_TRUE(helper.waitFor("dropped"));
+    EXPECT_EQ(helper.count("click Count gui=1"), 1);
+    EXPECT_EQ(helper.count("click Count"), 1);
+
+    // A release without a press is no click; neither is a press without its release.
+    ASSERT_TRUE(zp::SendMessage(control("TButton", "Count"), zp::WM_LBUTTONUP));
+    ASSERT_TRUE(zp::SendMessage(control("TButton", "Count"), zp::WM_LBUTTONDOWN));
+    EXPECT_EQ(helper.count("click Count"), 1);
+}
+
+TEST_F(WindowMessages, SentPressReturnsOnlyAfterTheHandlerRan)
+{
+    HelperProcess helper;
+    const zp::HWND sleepy = control("TButton", "Sleepy");
+    ASSERT_TRUE(zp::SendMessage(sleepy, zp::WM_LBUTTONDOWN));
+    EXPECT_EQ(helper.count("click Sleepy"), 0);
+    ASSERT_TRUE(zp::SendMessage(sleepy, zp::WM_LBUTTONUP));
+    // The handler logged before the owner replied: its line is already in the pipe.
+    EXPECT_EQ(helper.count("click Sleepy done"), 1);
+}
+
+TEST_F(WindowMessages, PostedPressTogglesACheckBox)
+{
+    HelperProcess helper;
+    postedPress(control("TCheckBox", "Check One"));
+    ASSERT_TRUE(helper.waitFor("toggled Check One 1"));
+    postedPress(control("TCheckBox", "Check One"));
+    ASSERT_TRUE(helper.waitFor("toggled Check One 0"));
+    EXPECT_EQ(helper.count("toggled Check Two"), 0);
+}
+
+TEST_F(WindowMessages, SetTextRunsTheChangeHandlerOnTheGuiThreadAndUpdatesTheCaption)
+{
+    HelperProcess helper;
+    const zp::HWND edit = control("TEdit", std::nullopt);
+    EXPECT_EQ(zp::SendMessage(edit, zp::WM_SETTEXT, 0, 0, "42"), 1);
+    EXPECT_EQ(helper.count("text 42 gui=1"), 1);
+    EXPECT_TRUE(control("TEdit", "42"));
+    EXPECT_FALSE(control("TEdit", "185"));
+    // The same text again is still a change to the edit's owner.
+    EXPECT_EQ(zp::SendMessage(edit, zp::WM_SETTEXT, 0, 0, "42"), 1);
+    EXPECT_EQ(helper.count("text 42 gui=1"), 2);
+    // A text with a line break and non-ASCII letters arrives whole.
+    EXPECT_EQ(zp::SendMessage(edit, zp::WM_SETTEXT, 0, 0, "Ж\r300"), 1);
+    EXPECT_TRUE(helper.waitFor("text Ж\r300 gui=1", 2s));
+}
+
+TEST_F(WindowMessages, ButtonCaptionsAreKeptCurrent)
+{
+    HelperProcess helper;
+    ASSERT_TRUE(sentPress(control("TButton", "Rename")));
+    EXPECT_TRUE(control("TButton", "Renamed"));
+    EXPECT_FALSE(control("TButton", "Rename"));
+}
+
+TEST_F(WindowMessages, ControlsThatGoAwayOrComeLaterAreSeen)
+{
+    HelperProcess helper;
+    const zp::HWND edit = control("TEdit", std::nullopt);
+    ASSERT_TRUE(sentPress(control("TButton", "Drop")));
+    EXPECT_FALSE(control("TEdit", std::nullopt));
+    EXPECT_FALSE(zp::SendMessage(edit, zp::WM_SETTEXT, 0, 0, "1").has_value());
+    EXPECT_EQ(zp::GetWindowThreadProcessId(edit), 0);
+
+    ASSERT_TRUE(sentPress(control("TButton", "Grow")));
+    zp::HWND grown;
+    for (int i = 0; i < 300 && !(grown = control("TCheckBox", "Grown")); ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(grown);
+    ASSERT_TRUE(sentPress(grown));
+    EXPECT_EQ(helper.count("toggled Grown 1"), 1);
+}
+
+TEST_F(WindowMessages, PostToAHungOwnerGivesUpInsteadOfHanging)
+{
+    HelperProcess helper;
+    const zp::HWND hang = control("TButton", "Hang");
+    ASSERT_TRUE(zp::PostMessage(hang, zp::WM_LBUTTONDOWN));
+    ASSERT_TRUE(zp::PostMessage(hang, zp::WM_LBUTTONUP));
+    ASSERT_TRUE(helper.waitFor("click Hang start"));
+    // The owner reads nothing now; its socket fills and a post then reports failure.
+    const std::string text(60000, 'x');
+    const zp::HWND edit = control("TEdit", std::nullopt);
+    int accepted = 0;
+    while (accepted < 1000 && zp::PostMessage(edit, zp::WM_SETTEXT, 0, 0, text))
+        ++accepted;
+    EXPECT_LT(accepted, 1000);
+}
+
+TEST_F(WindowMessages, CloseClosesTheWindowAndEndsItsOwner)
+{
+    HelperProcess helper;
+    EXPECT_TRUE(zp::SendMessage(form(), zp::WM_CLOSE).has_value());
+    EXPECT_TRUE(helper.waitFor("closequery accept bymessage=1"));
+    const int status = helper.waitExit();
+    ASSERT_NE(status, -1);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(form());
+}
+
+TEST_F(WindowMessages, RefusingCloseQueryKeepsTheWindow)
+{
+    HelperProcess helper({"--refuse-close"});
+    EXPECT_TRUE(zp::SendMessage(form(), zp::WM_CLOSE).has_value());
+    EXPECT_EQ(helper.count("closequery refuse bymessage=1"), 1);
+    EXPECT_TRUE(form());
+    EXPECT_TRUE(sentPress(control("TButton", "Count")));
+    // A close to a control is not a close of the form.
+    EXPECT_TRUE(zp::SendMessage(control("TButton", "Count"), zp::WM_CLOSE).has_value());
+    EXPECT_EQ(helper.count("closequery"), 1);
+}
+
+TEST_F(WindowMessages, DeadOwnerIsNotFoundAndSendsToItFail)
+{
+    HelperProcess helper;
+    const zp::HWND stale = control("TButton", "Count");
+    ASSERT_TRUE(stale);
+    helper.kill(SIGKILL);
+    ASSERT_NE(helper.waitExit(), -1);
+    EXPECT_FALSE(form());
+    EXPECT_TRUE(zp::EnumWindows().empty());
+    EXPECT_FALSE(zp::SendMessage(stale, zp::WM_LBUTTONDOWN).has_value());
+    EXPECT_FALSE(zp::PostMessage(stale, zp::WM_LBUTTONDOWN));
+    EXPECT_EQ(zp::GetWindowThreadProcessId(stale), 0);
+    // The dead owner's entry and socket are gone from the runtime folder.
+    EXPECT_TRUE(std::filesystem::is_empty(runtime.path() + "/zentrik/windows"));
+}
+
+TEST_F(WindowMessages, DeadOwnerIsNotFoundEvenBeforeItIsReaped)
+{
+    HelperProcess helper;
+    ASSERT_TRUE(form());
+    helper.kill(SIGKILL);
+    // A killed child stays a zombie until its parent waits for it; it owns no windows.
+    for (int i = 0; i < 200 && form(); ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(form());
+}
+
+TEST_F(WindowMessages, SendFailsWhenTheOwnerDiesWhileHandlingIt)
+{
+    HelperProcess helper;
+    EXPECT_TRUE(zp::SendMessage(control("TButton", "Crash"), zp::WM_LBUTTONDOWN).has_value());
+    EXPECT_FALSE(zp::SendMessage(control("TButton", "Crash"), zp::WM_LBUTTONUP).has_value());
+}
+
+TEST_F(WindowMessages, SendWaitingForAHungOwnerFailsWhenTheOwnerIsKilled)
+{
+    HelperProcess helper;
+    const zp::HWND hang = control("TButton", "Hang");
+    ASSERT_TRUE(zp::SendMessage(hang, zp::WM_LBUTTONDOWN).has_value());
+    auto pending = std::async(std::launch::async, [hang] { return zp::SendMessage(hang, zp::WM_LBUTTONUP); });
+    ASSERT_TRUE(helper.waitFor("click Hang start"));
+    EXPECT_EQ(pending.wait_for(200ms), std::future_status::timeout); // a slow owner is waited for
+    helper.kill(SIGKILL);
+    ASSERT_EQ(pending.wait_for(10s), std::future_status::ready);
+    EXPECT_FALSE(pending.get().has_value());
+}
+
+TEST_F(WindowMessages, TerminateProcessEndsTheOwner)
+{
+    HelperProcess helper;
+    const pid_t owner = zp::GetWindowThreadProcessId(form());
+    ASSERT_EQ(owner, helper.pid());
+    EXPECT_TRUE(zp::TerminateProcess(owner, 4));
+    const int status = helper.waitExit();
+    ASSERT_NE(status, -1);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_FALSE(form());
+}
+
+TEST_F(WindowMessages, WorkerThreadPostReachesTheGuiThread)
+{
+    HelperProcess helper;
+    ASSERT_TRUE(sentPress(control("TButton", "Worker")));
+    ASSERT_TRUE(helper.waitFor("worker posted 1"));
+    ASSERT_TRUE(helper.waitFor("click Temp34"));
+    EXPECT_EQ(helper.count("click Temp34 gui=1"), 1);
+}
+
+TEST_F(WindowMessages, SendFromTheGuiThreadToItsOwnWindowIsHandledInPlace)
+{
+    HelperProcess helper;
+    ASSERT_TRUE(sentPress(control("TButton", "SelfSend")));
+    EXPECT_EQ(helper.count("selfsend 1"), 1);
+    EXPECT_EQ(helper.count("click Count gui=1"), 1);
+}
+
+TEST_F(WindowMessages, ForegroundRequestAndUnknownMessagesAreAnswered)
+{
+    HelperProcess helper;
+    EXPECT_TRUE(zp::SetForegroundWindow(form()));
+    // Messages the owner has no use for still return, so a sender never hangs on them.
+    EXPECT_EQ(zp::SendMessage(control("TButton", "Count"), 0x1234, 5, 6), 0);
+    EXPECT_EQ(zp::SendMessage(form(), 0x0112 /* WM_SYSCOMMAND */, 0xF060), 0);
+    EXPECT_TRUE(sentPress(control("TButton", "Count")));
+    EXPECT_EQ(helper.count("click Count"), 1);
+    EXPECT_EQ(helper.count("closequery"), 0);
+}
+
+TEST_F(WindowMessages, TwoOwnersAreToldApart)
+{
+    HelperProcess first;
+    HelperProcess second({"--class", "TOther", "--caption", "Second"});
+    EXPECT_EQ(zp::GetWindowThreadProcessId(zp::FindWindow("TTestForm", std::nullopt)), first.pid());
+    EXPECT_EQ(zp::GetWindowThreadProcessId(zp::FindWindow("TOther", "second")), second.pid());
+    const zp::HWND other = zp::FindWindow("TOther", std::nullopt);
+    ASSERT_TRUE(sentPress(zp::FindWindowEx(other, {}, "TButton", "Count")));
+    EXPECT_EQ(second.count("click Count"), 1);
+    EXPECT_EQ(first.count("click Count"), 0);
+    EXPECT_EQ(zp::EnumWindows().size(), 2u);
+}
+
+} // namespace

@@ -1,0 +1,119 @@
+// zentrik-msg against the helper program: usage, listing, pressing, setting text, exit codes.
+#include "helper_process.h"
+
+#include "platform/window_layer/windows.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sys/wait.h>
+
+using zentrik::testing::HelperProcess;
+using zentrik::testing::PrivateRuntime;
+
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+};
+
+ToolRun RunTool(const std::vector<std::string>& args)
+{
+    std::string command = ZENTRIK_MSG;
+    for (const std::string& a : args) {
+        command += " '";
+        for (char c : a)
+            command += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        command += "'";
+    }
+    command += " 2>&1";
+    ToolRun run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        run.out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+class MsgTool : public ::testing::Test {
+protected:
+    PrivateRuntime runtime;
+};
+
+TEST_F(MsgTool, HelpAndUsageErrors)
+{
+    const ToolRun help = RunTool({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Usage: zentrik-msg"), std::string::npos);
+    EXPECT_NE(help.out.find("post-press"), std::string::npos);
+
+    const std::vector<std::vector<std::string>> wrong = {
+        {}, {"frobnicate"}, {"list", "extra"}, {"press", "TTestForm"},
+        {"press", "A", "B", "C"}, {"settext", "A", "B"}, {"kill", "A", "B", "C", "D"},
+    };
+    for (const auto& args : wrong) {
+        const ToolRun run = RunTool(args);
+        EXPECT_EQ(run.status, 2) << (args.empty() ? "<none>" : args[0]);
+        EXPECT_NE(run.out.find("Usage:"), std::string::npos);
+    }
+}
+
+TEST_F(MsgTool, ListsWindowsAndOperatesThem)
+{
+    EXPECT_EQ(RunTool({"list"}).out, "");
+    HelperProcess helper;
+    const ToolRun list = RunTool({"list"});
+    EXPECT_EQ(list.status, 0);
+    EXPECT_NE(list.out.find("TTestForm \"Helper Form\" pid " + std::to_string(helper.pid()) + "\n"),
+              std::string::npos)
+        << list.out;
+    EXPECT_NE(list.out.find("\n    TButton \"Count\"\n"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("\n    TEdit \"185\"\n"), std::string::npos) << list.out;
+
+    EXPECT_EQ(RunTool({"press", "ttestform", "-", "TButton", "count"}).status, 0);
+    EXPECT_EQ(helper.count("click Count gui=1"), 1);
+    EXPECT_EQ(RunTool({"post-press", "TTestForm", "Helper Form", "TCheckBox", "Check Two"}).status, 0);
+    EXPECT_TRUE(helper.waitFor("toggled Check Two 1"));
+    EXPECT_EQ(RunTool({"settext", "TTestForm", "-", "TEdit", "-", "It's 12"}).status, 0);
+    EXPECT_EQ(helper.count("text It's 12 gui=1"), 1);
+    EXPECT_EQ(RunTool({"foreground", "TTestForm", "-"}).status, 0);
+
+    const ToolRun pid = RunTool({"pid", "TTestForm", "-"});
+    EXPECT_EQ(pid.status, 0);
+    EXPECT_EQ(pid.out, std::to_string(helper.pid()) + "\n");
+
+    for (const std::vector<std::string>& missing : std::vector<std::vector<std::string>>{
+             {"press", "TTestForm", "-", "TButton", "Nope"},
+             {"press", "TNope", "-"},
+             {"settext", "TTestForm", "Helper", "TEdit", "-", "1"},
+             {"pid", "TNope", "-"}}) {
+        const ToolRun run = RunTool(missing);
+        EXPECT_EQ(run.status, 1) << missing[1];
+        EXPECT_NE(run.out.find("not found"), std::string::npos);
+    }
+
+    EXPECT_EQ(RunTool({"kill", "TTestForm", "Helper Form"}).status, 0);
+    const int status = helper.waitExit();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_EQ(RunTool({"kill", "TTestForm", "Helper Form"}).status, 1);
+}
+
+TEST_F(MsgTool, ListShowsCaptionsOnOneLineWithTheirBlanks)
+{
+    HelperProcess helper({"--class", "TOdd", "--caption", "Close    \rClock   \"q\""});
+    const ToolRun list = RunTool({"list"});
+    EXPECT_NE(list.out.find("TOdd \"Close    \\rClock   \\\"q\\\"\" pid "), std::string::npos) << list.out;
+    EXPECT_EQ(RunTool({"pid", "TOdd", "close    \rclock   \"Q\""}).status, 0);
+}
+
+TEST_F(MsgTool, CloseAsksTheWindow)
+{
+    HelperProcess helper({"--refuse-close"});
+    EXPECT_EQ(RunTool({"close", "TTestForm", "-"}).status, 0);
+    EXPECT_EQ(helper.count("closequery refuse bymessage=1"), 1);
+}
+
+} // namespace
