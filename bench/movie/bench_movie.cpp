@@ -14,13 +14,16 @@ namespace {
 using zentrik::movie::Frame;
 using zentrik::movie::Player;
 
-std::string SkinPath() {
+std::string SkinPath()
+{
     std::string skin = std::string(ZENTRIK_SOURCE_DIR) + "/assets/Clk/Clock1.ksn";
-    if (std::filesystem::exists(skin)) return skin;
+    if (std::filesystem::exists(skin))
+        return skin;
     return std::string(ZENTRIK_SOURCE_DIR) + "/tests/unit/movie/fixtures/skin.ksn";
 }
 
-void Drive(Player& p, int tick) {
+void Drive(Player& p, int tick)
+{
     int s = tick % 60, m = (tick / 60) % 60, h = (tick / 3600) % 24;
     p.TSetPropertyNum("hourhand", 10, h * 30 + m / 2.0);
     p.TSetPropertyNum("minutehand", 10, m * 6 + s / 10.0);
@@ -31,7 +34,8 @@ void Drive(Player& p, int tick) {
     p.SetVariable("time", text);
 }
 
-void Setup(Player& p) {
+void Setup(Player& p)
+{
     std::string skin = SkinPath();
     p.LoadMovie(0, skin);
     p.SetBase("file://" + std::filesystem::path(skin).parent_path().string());
@@ -39,7 +43,8 @@ void Setup(Player& p) {
     p.SetVariable("date", "13.12.2026");
 }
 
-void BM_Tick(benchmark::State& state) {
+void BM_Tick(benchmark::State& state)
+{
     const int size = static_cast<int>(state.range(0));
     Player p;
     Setup(p);
@@ -53,7 +58,8 @@ void BM_Tick(benchmark::State& state) {
     }
 }
 
-void BM_WholeDocument(benchmark::State& state) {
+void BM_WholeDocument(benchmark::State& state)
+{
     const int size = static_cast<int>(state.range(0));
     Player p;
     Setup(p);
@@ -66,7 +72,8 @@ void BM_WholeDocument(benchmark::State& state) {
 }
 
 // The two halves of a tick, to see where its time goes.
-void BM_HandsOnly(benchmark::State& state) {
+void BM_HandsOnly(benchmark::State& state)
+{
     const int size = static_cast<int>(state.range(0));
     Player p;
     Setup(p);
@@ -83,7 +90,8 @@ void BM_HandsOnly(benchmark::State& state) {
     }
 }
 
-void BM_TextOnly(benchmark::State& state) {
+void BM_TextOnly(benchmark::State& state)
+{
     const int size = static_cast<int>(state.range(0));
     Player p;
     Setup(p);
@@ -98,7 +106,8 @@ void BM_TextOnly(benchmark::State& state) {
 }
 
 // Nothing to redraw but the stack to put together again.
-void BM_ComposeOnly(benchmark::State& state) {
+void BM_ComposeOnly(benchmark::State& state)
+{
     const int size = static_cast<int>(state.range(0));
     Player p;
     Setup(p);
@@ -120,23 +129,28 @@ BENCHMARK(BM_WholeDocument)->Arg(116)->Arg(512)->Unit(benchmark::kMicrosecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Iteration)
                 times_[r.benchmark_name()] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
         ConsoleReporter::ReportRuns(runs);
     }
-    void PrintRatios() const {
+    void PrintRatios() const
+    {
         for (const char* size : {"116", "512"}) {
             auto tick = times_.find(std::string("BM_Tick/") + size);
             auto whole = times_.find(std::string("BM_WholeDocument/") + size);
-            if (tick == times_.end() || whole == times_.end()) continue;
+            if (tick == times_.end() || whole == times_.end())
+                continue;
             // CPU time as well: on a busy machine it is the steadier of the two.
-            std::printf("%s px: tick %.1f us, whole-document render %.1f us, tick/whole = %.3f (%.1fx faster); "
+            std::printf("%s px: tick %.1f us, whole-document render %.1f us, tick/whole = %.3f "
+                        "(%.1fx faster); "
                         "CPU %.1f us vs %.1f us, %.1fx\n",
-                        size, tick->second.first, whole->second.first, tick->second.first / whole->second.first,
-                        whole->second.first / tick->second.first, tick->second.second, whole->second.second,
-                        whole->second.second / tick->second.second);
+                        size, tick->second.first, whole->second.first,
+                        tick->second.first / whole->second.first,
+                        whole->second.first / tick->second.first, tick->second.second,
+                        whole->second.second, whole->second.second / tick->second.second);
         }
     }
 
@@ -146,7 +160,8 @@ private:
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

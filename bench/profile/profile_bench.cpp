@@ -39,16 +39,11 @@ std::string ValueOf(const settings::KeyRef& key, int variant)
     const settings::KeySpec* spec = settings::FindKey(key);
     const std::string tag = std::to_string(variant);
     switch (spec->kind) {
-    case settings::Kind::Integer:
-        return std::to_string(100 + variant);
-    case settings::Kind::Boolean:
-        return variant % 2 ? "1" : "0";
-    case settings::Kind::Time:
-        return variant % 2 ? "07:00" : "21:30";
-    case settings::Kind::Date:
-        return variant % 2 ? "061924" : "";
-    case settings::Kind::Text:
-        break;
+    case settings::Kind::Integer: return std::to_string(100 + variant);
+    case settings::Kind::Boolean: return variant % 2 ? "1" : "0";
+    case settings::Kind::Time: return variant % 2 ? "07:00" : "21:30";
+    case settings::Kind::Date: return variant % 2 ? "061924" : "";
+    case settings::Kind::Text: break;
     }
     return "/home/user/Documents/alarm files/" + std::string(key.name) + "-" + tag + ".ogg";
 }
@@ -170,7 +165,8 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+                seconds[run.benchmark_name()] =
+                    run.real_accumulated_time / static_cast<double>(run.iterations);
     }
     std::map<std::string, double> seconds;
 };
@@ -186,7 +182,8 @@ int main(int argc, char** argv)
     std::printf("\nsettings folder: %s\n", Folder().c_str());
     std::printf("full store: %zu keys; ratio to one atomic whole-file write of the same file:\n",
                 settings::PanelFullStoreOrder().size());
-    for (const char* name : {"BM_FullStoreFirst", "BM_FullStoreAllChanged", "BM_FullStoreOneChanged"})
+    for (const char* name :
+         {"BM_FullStoreFirst", "BM_FullStoreAllChanged", "BM_FullStoreOneChanged"})
         if (reference > 0 && reporter.seconds.count(name))
             std::printf("  %-24s %6.1fx\n", name, reporter.seconds[name] / reference);
     std::error_code ec;

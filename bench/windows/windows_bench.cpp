@@ -118,7 +118,8 @@ BENCHMARK(BM_SentMessageRoundTrip)->UseRealTime();
 void BM_SentPress(benchmark::State& state)
 {
     for (auto _ : state)
-        if (!zp::SendMessage(button, zp::WM_LBUTTONDOWN) || !zp::SendMessage(button, zp::WM_LBUTTONUP))
+        if (!zp::SendMessage(button, zp::WM_LBUTTONDOWN)
+            || !zp::SendMessage(button, zp::WM_LBUTTONUP))
             state.SkipWithError("send failed");
 }
 BENCHMARK(BM_SentPress)->UseRealTime();
@@ -196,8 +197,9 @@ int main(int argc, char** argv)
         std::printf("\nsent message round trip / plain Unix-socket echo = %.2fx (separate runs)\n",
                     sent / echo);
     if (byTurnsRatio > 0)
-        std::printf("sent message round trip / plain Unix-socket echo = %.2fx (by turns; aim <= 2x)\n",
-                    byTurnsRatio);
+        std::printf(
+            "sent message round trip / plain Unix-socket echo = %.2fx (by turns; aim <= 2x)\n",
+            byTurnsRatio);
 
     ::close(echoFd);
     ::kill(ownerPid, SIGTERM);

@@ -9,22 +9,31 @@
 
 using namespace zentrik::movie;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    LoadOutcome loaded = LoadMovieBytes(std::string_view(reinterpret_cast<const char*>(data), size));
-    if (!loaded.movie) return 0;
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    LoadOutcome loaded =
+        LoadMovieBytes(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (!loaded.movie)
+        return 0;
     const MovieDocument& m = *loaded.movie;
     MovieState state;
     int n = 0;
     for (const auto& [id, node] : m.byId) {
-        if (++n > 8) break;
-        if (node == m.root) continue;
+        if (++n > 8)
+            break;
+        if (node == m.root)
+            continue;
         state.clips[id].rotation = 37.5 * n;
-        if (n % 3 == 0) state.clips[id].visible = false;
+        if (n % 3 == 0)
+            state.clips[id].visible = false;
     }
-    for (const TextBinding& t : m.texts) state.variables[t.variable] = "13:45:30 <&>";
-    for (const Condition& c : m.conditions) state.variables[c.variable] = c.value.value_or("x");
+    for (const TextBinding& t : m.texts)
+        state.variables[t.variable] = "13:45:30 <&>";
+    for (const Condition& c : m.conditions)
+        state.variables[c.variable] = c.value.value_or("x");
     state.time = 1.5;
-    if (!m.commands.empty()) state.hoverId = m.commands.front().element.attribute("id").as_string();
+    if (!m.commands.empty())
+        state.hoverId = m.commands.front().element.attribute("id").as_string();
 
     LayeredRenderer renderer;
     renderer.SetMovie(loaded.movie, "");

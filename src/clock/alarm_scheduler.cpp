@@ -5,15 +5,13 @@
 
 namespace zentrik::clock {
 
-TMyThreadA::TMyThreadA(ClockState& state, platform::Launcher& launcher,
-                       platform::TimeSource& time, platform::Sleeper& sleeper,
-                       platform::LocaleFormats formats, std::filesystem::path programFolder,
-                       Hooks hooks)
+TMyThreadA::TMyThreadA(ClockState& state, platform::Launcher& launcher, platform::TimeSource& time,
+                       platform::Sleeper& sleeper, platform::LocaleFormats formats,
+                       std::filesystem::path programFolder, Hooks hooks)
     : state_(state), launcher_(launcher), time_(time), sleeper_(sleeper),
       formats_(std::move(formats)), programFolder_(std::move(programFolder)),
       hooks_(std::move(hooks))
-{
-}
+{}
 
 TMyThreadA::~TMyThreadA()
 {

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "clock/clock_state.h"
+#include "platform/process/process.h"
 #include "platform/time/clock_source.h"
 #include "platform/time/datetime.h"
-#include "platform/process/process.h"
 
 #include <filesystem>
 #include <functional>

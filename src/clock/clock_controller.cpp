@@ -53,8 +53,7 @@ void ClockController::SavePosition()
 void ClockController::SaveMain()
 {
     const ClockSettings s = d_.state.snapshot();
-    d_.store.SaveMain(s.Opacity, s.SkinPath, d_.state.ShowSeconds.load(),
-                      d_.state.ShowDate.load());
+    d_.store.SaveMain(s.Opacity, s.SkinPath, d_.state.ShowSeconds.load(), d_.state.ShowDate.load());
 }
 
 void ClockController::ComputeIsSkin()
@@ -196,9 +195,8 @@ void ClockController::FormCloseQuery()
     // Only workers that were started are waited for.
     if (d_.state.ThreadsStarted.load()) {
         ClockState& state = d_.state;
-        d_.form.WaitUntil([&state] {
-            return state.FaceThreadStopped.load() && state.AlarmThreadStopped.load();
-        });
+        d_.form.WaitUntil(
+            [&state] { return state.FaceThreadStopped.load() && state.AlarmThreadStopped.load(); });
     }
 }
 

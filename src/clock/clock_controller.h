@@ -4,8 +4,8 @@
 
 #include "clock/clock_settings.h"
 #include "clock/clock_state.h"
-#include "platform/time/clock_source.h"
 #include "platform/process/process.h"
+#include "platform/time/clock_source.h"
 
 #include <filesystem>
 #include <functional>

@@ -9,8 +9,7 @@ ProfileSettingsStore::ProfileSettingsStore(std::filesystem::path file,
                                            std::function<int()> screenWidth)
     : file_(std::move(file)), programFolder_(std::move(programFolder)),
       screenWidth_(std::move(screenWidth))
-{
-}
+{}
 
 LoadedSettings ProfileSettingsStore::LoadSettings()
 {

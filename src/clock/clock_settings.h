@@ -19,14 +19,20 @@ using LoadedSettings = settings::ClockLoad;
 // The slots in the record's order, which is the order the scheduler checks them.
 enum class SlotId : int { Vddd = 0, Vccc = 1, Vbbb = 2, Vaaa = 3 };
 
-inline AlarmSlot& SlotOf(ClockSettings& s, SlotId id) { return s.Slots[static_cast<int>(id)]; }
+inline AlarmSlot& SlotOf(ClockSettings& s, SlotId id)
+{
+    return s.Slots[static_cast<int>(id)];
+}
 inline const AlarmSlot& SlotOf(const ClockSettings& s, SlotId id)
 {
     return s.Slots[static_cast<int>(id)];
 }
 
 // Blanks and control characters removed at both ends.
-inline std::string TrimBlanks(std::string_view text) { return settings::TrimMessage(text); }
+inline std::string TrimBlanks(std::string_view text)
+{
+    return settings::TrimMessage(text);
+}
 
 // The settings file as the clock sees it: LoadSettings, SavePosition, SaveMain.
 class SettingsStore {

@@ -71,7 +71,7 @@ TMainClkXP::TMainClkXP(ClockState& state, QWidget* parent)
     edit2_->setObjectName(Text(form::kOpacityEdit.name));
     place(edit2_, 60);
 
-    QWidget* order[] = {button1_,    button4_,   button12_, button2_, button3_,
+    QWidget* order[] = {button1_,   button4_,   button12_, button2_, button3_,
                         checkBox1_, checkBox2_, button5_,  edit2_};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);

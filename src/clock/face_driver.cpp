@@ -20,8 +20,7 @@ HandAngles AnglesAt(int hour, int minute, int second)
 TMyThread::TMyThread(ClockState& state, FacePlayer& player, platform::TimeSource& time,
                      platform::Sleeper& sleeper, platform::LocaleFormats formats)
     : state_(state), player_(player), time_(time), sleeper_(sleeper), formats_(std::move(formats))
-{
-}
+{}
 
 TMyThread::~TMyThread()
 {

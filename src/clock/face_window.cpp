@@ -14,12 +14,12 @@
 namespace zentrik::clock {
 namespace {
 
-constexpr Qt::WindowFlags kTopScreenFlags = Qt::Window | Qt::FramelessWindowHint
-    | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
+constexpr Qt::WindowFlags kTopScreenFlags =
+    Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
 // Caption with a close box and a sizing frame, drawn by the window manager.
-constexpr Qt::WindowFlags kPositionSizeFlags = Qt::Window | Qt::WindowStaysOnTopHint
-    | Qt::WindowDoesNotAcceptFocus | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-    | Qt::WindowCloseButtonHint;
+constexpr Qt::WindowFlags kPositionSizeFlags =
+    Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus | Qt::CustomizeWindowHint
+    | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 
 // Pixels at least this opaque stay when the window is shaped instead of blended.
 constexpr int kShapeAlphaThreshold = 127;
@@ -87,7 +87,7 @@ TClkOsn1::TClkOsn1(ClockState& state, const ClockSettings& bounds, QWidget* pare
     compositor_ = watch_->active();
     connect(watch_, &x11::CompositorWatch::changed, this, [this](bool active) {
         compositor_ = active;
-        image_ = QImage(); // re-render and re-shape for the new way of showing transparency
+        image_ = QImage();     // re-render and re-shape for the new way of showing transparency
         shapeCurrent_ = false; // the next render shapes the window anew
         update();
         ApplyShape();

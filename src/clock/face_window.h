@@ -111,7 +111,7 @@ private:
 
     movie::Frame frame_;
     QImage image_;
-    QRegion visible_; // opaque pixels of image_, for the shape without a compositor
+    QRegion visible_;           // opaque pixels of image_, for the shape without a compositor
     bool shapeCurrent_ = false; // visible_ belongs to image_ and the server has it
     std::atomic<bool> changePosted_{false};
 };

@@ -5,8 +5,8 @@
 #include "clock/command_form.h"
 #include "clock/face_driver.h"
 #include "clock/face_window.h"
-#include "platform/session/atoms.h"
 #include "platform/paths.h"
+#include "platform/session/atoms.h"
 #include "platform/window_layer/qt/window_host.h"
 #include "platform/window_layer/windows.h"
 #include "platform/x11/desktop.h"
@@ -72,8 +72,9 @@ int main(int argc, char** argv)
                                           [&screenWidth] { return screenWidth.load(); });
 
         clock::TMainClkXP form(state);
-        p::WindowHost::instance().publish(&form, QLatin1String(settings::command_form::kClassName.data(),
-                              settings::command_form::kClassName.size()));
+        p::WindowHost::instance().publish(&form,
+                                          QLatin1String(settings::command_form::kClassName.data(),
+                                                        settings::command_form::kClassName.size()));
         const p::HWND temp34 = p::WindowHost::instance().handleOf(form.temp34());
 
         x11::GlobalHotKey hotKey;
@@ -90,27 +91,20 @@ int main(int argc, char** argv)
         std::unique_ptr<clock::TMyThreadA> scheduler;
         clock::ClockController* controllerPtr = nullptr;
 
-        clock::ClockController controller({state, store, face, form, launcher, sleeper,
-                                           programFolder, [&] {
-                                               driver = std::make_unique<clock::TMyThread>(
-                                                   state, facePlayer, timeSource, sleeper,
-                                                   formats);
-                                               driver->Start();
-                                               scheduler = std::make_unique<clock::TMyThreadA>(
-                                                   state, launcher, timeSource, sleeper, formats,
-                                                   programFolder,
-                                                   clock::TMyThreadA::Hooks{
-                                                       [temp34] {
-                                                           p::PostMessage(temp34,
-                                                                          p::WM_LBUTTONDOWN);
-                                                           p::PostMessage(temp34,
-                                                                          p::WM_LBUTTONUP);
-                                                       },
-                                                       [&controllerPtr] {
-                                                           controllerPtr->LoadSettings();
-                                                       }});
-                                               scheduler->Start();
-                                           }});
+        clock::ClockController controller(
+            {state, store, face, form, launcher, sleeper, programFolder, [&] {
+                 driver = std::make_unique<clock::TMyThread>(state, facePlayer, timeSource, sleeper,
+                                                             formats);
+                 driver->Start();
+                 scheduler = std::make_unique<clock::TMyThreadA>(
+                     state, launcher, timeSource, sleeper, formats, programFolder,
+                     clock::TMyThreadA::Hooks{[temp34] {
+                                                  p::PostMessage(temp34, p::WM_LBUTTONDOWN);
+                                                  p::PostMessage(temp34, p::WM_LBUTTONUP);
+                                              },
+                                              [&controllerPtr] { controllerPtr->LoadSettings(); }});
+                 scheduler->Start();
+             }});
         controllerPtr = &controller;
 
         form.setController(&controller);

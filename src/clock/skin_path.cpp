@@ -6,7 +6,10 @@ namespace zentrik::clock {
 namespace {
 
 // Both separators count: the settings file may carry paths written on either kind of system.
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+bool IsSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
 
 std::size_t LastSeparator(std::string_view path)
 {

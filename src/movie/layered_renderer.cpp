@@ -11,35 +11,48 @@ namespace zentrik::movie {
 
 namespace {
 
-cairo_matrix_t ToCairo(const Affine& m) { return {m.a, m.b, m.c, m.d, m.e, m.f}; }
+cairo_matrix_t ToCairo(const Affine& m)
+{
+    return {m.a, m.b, m.c, m.d, m.e, m.f};
+}
 
 // Properties that make a group a compositing unit: its children cannot be drawn apart.
-bool EffectProperty(std::string_view name, std::string_view value) {
+bool EffectProperty(std::string_view name, std::string_view value)
+{
     std::string v = Trim(value);
-    if (name == "opacity") return !(v.empty() || std::strtod(v.c_str(), nullptr) >= 1.0);
-    if (name == "filter" || name == "mask" || name == "clip-path") return !(v.empty() || v == "none");
-    if (name == "mix-blend-mode") return !(v.empty() || v == "normal");
-    if (name == "isolation") return v == "isolate";
+    if (name == "opacity")
+        return !(v.empty() || std::strtod(v.c_str(), nullptr) >= 1.0);
+    if (name == "filter" || name == "mask" || name == "clip-path")
+        return !(v.empty() || v == "none");
+    if (name == "mix-blend-mode")
+        return !(v.empty() || v == "normal");
+    if (name == "isolation")
+        return v == "isolate";
     return false;
 }
 
-bool HasGroupEffects(pugi::xml_node n) {
+bool HasGroupEffects(pugi::xml_node n)
+{
     for (pugi::xml_attribute a : n.attributes())
-        if (EffectProperty(a.name(), a.value())) return true;
+        if (EffectProperty(a.name(), a.value()))
+            return true;
     return !ForEachStyleDeclaration(n.attribute("style").as_string(), [](std::string_view decl) {
         size_t colon = decl.find(':');
-        return colon == std::string_view::npos ||
-               !EffectProperty(Trim(decl.substr(0, colon)), decl.substr(colon + 1));
+        return colon == std::string_view::npos
+               || !EffectProperty(Trim(decl.substr(0, colon)), decl.substr(colon + 1));
     });
 }
 
-pugi::xml_node NodeOf(NodeKey key) {
+pugi::xml_node NodeOf(NodeKey key)
+{
     return pugi::xml_node(static_cast<pugi::xml_node_struct*>(const_cast<void*>(key)));
 }
 
-bool IsInside(pugi::xml_node n, pugi::xml_node top) {
+bool IsInside(pugi::xml_node n, pugi::xml_node top)
+{
     for (; n; n = n.parent())
-        if (n == top) return true;
+        if (n == top)
+            return true;
     return false;
 }
 
@@ -48,7 +61,8 @@ struct Bounds {
 };
 
 // Smallest box around the pixels with any alpha.
-std::optional<Bounds> InkBounds(cairo_surface_t* s) {
+std::optional<Bounds> InkBounds(cairo_surface_t* s)
+{
     cairo_surface_flush(s);
     const int w = cairo_image_surface_get_width(s);
     const int h = cairo_image_surface_get_height(s);
@@ -56,7 +70,8 @@ std::optional<Bounds> InkBounds(cairo_surface_t* s) {
     const unsigned char* data = cairo_image_surface_get_data(s);
     int x0 = w, x1 = -1, y0 = h, y1 = -1;
     for (int y = 0; y < h; ++y) {
-        const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+        const uint32_t* row =
+            reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
         int first = -1, last = -1;
         for (int x = 0; x < w; ++x) {
             if (row[x] & 0xff000000u) {
@@ -64,7 +79,8 @@ std::optional<Bounds> InkBounds(cairo_surface_t* s) {
                 break;
             }
         }
-        if (first < 0) continue;
+        if (first < 0)
+            continue;
         for (int x = w - 1; x >= first; --x) {
             if (row[x] & 0xff000000u) {
                 last = x;
@@ -76,7 +92,8 @@ std::optional<Bounds> InkBounds(cairo_surface_t* s) {
         y0 = std::min(y0, y);
         y1 = y;
     }
-    if (x1 < 0) return std::nullopt;
+    if (x1 < 0)
+        return std::nullopt;
     return Bounds{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
@@ -91,19 +108,24 @@ struct LayeredRenderer::Surface {
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
     ~Surface() { Reset(); }
-    void Reset() {
-        if (image) pixman_image_unref(image);
-        if (surface) cairo_surface_destroy(surface);
+    void Reset()
+    {
+        if (image)
+            pixman_image_unref(image);
+        if (surface)
+            cairo_surface_destroy(surface);
         image = nullptr;
         surface = nullptr;
     }
-    pixman_image_t* Image() {
+    pixman_image_t* Image()
+    {
         if (!image && surface) {
             cairo_surface_flush(surface);
-            image = pixman_image_create_bits(PIXMAN_a8r8g8b8, cairo_image_surface_get_width(surface),
-                                             cairo_image_surface_get_height(surface),
-                                             reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface)),
-                                             cairo_image_surface_get_stride(surface));
+            image = pixman_image_create_bits(
+                PIXMAN_a8r8g8b8, cairo_image_surface_get_width(surface),
+                cairo_image_surface_get_height(surface),
+                reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface)),
+                cairo_image_surface_get_stride(surface));
         }
         return image;
     }
@@ -112,7 +134,7 @@ struct LayeredRenderer::Surface {
 struct LayeredRenderer::Layer {
     bool dynamic = false;
     std::vector<pugi::xml_node> nodes; // static run: the subtrees, in paint order
-    pugi::xml_node node;          // dynamic: the element
+    pugi::xml_node node;               // dynamic: the element
     std::string id;
     Affine parentToRoot;
     // A plain text bound to a variable: drawn with pango, not librsvg.
@@ -123,7 +145,8 @@ struct LayeredRenderer::Layer {
     std::string contentKey;
 };
 
-Affine StageToDevice(const MovieDocument& movie, const FrameSpec& spec) {
+Affine StageToDevice(const MovieDocument& movie, const FrameSpec& spec)
+{
     const Rect& st = movie.stage;
     double sx = spec.width / st.width;
     double sy = spec.height / st.height;
@@ -144,7 +167,8 @@ Affine StageToDevice(const MovieDocument& movie, const FrameSpec& spec) {
 
 namespace {
 
-cairo_surface_t* FrameSurface(Frame& frame, const FrameSpec& spec) {
+cairo_surface_t* FrameSurface(Frame& frame, const FrameSpec& spec)
+{
     frame.width = spec.width;
     frame.height = spec.height;
     frame.stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, spec.width);
@@ -153,7 +177,8 @@ cairo_surface_t* FrameSurface(Frame& frame, const FrameSpec& spec) {
                                                spec.height, frame.stride);
 }
 
-void ClipToStage(cairo_t* cr, const MovieDocument& movie, const Affine& m) {
+void ClipToStage(cairo_t* cr, const MovieDocument& movie, const Affine& m)
+{
     Rect r = m.MapRect(movie.stage);
     cairo_rectangle(cr, r.x, r.y, r.width, r.height);
     cairo_clip(cr);
@@ -162,9 +187,11 @@ void ClipToStage(cairo_t* cr, const MovieDocument& movie, const Affine& m) {
 } // namespace
 
 void RenderWholeDocument(const MovieDocument& movie, const std::string& baseFolder,
-                         const MovieState& state, const FrameSpec& spec, Frame& frame) {
+                         const MovieState& state, const FrameSpec& spec, Frame& frame)
+{
     LayeredRenderer pivots; // only for pivots (no plan is built)
-    pivots.SetMovie(std::shared_ptr<const MovieDocument>(&movie, [](const MovieDocument*) {}), baseFolder);
+    pivots.SetMovie(std::shared_ptr<const MovieDocument>(&movie, [](const MovieDocument*) {}),
+                    baseFolder);
     std::string svg = BuildStateDocument(movie, {movie.root}, state, pivots, {true});
     cairo_surface_t* target = FrameSurface(frame, spec);
     std::memset(frame.pixels.data(), 0, frame.pixels.size());
@@ -184,7 +211,9 @@ void RenderWholeDocument(const MovieDocument& movie, const std::string& baseFold
 LayeredRenderer::LayeredRenderer() = default;
 LayeredRenderer::~LayeredRenderer() = default;
 
-void LayeredRenderer::SetMovie(std::shared_ptr<const MovieDocument> movie, const std::string& baseFolder) {
+void LayeredRenderer::SetMovie(std::shared_ptr<const MovieDocument> movie,
+                               const std::string& baseFolder)
+{
     movie_ = std::move(movie);
     baseFolder_ = baseFolder;
     baseHandle_.reset();
@@ -197,12 +226,14 @@ void LayeredRenderer::SetMovie(std::shared_ptr<const MovieDocument> movie, const
     logicalRects_.clear();
 }
 
-size_t LayeredRenderer::DynamicLayerCount() const {
-    return static_cast<size_t>(std::count_if(layers_.begin(), layers_.end(),
-                                             [](const auto& l) { return l->dynamic; }));
+size_t LayeredRenderer::DynamicLayerCount() const
+{
+    return static_cast<size_t>(
+        std::count_if(layers_.begin(), layers_.end(), [](const auto& l) { return l->dynamic; }));
 }
 
-SvgHandle* LayeredRenderer::BaseHandle() {
+SvgHandle* LayeredRenderer::BaseHandle()
+{
     if (!baseHandleTried_ && movie_) {
         baseHandleTried_ = true;
         baseHandle_ = SvgHandle::Create(movie_->Serialize(), baseFolder_);
@@ -210,12 +241,15 @@ SvgHandle* LayeredRenderer::BaseHandle() {
     return baseHandle_.get();
 }
 
-Point LayeredRenderer::PivotOf(pugi::xml_node e) {
+Point LayeredRenderer::PivotOf(pugi::xml_node e)
+{
     auto it = pivots_.find(KeyOf(e));
-    if (it != pivots_.end()) return it->second;
+    if (it != pivots_.end())
+        return it->second;
     const MovieDocument& m = *movie_;
     Point p;
-    if (std::optional<Point> explicitPivot = ParsePoint(e.attribute(m.Zm("pivot").c_str()).as_string())) {
+    if (std::optional<Point> explicitPivot =
+            ParsePoint(e.attribute(m.Zm("pivot").c_str()).as_string())) {
         p = *explicitPivot;
     } else {
         // Inkscape stores the rotation centre as an offset from the centre of the element's
@@ -226,7 +260,8 @@ Point LayeredRenderer::PivotOf(pugi::xml_node e) {
         if (cx || cy) {
             SvgHandle* h = BaseHandle();
             std::optional<Rect> box;
-            if (h && e.attribute("id")) box = h->LogicalRect(e.attribute("id").as_string(), m.stage);
+            if (h && e.attribute("id"))
+                box = h->LogicalRect(e.attribute("id").as_string(), m.stage);
             if (box) {
                 rootPoint = {box->x + box->width / 2 + cx.as_double(0),
                              box->y + box->height / 2 - cy.as_double(0)};
@@ -239,7 +274,8 @@ Point LayeredRenderer::PivotOf(pugi::xml_node e) {
     return p;
 }
 
-pugi::xml_node LayeredRenderer::LayerNodeFor(pugi::xml_node n, bool& fallback) const {
+pugi::xml_node LayeredRenderer::LayerNodeFor(pugi::xml_node n, bool& fallback) const
+{
     const MovieDocument& m = *movie_;
     while (n && n != m.root && !m.IsRendered(n)) {
         std::string_view local = m.LocalName(n);
@@ -261,20 +297,25 @@ pugi::xml_node LayeredRenderer::LayerNodeFor(pugi::xml_node n, bool& fallback) c
             return m.root;
         }
         std::string_view local = m.LocalName(p);
-        if (HasGroupEffects(p) || local == "switch" || local == "svg" || local == "text") result = p;
+        if (HasGroupEffects(p) || local == "switch" || local == "svg" || local == "text")
+            result = p;
     }
     return result;
 }
 
-bool LayeredRenderer::PlanMatches(const MovieState& state) const {
-    if (!planned_) return false;
+bool LayeredRenderer::PlanMatches(const MovieState& state) const
+{
+    if (!planned_)
+        return false;
     for (const auto& [id, clip] : state.clips) {
-        if (!planClips_.count(id) && movie_->byId.count(id)) return false;
+        if (!planClips_.count(id) && movie_->byId.count(id))
+            return false;
     }
     return true;
 }
 
-void LayeredRenderer::BuildPlan(const MovieState& state) {
+void LayeredRenderer::BuildPlan(const MovieState& state)
+{
     const MovieDocument& m = *movie_;
     layers_.clear();
     layerNodes_.clear();
@@ -282,29 +323,39 @@ void LayeredRenderer::BuildPlan(const MovieState& state) {
     planned_ = true;
 
     std::vector<pugi::xml_node> dynamic;
-    for (const TextBinding& t : m.texts) dynamic.push_back(t.element);
-    for (const Condition& c : m.conditions) dynamic.push_back(c.element);
+    for (const TextBinding& t : m.texts)
+        dynamic.push_back(t.element);
+    for (const Condition& c : m.conditions)
+        dynamic.push_back(c.element);
     for (const auto& [id, clip] : state.clips) {
         auto it = m.byId.find(id);
-        if (it == m.byId.end()) continue;
+        if (it == m.byId.end())
+            continue;
         planClips_.insert(id);
         dynamic.push_back(it->second);
     }
     if (m.hoverStyled)
-        for (const CommandTarget& c : m.commands) dynamic.push_back(c.element);
+        for (const CommandTarget& c : m.commands)
+            dynamic.push_back(c.element);
 
     bool fallback = false;
     std::vector<pugi::xml_node> candidates;
-    for (pugi::xml_node n : dynamic) candidates.push_back(LayerNodeFor(n, fallback));
+    for (pugi::xml_node n : dynamic)
+        candidates.push_back(LayerNodeFor(n, fallback));
     // Animated elements.
     {
         pugi::xml_node n = m.root;
         while (n) {
             if (n.type() == pugi::node_element && m.animations.count(KeyOf(n)))
                 candidates.push_back(LayerNodeFor(n, fallback));
-            if (n.first_child()) { n = n.first_child(); continue; }
-            while (n && n != m.root && !n.next_sibling()) n = n.parent();
-            if (!n || n == m.root) break;
+            if (n.first_child()) {
+                n = n.first_child();
+                continue;
+            }
+            while (n && n != m.root && !n.next_sibling())
+                n = n.parent();
+            if (!n || n == m.root)
+                break;
             n = n.next_sibling();
         }
     }
@@ -318,20 +369,25 @@ void LayeredRenderer::BuildPlan(const MovieState& state) {
     }
     // Outermost only: an element inside another changing element is redrawn with it.
     std::unordered_set<NodeKey> all;
-    for (pugi::xml_node n : candidates) all.insert(KeyOf(n));
+    for (pugi::xml_node n : candidates)
+        all.insert(KeyOf(n));
     std::unordered_set<NodeKey> containsDynamic;
     for (pugi::xml_node n : candidates) {
         bool nested = false;
         for (pugi::xml_node p = n.parent(); p && p != m.root; p = p.parent())
-            if (all.count(KeyOf(p))) nested = true;
-        if (nested) continue;
+            if (all.count(KeyOf(p)))
+                nested = true;
+        if (nested)
+            continue;
         layerNodes_.insert(KeyOf(n));
-        for (pugi::xml_node p = n.parent(); p && p != m.root; p = p.parent()) containsDynamic.insert(KeyOf(p));
+        for (pugi::xml_node p = n.parent(); p && p != m.root; p = p.parent())
+            containsDynamic.insert(KeyOf(p));
     }
 
     std::unique_ptr<Layer> run;
     auto flush = [&] {
-        if (run && !run->nodes.empty()) layers_.push_back(std::move(run));
+        if (run && !run->nodes.empty())
+            layers_.push_back(std::move(run));
         run.reset();
     };
     // Iterative walk in paint order; nesting is bounded by the loader's depth limit.
@@ -347,7 +403,8 @@ void LayeredRenderer::BuildPlan(const MovieState& state) {
             continue;
         }
         stack.back().next = child.next_sibling();
-        if (child.type() != pugi::node_element || !m.IsRendered(child)) continue;
+        if (child.type() != pugi::node_element || !m.IsRendered(child))
+            continue;
         if (layerNodes_.count(KeyOf(child))) {
             flush();
             auto layer = std::make_unique<Layer>();
@@ -365,19 +422,22 @@ void LayeredRenderer::BuildPlan(const MovieState& state) {
         } else if (containsDynamic.count(KeyOf(child))) {
             stack.push_back({child, child.first_child()});
         } else {
-            if (!run) run = std::make_unique<Layer>();
+            if (!run)
+                run = std::make_unique<Layer>();
             run->nodes.push_back(child);
         }
     }
     flush();
 }
 
-std::string LayeredRenderer::ContentKey(const Layer& layer, const MovieState& state) const {
+std::string LayeredRenderer::ContentKey(const Layer& layer, const MovieState& state) const
+{
     const MovieDocument& m = *movie_;
     std::string key;
     const pugi::xml_node top = layer.node;
     for (const TextBinding& t : m.texts) {
-        if (!IsInside(t.carrier, top)) continue;
+        if (!IsInside(t.carrier, top))
+            continue;
         auto v = state.variables.find(t.variable);
         key += v == state.variables.end() ? std::string("\x01") : v->second;
         key += '\x02';
@@ -388,20 +448,25 @@ std::string LayeredRenderer::ContentKey(const Layer& layer, const MovieState& st
     }
     for (const auto& [id, clip] : state.clips) {
         auto it = m.byId.find(id);
-        if (it == m.byId.end() || it->second == top || !IsInside(it->second, top)) continue;
-        key += id + '\x03' + std::to_string(clip.rotation.value_or(0)) + (clip.visible.value_or(true) ? "v" : "h");
+        if (it == m.byId.end() || it->second == top || !IsInside(it->second, top))
+            continue;
+        key += id + '\x03' + std::to_string(clip.rotation.value_or(0))
+               + (clip.visible.value_or(true) ? "v" : "h");
     }
     for (const auto& [target, anims] : m.animations) {
-        if (!IsInside(NodeOf(target), top)) continue;
+        if (!IsInside(NodeOf(target), top))
+            continue;
         for (const Animation& a : anims) {
             key += '\x05';
             if (std::optional<std::vector<double>> v = a.ValueAt(state.time))
-                for (double d : *v) key += std::to_string(d) + ',';
+                for (double d : *v)
+                    key += std::to_string(d) + ',';
         }
     }
     if (!state.hoverId.empty()) {
         auto it = m.byId.find(state.hoverId);
-        if (it != m.byId.end() && IsInside(it->second, top)) key += "\x04hover:" + state.hoverId;
+        if (it != m.byId.end() && IsInside(it->second, top))
+            key += "\x04hover:" + state.hoverId;
     }
     return key;
 }
@@ -409,13 +474,15 @@ std::string LayeredRenderer::ContentKey(const Layer& layer, const MovieState& st
 namespace {
 
 // Keeps only the part of `full` that has ink; null when nothing was drawn.
-cairo_surface_t* CropToInk(cairo_surface_t* full, int& x, int& y) {
+cairo_surface_t* CropToInk(cairo_surface_t* full, int& x, int& y)
+{
     std::optional<Bounds> b = InkBounds(full);
     if (!b) {
         cairo_surface_destroy(full);
         return nullptr;
     }
-    if (b->w == cairo_image_surface_get_width(full) && b->h == cairo_image_surface_get_height(full)) return full;
+    if (b->w == cairo_image_surface_get_width(full) && b->h == cairo_image_surface_get_height(full))
+        return full;
     cairo_surface_t* cropped = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, b->w, b->h);
     cairo_t* cc = cairo_create(cropped);
     cairo_set_operator(cc, CAIRO_OPERATOR_SOURCE);
@@ -430,13 +497,16 @@ cairo_surface_t* CropToInk(cairo_surface_t* full, int& x, int& y) {
 
 } // namespace
 
-void LayeredRenderer::RenderStatic(Layer& layer, const FrameSpec& spec) {
+void LayeredRenderer::RenderStatic(Layer& layer, const FrameSpec& spec)
+{
     layer.surface.Reset();
     layer.valid = true;
     std::string svg = BuildStateDocument(*movie_, layer.nodes, MovieState{}, *this, {false});
     std::unique_ptr<SvgHandle> h = SvgHandle::Create(svg, baseFolder_);
-    if (!h) return;
-    cairo_surface_t* full = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, spec.width, spec.height);
+    if (!h)
+        return;
+    cairo_surface_t* full =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, spec.width, spec.height);
     cairo_t* cr = cairo_create(full);
     Affine m = StageToDevice(*movie_, spec);
     ClipToStage(cr, *movie_, m);
@@ -450,14 +520,18 @@ void LayeredRenderer::RenderStatic(Layer& layer, const FrameSpec& spec) {
     layer.surface.y = y;
 }
 
-void LayeredRenderer::RenderDynamic(Layer& layer, const FrameSpec& spec, const MovieState& state) {
+void LayeredRenderer::RenderDynamic(Layer& layer, const FrameSpec& spec, const MovieState& state)
+{
     layer.surface.Reset();
     layer.valid = true;
-    const Affine toDevice = layer.plain ? StageToDevice(*movie_, spec) * layer.plain->toRoot : Affine{};
+    const Affine toDevice =
+        layer.plain ? StageToDevice(*movie_, spec) * layer.plain->toRoot : Affine{};
     // Under a stretched transform librsvg spaces the glyphs its own way; only a uniform scale
     // takes the short road.
-    if (layer.plain && toDevice.b == 0 && toDevice.c == 0 && std::fabs(toDevice.a - toDevice.d) <= 1e-9 * std::fabs(toDevice.a)) {
-        if (!textPainter_) textPainter_ = std::make_unique<TextPainter>();
+    if (layer.plain && toDevice.b == 0 && toDevice.c == 0
+        && std::fabs(toDevice.a - toDevice.d) <= 1e-9 * std::fabs(toDevice.a)) {
+        if (!textPainter_)
+            textPainter_ = std::make_unique<TextPainter>();
         auto v = state.variables.find(layer.binding->variable);
         const std::string& value = v == state.variables.end() ? layer.binding->initial : v->second;
         int x = 0, y = 0;
@@ -468,10 +542,12 @@ void LayeredRenderer::RenderDynamic(Layer& layer, const FrameSpec& spec, const M
     }
     std::string svg = BuildStateDocument(*movie_, {layer.node}, state, *this, {false});
     std::unique_ptr<SvgHandle> h = SvgHandle::Create(svg, baseFolder_);
-    if (!h) return;
+    if (!h)
+        return;
     Affine m = StageToDevice(*movie_, spec);
     std::optional<Rect> ink = h->InkRect("", movie_->stage);
-    if (!ink || ink->empty()) return;
+    if (!ink || ink->empty())
+        return;
     Rect dev = m.MapRect(*ink);
     // librsvg measures text unscaled; drawn under a stretched transform it can come out wider.
     // Draw with room to spare and keep what has ink.
@@ -489,7 +565,8 @@ void LayeredRenderer::RenderDynamic(Layer& layer, const FrameSpec& spec, const M
         x0 = std::min(x0, 0.0);
         x1 = std::max(x1, static_cast<double>(spec.width));
     }
-    if (x1 <= x0 || y1 <= y0) return;
+    if (x1 <= x0 || y1 <= y0)
+        return;
     int w = static_cast<int>(x1 - x0), hgt = static_cast<int>(y1 - y0);
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, hgt);
     cairo_t* cr = cairo_create(s);
@@ -504,30 +581,38 @@ void LayeredRenderer::RenderDynamic(Layer& layer, const FrameSpec& spec, const M
     layer.surface.y = y;
 }
 
-bool LayeredRenderer::Visible(pugi::xml_node e, const MovieState& state) const {
+bool LayeredRenderer::Visible(pugi::xml_node e, const MovieState& state) const
+{
     const MovieDocument& m = *movie_;
     if (const char* id = e.attribute("id").as_string(nullptr)) {
         auto it = state.clips.find(id);
-        if (it != state.clips.end() && it->second.visible && !*it->second.visible) return false;
+        if (it != state.clips.end() && it->second.visible && !*it->second.visible)
+            return false;
     }
     for (const Condition& c : m.conditions)
-        if (c.element == e && !c.Holds(state.Variable(c.variable))) return false;
+        if (c.element == e && !c.Holds(state.Variable(c.variable)))
+            return false;
     return true;
 }
 
-std::optional<Affine> LayeredRenderer::HostRotation(pugi::xml_node e, const MovieState& state) {
+std::optional<Affine> LayeredRenderer::HostRotation(pugi::xml_node e, const MovieState& state)
+{
     const char* id = e.attribute("id").as_string(nullptr);
-    if (!id) return std::nullopt;
+    if (!id)
+        return std::nullopt;
     auto it = state.clips.find(id);
-    if (it == state.clips.end() || !it->second.rotation || std::fmod(*it->second.rotation, 360.0) == 0)
+    if (it == state.clips.end() || !it->second.rotation
+        || std::fmod(*it->second.rotation, 360.0) == 0)
         return std::nullopt;
     Affine toRoot = ParentToRoot(*movie_, e);
     std::optional<Affine> inv = toRoot.Inverse();
-    if (!inv) return std::nullopt;
+    if (!inv)
+        return std::nullopt;
     return toRoot * Affine::RotateAbout(*it->second.rotation, PivotOf(e)) * *inv;
 }
 
-void LayeredRenderer::Render(Frame& frame, const FrameSpec& spec, const MovieState& state) {
+void LayeredRenderer::Render(Frame& frame, const FrameSpec& spec, const MovieState& state)
+{
     frame.width = spec.width;
     frame.height = spec.height;
     frame.stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, spec.width);
@@ -536,15 +621,18 @@ void LayeredRenderer::Render(Frame& frame, const FrameSpec& spec, const MovieSta
         std::memset(frame.pixels.data(), 0, frame.pixels.size());
         return;
     }
-    if (!PlanMatches(state)) BuildPlan(state);
+    if (!PlanMatches(state))
+        BuildPlan(state);
     if (!(spec == spec_)) {
-        for (auto& l : layers_) l->valid = false;
+        for (auto& l : layers_)
+            l->valid = false;
         spec_ = spec;
     }
     const Affine m = StageToDevice(*movie_, spec);
     for (auto& l : layers_) {
         if (!l->dynamic) {
-            if (!l->valid) RenderStatic(*l, spec);
+            if (!l->valid)
+                RenderStatic(*l, spec);
             continue;
         }
         std::string key = ContentKey(*l, state);
@@ -557,16 +645,21 @@ void LayeredRenderer::Render(Frame& frame, const FrameSpec& spec, const MovieSta
     Compose(frame, spec, state, m);
 }
 
-void LayeredRenderer::Compose(Frame& frame, const FrameSpec& spec, const MovieState& state, const Affine& m) {
+void LayeredRenderer::Compose(Frame& frame, const FrameSpec& spec, const MovieState& state,
+                              const Affine& m)
+{
     // Straight pixman: cairo's per-paint set-up costs more than a small layer's pixels.
-    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, spec.width, spec.height,
-                                                   reinterpret_cast<uint32_t*>(frame.pixels.data()), frame.stride);
+    pixman_image_t* dst =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, spec.width, spec.height,
+                                 reinterpret_cast<uint32_t*>(frame.pixels.data()), frame.stride);
     // Only the stage shows (turned clips could otherwise reach beyond it).
     const Rect stageRect = m.MapRect(movie_->stage);
     const int cx0 = std::max(0, static_cast<int>(std::floor(stageRect.x + 1e-6)));
     const int cy0 = std::max(0, static_cast<int>(std::floor(stageRect.y + 1e-6)));
-    const int cx1 = std::min(spec.width, static_cast<int>(std::ceil(stageRect.x + stageRect.width - 1e-6)));
-    const int cy1 = std::min(spec.height, static_cast<int>(std::ceil(stageRect.y + stageRect.height - 1e-6)));
+    const int cx1 =
+        std::min(spec.width, static_cast<int>(std::ceil(stageRect.x + stageRect.width - 1e-6)));
+    const int cy1 =
+        std::min(spec.height, static_cast<int>(std::ceil(stageRect.y + stageRect.height - 1e-6)));
     auto clipped = [&](double x0, double y0, double x1, double y1, int out[4]) {
         out[0] = std::max(cx0, static_cast<int>(std::floor(x0)));
         out[1] = std::max(cy0, static_cast<int>(std::floor(y0)));
@@ -576,38 +669,50 @@ void LayeredRenderer::Compose(Frame& frame, const FrameSpec& spec, const MovieSt
     };
     bool cleared = false;
     auto clear = [&] {
-        if (!cleared) std::memset(frame.pixels.data(), 0, frame.pixels.size());
+        if (!cleared)
+            std::memset(frame.pixels.data(), 0, frame.pixels.size());
         cleared = true;
     };
     bool first = true;
     for (auto& l : layers_) {
         pixman_image_t* src = l->surface.Image();
-        if (!src) continue;
+        if (!src)
+            continue;
         const int sw = pixman_image_get_width(src), sh = pixman_image_get_height(src);
         std::optional<Affine> rotation;
         if (l->dynamic && l->node != movie_->root) {
-            if (!Visible(l->node, state)) continue;
+            if (!Visible(l->node, state))
+                continue;
             rotation = HostRotation(l->node, state);
         }
         int box[4];
         if (rotation) {
             std::optional<Affine> mi = m.Inverse();
-            if (!mi) continue;
+            if (!mi)
+                continue;
             const Affine x = m * *rotation * *mi;
             std::optional<Affine> xi = x.Inverse();
-            if (!xi) continue;
-            Rect placed = x.MapRect({static_cast<double>(l->surface.x), static_cast<double>(l->surface.y),
-                                     static_cast<double>(sw), static_cast<double>(sh)});
-            if (!clipped(placed.x - 1, placed.y - 1, placed.x + placed.width + 1, placed.y + placed.height + 1, box))
+            if (!xi)
+                continue;
+            Rect placed =
+                x.MapRect({static_cast<double>(l->surface.x), static_cast<double>(l->surface.y),
+                           static_cast<double>(sw), static_cast<double>(sh)});
+            if (!clipped(placed.x - 1, placed.y - 1, placed.x + placed.width + 1,
+                         placed.y + placed.height + 1, box))
                 continue;
             // Device pixel -> the layer's own pixel.
             const Affine back = Affine::Translate(-l->surface.x, -l->surface.y) * *xi;
             pixman_f_transform ft;
             pixman_f_transform_init_identity(&ft);
-            ft.m[0][0] = back.a; ft.m[0][1] = back.c; ft.m[0][2] = back.e;
-            ft.m[1][0] = back.b; ft.m[1][1] = back.d; ft.m[1][2] = back.f;
+            ft.m[0][0] = back.a;
+            ft.m[0][1] = back.c;
+            ft.m[0][2] = back.e;
+            ft.m[1][0] = back.b;
+            ft.m[1][1] = back.d;
+            ft.m[1][2] = back.f;
             pixman_transform_t t;
-            if (!pixman_transform_from_pixman_f_transform(&t, &ft)) continue;
+            if (!pixman_transform_from_pixman_f_transform(&t, &ft))
+                continue;
             pixman_image_set_transform(src, &t);
             pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
             pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
@@ -615,8 +720,8 @@ void LayeredRenderer::Compose(Frame& frame, const FrameSpec& spec, const MovieSt
             // A turned hand is thin and its box mostly empty: composite it in bands of rows,
             // each only as wide as the turned rectangle is in that band.
             const double sx0 = l->surface.x, sy0 = l->surface.y;
-            const Point quad[4] = {x.Apply({sx0, sy0}), x.Apply({sx0 + sw, sy0}), x.Apply({sx0 + sw, sy0 + sh}),
-                                   x.Apply({sx0, sy0 + sh})};
+            const Point quad[4] = {x.Apply({sx0, sy0}), x.Apply({sx0 + sw, sy0}),
+                                   x.Apply({sx0 + sw, sy0 + sh}), x.Apply({sx0, sy0 + sh})};
             constexpr int kBand = 16;
             for (int y0 = box[1]; y0 < box[3]; y0 += kBand) {
                 const int y1 = std::min(box[3], y0 + kBand);
@@ -628,13 +733,16 @@ void LayeredRenderer::Compose(Frame& frame, const FrameSpec& spec, const MovieSt
                     double ta = 0, tb = 1;
                     const double dy = q.y - p.y;
                     if (std::fabs(dy) < 1e-12) {
-                        if (p.y < y0 - 1 || p.y > y1 + 1) continue;
+                        if (p.y < y0 - 1 || p.y > y1 + 1)
+                            continue;
                     } else {
                         double t0 = (y0 - 1 - p.y) / dy, t1 = (y1 + 1 - p.y) / dy;
-                        if (t0 > t1) std::swap(t0, t1);
+                        if (t0 > t1)
+                            std::swap(t0, t1);
                         ta = std::max(ta, t0);
                         tb = std::min(tb, t1);
-                        if (ta > tb) continue;
+                        if (ta > tb)
+                            continue;
                     }
                     for (double t : {ta, tb}) {
                         const double ex = p.x + (q.x - p.x) * t;
@@ -642,19 +750,22 @@ void LayeredRenderer::Compose(Frame& frame, const FrameSpec& spec, const MovieSt
                         hi = std::max(hi, ex);
                     }
                 }
-                if (lo > hi) continue;
+                if (lo > hi)
+                    continue;
                 const int bx0 = std::max(box[0], static_cast<int>(std::floor(lo)) - 1);
                 const int bx1 = std::min(box[2], static_cast<int>(std::ceil(hi)) + 1);
-                if (bx1 <= bx0) continue;
-                pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, bx0, y0, 0, 0, bx0, y0, bx1 - bx0,
-                                         y1 - y0);
+                if (bx1 <= bx0)
+                    continue;
+                pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, bx0, y0, 0, 0, bx0, y0,
+                                         bx1 - bx0, y1 - y0);
             }
             pixman_image_set_transform(src, nullptr);
             pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
             first = false;
             continue;
         }
-        if (!clipped(l->surface.x, l->surface.y, l->surface.x + sw, l->surface.y + sh, box)) continue;
+        if (!clipped(l->surface.x, l->surface.y, l->surface.x + sw, l->surface.y + sh, box))
+            continue;
         // The lowest layer replaces the previous frame outright: copied in, the rest cleared.
         const bool replaces = first && !cleared;
         if (replaces) {
@@ -666,7 +777,8 @@ void LayeredRenderer::Compose(Frame& frame, const FrameSpec& spec, const MovieSt
                 std::memset(px + stride * y + static_cast<size_t>(box[2]) * 4, 0,
                             static_cast<size_t>(spec.width - box[2]) * 4);
             }
-            std::memset(px + stride * box[3], 0, stride * static_cast<size_t>(spec.height - box[3]));
+            std::memset(px + stride * box[3], 0,
+                        stride * static_cast<size_t>(spec.height - box[3]));
         }
         pixman_image_composite32(replaces ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, src, nullptr, dst,
                                  box[0] - l->surface.x, box[1] - l->surface.y, 0, 0, box[0], box[1],
@@ -678,36 +790,44 @@ void LayeredRenderer::Compose(Frame& frame, const FrameSpec& spec, const MovieSt
     pixman_image_unref(dst);
 }
 
-std::optional<CommandTarget> LayeredRenderer::Hit(double x, double y, const MovieState& state) {
-    if (!movie_ || spec_.width <= 0) return std::nullopt;
+std::optional<CommandTarget> LayeredRenderer::Hit(double x, double y, const MovieState& state)
+{
+    if (!movie_ || spec_.width <= 0)
+        return std::nullopt;
     const MovieDocument& m = *movie_;
     std::optional<Affine> toStage = StageToDevice(m, spec_).Inverse();
-    if (!toStage) return std::nullopt;
+    if (!toStage)
+        return std::nullopt;
     const Point stagePoint = toStage->Apply({x, y});
     Rect stage = m.stage;
-    if (stagePoint.x < stage.x || stagePoint.y < stage.y || stagePoint.x > stage.x + stage.width ||
-        stagePoint.y > stage.y + stage.height)
+    if (stagePoint.x < stage.x || stagePoint.y < stage.y || stagePoint.x > stage.x + stage.width
+        || stagePoint.y > stage.y + stage.height)
         return std::nullopt;
     for (auto it = m.commands.rbegin(); it != m.commands.rend(); ++it) {
         pugi::xml_node e = it->element;
-        if (!e.attribute("id")) continue;
+        if (!e.attribute("id"))
+            continue;
         std::vector<pugi::xml_node> chain;
         bool shown = true;
         for (pugi::xml_node p = e; p && p != m.root; p = p.parent()) {
             chain.push_back(p);
-            if (!Visible(p, state)) shown = false;
+            if (!Visible(p, state))
+                shown = false;
         }
-        if (!shown) continue;
+        if (!shown)
+            continue;
         // Undo the host's rotations, outermost first.
         Point q = stagePoint;
         for (auto c = chain.rbegin(); c != chain.rend(); ++c) {
             if (std::optional<Affine> r = HostRotation(*c, state))
-                if (std::optional<Affine> ri = r->Inverse()) q = ri->Apply(q);
+                if (std::optional<Affine> ri = r->Inverse())
+                    q = ri->Apply(q);
         }
         auto cached = logicalRects_.find(KeyOf(e));
         if (cached == logicalRects_.end()) {
             std::optional<Rect> r;
-            if (SvgHandle* h = BaseHandle()) r = h->LogicalRect(e.attribute("id").as_string(), m.stage);
+            if (SvgHandle* h = BaseHandle())
+                r = h->LogicalRect(e.attribute("id").as_string(), m.stage);
             cached = logicalRects_.emplace(KeyOf(e), r).first;
         }
         const std::optional<Rect>& r = cached->second;

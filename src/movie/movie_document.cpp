@@ -20,68 +20,92 @@ constexpr const char* kSvgNs = "http://www.w3.org/2000/svg";
 constexpr const char* kZmNs = "urn:zentrik:movie";
 constexpr const char* kInkscapeNs = "http://www.inkscape.org/namespaces/inkscape";
 
-const std::unordered_set<std::string_view>& RenderedNames() {
+const std::unordered_set<std::string_view>& RenderedNames()
+{
     static const std::unordered_set<std::string_view> names = {
-        "g", "svg", "a", "switch", "path", "rect", "circle", "ellipse", "line", "polyline",
-        "polygon", "text", "image", "use"};
+        "g",       "svg",  "a",        "switch",  "path", "rect",  "circle",
+        "ellipse", "line", "polyline", "polygon", "text", "image", "use"};
     return names;
 }
 
 // SMIL clock values: "3s", "500ms", "1.5min", "2h", "4" (seconds).
-std::optional<double> ParseClock(std::string_view text) {
+std::optional<double> ParseClock(std::string_view text)
+{
     std::string s = Trim(text);
-    if (s.empty()) return std::nullopt;
+    if (s.empty())
+        return std::nullopt;
     double scale = 1;
     auto ends = [&](std::string_view suffix) {
-        return s.size() > suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+        return s.size() > suffix.size()
+               && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
     };
-    if (ends("ms")) { scale = 0.001; s.resize(s.size() - 2); }
-    else if (ends("min")) { scale = 60; s.resize(s.size() - 3); }
-    else if (ends("s")) { s.resize(s.size() - 1); }
-    else if (ends("h")) { scale = 3600; s.resize(s.size() - 1); }
+    if (ends("ms")) {
+        scale = 0.001;
+        s.resize(s.size() - 2);
+    } else if (ends("min")) {
+        scale = 60;
+        s.resize(s.size() - 3);
+    } else if (ends("s")) {
+        s.resize(s.size() - 1);
+    } else if (ends("h")) {
+        scale = 3600;
+        s.resize(s.size() - 1);
+    }
     char* end = nullptr;
     double v = std::strtod(s.c_str(), &end);
-    if (end == s.c_str() || *end != '\0' || !std::isfinite(v)) return std::nullopt;
+    if (end == s.c_str() || *end != '\0' || !std::isfinite(v))
+        return std::nullopt;
     return v * scale;
 }
 
-std::vector<double> ParseNumbers(std::string_view text) {
+std::vector<double> ParseNumbers(std::string_view text)
+{
     std::vector<double> out;
     std::string s(text);
     for (char& ch : s)
-        if (ch == ',') ch = ' ';
+        if (ch == ',')
+            ch = ' ';
     std::istringstream in(s);
     double v;
     while (in >> v) {
-        if (!std::isfinite(v)) return {};
+        if (!std::isfinite(v))
+            return {};
         out.push_back(v);
     }
     return out;
 }
 
-std::vector<std::string> SplitSemicolons(std::string_view text) {
+std::vector<std::string> SplitSemicolons(std::string_view text)
+{
     std::vector<std::string> parts;
     size_t start = 0;
     while (start <= text.size()) {
         size_t pos = text.find(';', start);
-        if (pos == std::string_view::npos) pos = text.size();
+        if (pos == std::string_view::npos)
+            pos = text.size();
         std::string part = Trim(text.substr(start, pos - start));
-        if (!part.empty()) parts.push_back(part);
+        if (!part.empty())
+            parts.push_back(part);
         start = pos + 1;
     }
     return parts;
 }
 
-std::optional<Animation> ParseAnimation(const MovieDocument& m, pugi::xml_node a) {
+std::optional<Animation> ParseAnimation(const MovieDocument& m, pugi::xml_node a)
+{
     std::string_view name = m.LocalName(a);
     Animation anim;
     std::string attr = a.attribute("attributeName").as_string();
     if (name == "animateTransform" && attr == "transform") {
         std::string type = a.attribute("type").as_string("translate");
-        if (type == "rotate") anim.kind = Animation::Kind::Rotate;
-        else if (type == "translate") anim.kind = Animation::Kind::Translate;
-        else if (type == "scale") anim.kind = Animation::Kind::Scale;
-        else return std::nullopt;
+        if (type == "rotate")
+            anim.kind = Animation::Kind::Rotate;
+        else if (type == "translate")
+            anim.kind = Animation::Kind::Translate;
+        else if (type == "scale")
+            anim.kind = Animation::Kind::Scale;
+        else
+            return std::nullopt;
     } else if (name == "animate" && attr == "opacity") {
         anim.kind = Animation::Kind::Opacity;
     } else {
@@ -90,22 +114,27 @@ std::optional<Animation> ParseAnimation(const MovieDocument& m, pugi::xml_node a
     if (pugi::xml_attribute values = a.attribute("values")) {
         for (const std::string& v : SplitSemicolons(values.as_string())) {
             std::vector<double> nums = ParseNumbers(v);
-            if (nums.empty()) return std::nullopt;
+            if (nums.empty())
+                return std::nullopt;
             anim.keyframes.push_back(std::move(nums));
         }
     } else {
         std::vector<double> from = ParseNumbers(a.attribute("from").as_string());
         std::vector<double> to = ParseNumbers(a.attribute("to").as_string());
-        if (from.empty() || to.empty()) return std::nullopt;
+        if (from.empty() || to.empty())
+            return std::nullopt;
         anim.keyframes = {std::move(from), std::move(to)};
     }
-    if (anim.keyframes.empty()) return std::nullopt;
+    if (anim.keyframes.empty())
+        return std::nullopt;
     std::optional<double> dur = ParseClock(a.attribute("dur").as_string());
-    if (!dur || *dur <= 0) return std::nullopt;
+    if (!dur || *dur <= 0)
+        return std::nullopt;
     anim.dur = *dur;
     std::string begin = a.attribute("begin").as_string("0s");
     std::optional<double> b = ParseClock(begin);
-    if (!b) return std::nullopt; // event-based begins never start here
+    if (!b)
+        return std::nullopt; // event-based begins never start here
     anim.begin = *b;
     std::string repeat = Trim(a.attribute("repeatCount").as_string("1"));
     if (repeat == "indefinite") {
@@ -122,21 +151,29 @@ std::optional<Animation> ParseAnimation(const MovieDocument& m, pugi::xml_node a
 
 } // namespace
 
-double Animation::ActiveEnd() const { return begin + dur * repeat; }
+double Animation::ActiveEnd() const
+{
+    return begin + dur * repeat;
+}
 
-std::optional<std::vector<double>> Animation::ValueAt(double t) const {
-    if (t < begin || keyframes.empty()) return std::nullopt;
+std::optional<std::vector<double>> Animation::ValueAt(double t) const
+{
+    if (t < begin || keyframes.empty())
+        return std::nullopt;
     double local = t - begin;
     double fraction;
     if (local >= dur * repeat) {
-        if (!freeze) return std::nullopt;
+        if (!freeze)
+            return std::nullopt;
         double whole;
         fraction = std::modf(repeat, &whole);
-        if (fraction == 0) fraction = 1;
+        if (fraction == 0)
+            fraction = 1;
     } else {
         fraction = std::fmod(local, dur) / dur;
     }
-    if (keyframes.size() == 1) return keyframes[0];
+    if (keyframes.size() == 1)
+        return keyframes[0];
     double pos = fraction * static_cast<double>(keyframes.size() - 1);
     size_t i = std::min(static_cast<size_t>(pos), keyframes.size() - 2);
     double w = pos - static_cast<double>(i);
@@ -152,8 +189,10 @@ std::optional<std::vector<double>> Animation::ValueAt(double t) const {
     return out;
 }
 
-std::string_view MovieDocument::LocalName(pugi::xml_node n) const {
-    if (n.type() != pugi::node_element) return {};
+std::string_view MovieDocument::LocalName(pugi::xml_node n) const
+{
+    if (n.type() != pugi::node_element)
+        return {};
     std::string_view name = n.name();
     if (svgPrefix.empty()) {
         return name.find(':') == std::string_view::npos ? name : std::string_view{};
@@ -163,63 +202,77 @@ std::string_view MovieDocument::LocalName(pugi::xml_node n) const {
     return {};
 }
 
-bool MovieDocument::IsRendered(pugi::xml_node n) const {
+bool MovieDocument::IsRendered(pugi::xml_node n) const
+{
     return RenderedNames().count(LocalName(n)) != 0;
 }
 
-bool MovieDocument::IsDrawn(pugi::xml_node n) const {
-    if (!IsRendered(n)) return false;
+bool MovieDocument::IsDrawn(pugi::xml_node n) const
+{
+    if (!IsRendered(n))
+        return false;
     for (pugi::xml_node p = n.parent(); p && p != root; p = p.parent())
-        if (!IsRendered(p)) return false;
+        if (!IsRendered(p))
+            return false;
     return true;
 }
 
-std::optional<std::string> MovieDocument::InitialValue(const std::string& variable) const {
+std::optional<std::string> MovieDocument::InitialValue(const std::string& variable) const
+{
     for (const TextBinding& t : texts)
-        if (t.variable == variable) return t.initial;
+        if (t.variable == variable)
+            return t.initial;
     return std::nullopt;
 }
 
-std::string MovieDocument::Serialize() const {
+std::string MovieDocument::Serialize() const
+{
     std::ostringstream out;
     doc.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     return out.str();
 }
 
-LoadOutcome LoadMovieFile(const std::string& path) {
+LoadOutcome LoadMovieFile(const std::string& path)
+{
     // A FIFO or device would block or never end; only regular files are movies.
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
-        return {nullptr, std::filesystem::exists(path, ec) ? path + " is not a regular file" : "cannot open " + path};
+        return {nullptr, std::filesystem::exists(path, ec) ? path + " is not a regular file"
+                                                           : "cannot open " + path};
     }
     std::ifstream in(path, std::ios::binary);
-    if (!in) return {nullptr, "cannot open " + path};
+    if (!in)
+        return {nullptr, "cannot open " + path};
     in.seekg(0, std::ios::end);
     std::streamoff size = in.tellg();
-    if (size < 0) return {nullptr, "cannot read " + path};
+    if (size < 0)
+        return {nullptr, "cannot read " + path};
     if (static_cast<std::size_t>(size) > kMaxMovieBytes)
         return {nullptr, "movie is larger than " + std::to_string(kMaxMovieBytes >> 20) + " MiB"};
     in.seekg(0, std::ios::beg);
     std::string bytes(static_cast<std::size_t>(size), '\0');
-    if (size > 0 && !in.read(bytes.data(), size)) return {nullptr, "cannot read " + path};
+    if (size > 0 && !in.read(bytes.data(), size))
+        return {nullptr, "cannot read " + path};
     return LoadMovieBytes(bytes);
 }
 
-LoadOutcome LoadMovieBytes(std::string_view bytes) {
+LoadOutcome LoadMovieBytes(std::string_view bytes)
+{
     if (bytes.size() > kMaxMovieBytes)
         return {nullptr, "movie is larger than " + std::to_string(kMaxMovieBytes >> 20) + " MiB"};
-    if (bytes.empty()) return {nullptr, "movie file is empty"};
-    if (bytes.size() >= 3 && (bytes.substr(0, 3) == "FWS" || bytes.substr(0, 3) == "CWS" ||
-                              bytes.substr(0, 3) == "ZWS"))
+    if (bytes.empty())
+        return {nullptr, "movie file is empty"};
+    if (bytes.size() >= 3
+        && (bytes.substr(0, 3) == "FWS" || bytes.substr(0, 3) == "CWS"
+            || bytes.substr(0, 3) == "ZWS"))
         return {nullptr, "a Flash file, not an SVG movie"};
 
     auto m = std::make_shared<MovieDocument>();
-    pugi::xml_parse_result parsed =
-        m->doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_doctype,
-                           pugi::encoding_utf8);
+    pugi::xml_parse_result parsed = m->doc.load_buffer(
+        bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_doctype, pugi::encoding_utf8);
     if (!parsed)
-        return {nullptr, std::string("not a well-formed XML document: ") + parsed.description() +
-                             " at byte " + std::to_string(parsed.offset)};
+        return {nullptr, std::string("not a well-formed XML document: ") + parsed.description()
+                             + " at byte " + std::to_string(parsed.offset)};
 
     // Entity definitions are never honoured anywhere (no expansion bombs, no external entities).
     for (pugi::xml_node n = m->doc.first_child(); n;) {
@@ -234,7 +287,8 @@ LoadOutcome LoadMovieBytes(std::string_view bytes) {
     }
 
     m->root = m->doc.document_element();
-    if (!m->root) return {nullptr, "document has no root element"};
+    if (!m->root)
+        return {nullptr, "document has no root element"};
 
     // Namespace prefixes as the root declares them.
     std::string rootName = m->root.name();
@@ -242,16 +296,22 @@ LoadOutcome LoadMovieBytes(std::string_view bytes) {
     for (pugi::xml_attribute a : m->root.attributes()) {
         std::string_view name = a.name();
         std::string_view value = a.value();
-        if (name == "xmlns" && value == kSvgNs) svgDefault = true;
+        if (name == "xmlns" && value == kSvgNs)
+            svgDefault = true;
         if (name.substr(0, 6) == "xmlns:") {
             std::string prefix = std::string(name.substr(6)) + ":";
-            if (value == kZmNs) m->zmPrefix = prefix;
-            if (value == kInkscapeNs) m->inkscapePrefix = prefix;
-            if (value == kSvgNs && rootName.rfind(prefix, 0) == 0) m->svgPrefix = prefix;
+            if (value == kZmNs)
+                m->zmPrefix = prefix;
+            if (value == kInkscapeNs)
+                m->inkscapePrefix = prefix;
+            if (value == kSvgNs && rootName.rfind(prefix, 0) == 0)
+                m->svgPrefix = prefix;
         }
     }
-    if (!svgDefault && m->svgPrefix.empty()) return {nullptr, "root element is not in the SVG namespace"};
-    if (m->LocalName(m->root) != "svg") return {nullptr, "root element is not <svg>"};
+    if (!svgDefault && m->svgPrefix.empty())
+        return {nullptr, "root element is not in the SVG namespace"};
+    if (m->LocalName(m->root) != "svg")
+        return {nullptr, "root element is not <svg>"};
 
     // Size and depth limits before anything walks the tree recursively.
     {
@@ -261,7 +321,8 @@ LoadOutcome LoadMovieBytes(std::string_view bytes) {
         while (n) {
             if (n.type() == pugi::node_element) {
                 if (++count > kMaxElements)
-                    return {nullptr, "movie has more than " + std::to_string(kMaxElements) + " elements"};
+                    return {nullptr,
+                            "movie has more than " + std::to_string(kMaxElements) + " elements"};
             }
             if (n.first_child()) {
                 n = n.first_child();
@@ -273,7 +334,8 @@ LoadOutcome LoadMovieBytes(std::string_view bytes) {
                 n = n.parent();
                 --depth;
             }
-            if (!n || n == m->root) break;
+            if (!n || n == m->root)
+                break;
             n = n.next_sibling();
         }
     }
@@ -283,17 +345,19 @@ LoadOutcome LoadMovieBytes(std::string_view bytes) {
     std::optional<double> h = ParseLength(m->root.attribute("height").as_string());
     if (pugi::xml_attribute vb = m->root.attribute("viewBox")) {
         std::vector<double> v = ParseNumbers(vb.as_string());
-        if (v.size() != 4 || !(v[2] > 0) || !(v[3] > 0)) return {nullptr, "viewBox is malformed"};
+        if (v.size() != 4 || !(v[2] > 0) || !(v[3] > 0))
+            return {nullptr, "viewBox is malformed"};
         m->stage = {v[0], v[1], v[2], v[3]};
     } else if (w && h && *w > 0 && *h > 0) {
         m->stage = {0, 0, *w, *h};
     } else {
         return {nullptr, "movie has neither a viewBox nor a width and height"};
     }
-    if (m->stage.width > 1e6 || m->stage.height > 1e6 || std::fabs(m->stage.x) > 1e6 ||
-        std::fabs(m->stage.y) > 1e6)
+    if (m->stage.width > 1e6 || m->stage.height > 1e6 || std::fabs(m->stage.x) > 1e6
+        || std::fabs(m->stage.y) > 1e6)
         return {nullptr, "stage is unreasonably large"};
-    if (m->stage.width < 1e-3 || m->stage.height < 1e-3) return {nullptr, "stage is unreasonably small"};
+    if (m->stage.width < 1e-3 || m->stage.height < 1e-3)
+        return {nullptr, "stage is unreasonably small"};
     m->naturalWidth = (w && *w > 0 && *w <= 1e5) ? *w : m->stage.width;
     m->naturalHeight = (h && *h > 0 && *h <= 1e5) ? *h : m->stage.height;
 
@@ -303,10 +367,16 @@ LoadOutcome LoadMovieBytes(std::string_view bytes) {
         "var", "visible-if", "command", "arg", "pivot", "onload", "onload-arg"};
     std::vector<pugi::xml_node> order;
     for (pugi::xml_node n = m->root; n;) {
-        if (n.type() == pugi::node_element) order.push_back(n);
-        if (n.first_child()) { n = n.first_child(); continue; }
-        while (n && n != m->root && !n.next_sibling()) n = n.parent();
-        if (!n || n == m->root) break;
+        if (n.type() == pugi::node_element)
+            order.push_back(n);
+        if (n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n && n != m->root && !n.next_sibling())
+            n = n.parent();
+        if (!n || n == m->root)
+            break;
         n = n.next_sibling();
     }
     for (pugi::xml_node n : order) {
@@ -319,13 +389,16 @@ LoadOutcome LoadMovieBytes(std::string_view bytes) {
         m->paintIndex[KeyOf(n)] = static_cast<int>(i);
         if (n != m->root && m->IsRendered(n) && !n.attribute("id")) {
             std::string id;
-            do { id = "zm-auto-" + std::to_string(++autoId); } while (m->byId.count(id));
+            do {
+                id = "zm-auto-" + std::to_string(++autoId);
+            } while (m->byId.count(id));
             n.append_attribute("id") = id.c_str();
             m->byId.emplace(id, n);
         }
         for (pugi::xml_attribute a : n.attributes()) {
             std::string_view name = a.name();
-            if (name.rfind(m->zmPrefix, 0) != 0) continue;
+            if (name.rfind(m->zmPrefix, 0) != 0)
+                continue;
             std::string_view local = name.substr(m->zmPrefix.size());
             bool rootOnly = local == "onload" || local == "onload-arg";
             if (!known.count(local) || (rootOnly && n != m->root))
@@ -342,20 +415,21 @@ LoadOutcome LoadMovieBytes(std::string_view bytes) {
                 while (true) {
                     bool hasText = false;
                     for (pugi::xml_node c : carrier.children())
-                        if ((c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) &&
-                            !Trim(c.value()).empty())
+                        if ((c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
+                            && !Trim(c.value()).empty())
                             hasText = true;
                     pugi::xml_node span = carrier.find_child(
                         [&](pugi::xml_node c) { return m->LocalName(c) == "tspan"; });
-                    if (hasText || !span) break;
+                    if (hasText || !span)
+                        break;
                     carrier = span;
                 }
                 t.carrier = carrier;
                 t.initial = carrier.text().get();
                 m->texts.push_back(std::move(t));
             } else {
-                m->unknownAttributes.push_back(std::string(var.name()) + " on <" + n.name() +
-                                               "> (only text and tspan show variables)");
+                m->unknownAttributes.push_back(std::string(var.name()) + " on <" + n.name()
+                                               + "> (only text and tspan show variables)");
             }
         }
         if (pugi::xml_attribute cond = n.attribute(m->Zm("visible-if").c_str())) {
@@ -372,7 +446,8 @@ LoadOutcome LoadMovieBytes(std::string_view bytes) {
             m->conditions.push_back(std::move(c));
         }
         if (pugi::xml_attribute cmd = n.attribute(m->Zm("command").c_str())) {
-            m->commands.push_back({n, cmd.as_string(), n.attribute(m->Zm("arg").c_str()).as_string()});
+            m->commands.push_back(
+                {n, cmd.as_string(), n.attribute(m->Zm("arg").c_str()).as_string()});
         }
         if (local == "animateTransform" || local == "animate") {
             pugi::xml_node target = n.parent();
@@ -388,16 +463,19 @@ LoadOutcome LoadMovieBytes(std::string_view bytes) {
         }
         if (local == "style") {
             m->styleSheet = true;
-            if (std::string_view(n.text().get()).find("zm-hover") != std::string_view::npos) m->hoverStyled = true;
+            if (std::string_view(n.text().get()).find("zm-hover") != std::string_view::npos)
+                m->hoverStyled = true;
         }
     }
     if (pugi::xml_attribute onload = m->root.attribute(m->Zm("onload").c_str()))
-        m->onload = std::make_pair(std::string(onload.as_string()),
-                                   std::string(m->root.attribute(m->Zm("onload-arg").c_str()).as_string()));
+        m->onload =
+            std::make_pair(std::string(onload.as_string()),
+                           std::string(m->root.attribute(m->Zm("onload-arg").c_str()).as_string()));
 
     // librsvg must accept the document as well.
     std::string err;
-    if (!SvgHandle::Validate(m->Serialize(), &err)) return {nullptr, "SVG not accepted: " + err};
+    if (!SvgHandle::Validate(m->Serialize(), &err))
+        return {nullptr, "SVG not accepted: " + err};
     return {std::move(m), {}};
 }
 

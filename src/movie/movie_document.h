@@ -21,7 +21,10 @@ inline constexpr std::size_t kMaxElements = 100000;
 inline constexpr int kMaxDepth = 100;
 
 using NodeKey = const void*;
-inline NodeKey KeyOf(pugi::xml_node n) { return n.internal_object(); }
+inline NodeKey KeyOf(pugi::xml_node n)
+{
+    return n.internal_object();
+}
 
 struct Animation {
     enum class Kind { Rotate, Translate, Scale, Opacity };
@@ -50,7 +53,8 @@ struct Condition {
     pugi::xml_node element;
     std::string variable;
     std::optional<std::string> value; // nothing: shown while the variable is not empty
-    bool Holds(const std::string& current) const {
+    bool Holds(const std::string& current) const
+    {
         return value ? current == *value : !current.empty();
     }
 };
@@ -65,23 +69,23 @@ class MovieDocument {
 public:
     pugi::xml_document doc;
     pugi::xml_node root;
-    Rect stage;                  // the viewBox (else 0 0 width height), in user units
-    double naturalWidth = 0;     // width and height as declared, CSS pixels
+    Rect stage;              // the viewBox (else 0 0 width height), in user units
+    double naturalWidth = 0; // width and height as declared, CSS pixels
     double naturalHeight = 0;
     std::string zmPrefix = "zm:";
     std::string inkscapePrefix = "inkscape:";
-    std::string svgPrefix;       // "" when SVG is the default namespace
+    std::string svgPrefix; // "" when SVG is the default namespace
 
     std::unordered_map<std::string, pugi::xml_node> byId;
     std::unordered_map<NodeKey, int> paintIndex; // document order of every element
     std::vector<TextBinding> texts;
     std::vector<Condition> conditions;
-    std::vector<CommandTarget> commands;         // in paint order
+    std::vector<CommandTarget> commands; // in paint order
     std::unordered_map<NodeKey, std::vector<Animation>> animations;
     std::optional<std::pair<std::string, std::string>> onload;
-    bool styleSheet = false;                     // the movie has a <style> element
-    bool hoverStyled = false;                    // a style sheet mentions the hover class
-    std::vector<std::string> unknownAttributes;  // our namespace's attributes we do not know
+    bool styleSheet = false;                    // the movie has a <style> element
+    bool hoverStyled = false;                   // a style sheet mentions the hover class
+    std::vector<std::string> unknownAttributes; // our namespace's attributes we do not know
 
     // The local SVG name of an element ("" for foreign elements).
     std::string_view LocalName(pugi::xml_node n) const;

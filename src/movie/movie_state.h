@@ -20,7 +20,8 @@ struct MovieState {
     double time = 0;                                        // seconds of movie time
 
     // A variable's value as conditions see it ("" until set).
-    std::string Variable(const std::string& name) const {
+    std::string Variable(const std::string& name) const
+    {
         auto it = variables.find(name);
         return it == variables.end() ? std::string() : it->second;
     }

@@ -43,8 +43,8 @@ public:
 
     // Draws `value` into a new surface that holds just its ink; `toDevice` maps the text's user
     // space to device pixels. Null when there is nothing to draw.
-    cairo_surface_t* Draw(const PlainText& text, const std::string& value, const Affine& toDevice, int& x,
-                          int& y);
+    cairo_surface_t* Draw(const PlainText& text, const std::string& value, const Affine& toDevice,
+                          int& x, int& y);
 
 private:
     PangoContext* context_;

@@ -17,15 +17,19 @@ namespace {
 constexpr double kAnimationFrameSeconds = 1.0 / 30.0;
 constexpr int kMaxFrameSide = 16384;
 
-double SteadySeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+double SteadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
-bool AnimatesAt(const MovieDocument& m, double t) {
+bool AnimatesAt(const MovieDocument& m, double t)
+{
     for (const auto& [target, anims] : m.animations) {
         (void)target;
         for (const Animation& a : anims)
-            if (t < a.ActiveEnd()) return true;
+            if (t < a.ActiveEnd())
+                return true;
     }
     return false;
 }
@@ -60,37 +64,47 @@ struct Player::Impl {
 
     double MovieTimeLocked() const { return (playing ? now() : pausedAt) - origin; }
 
-    bool AnimatingLocked() const {
-        return movie && playing && !movie->animations.empty() && AnimatesAt(*movie, MovieTimeLocked());
+    bool AnimatingLocked() const
+    {
+        return movie && playing && !movie->animations.empty()
+               && AnimatesAt(*movie, MovieTimeLocked());
     }
 
-    bool NeedsRenderLocked() const {
-        if (dirty) return true;
-        if (AnimatingLocked()) return MovieTimeLocked() - lastRenderedTime >= kAnimationFrameSeconds;
+    bool NeedsRenderLocked() const
+    {
+        if (dirty)
+            return true;
+        if (AnimatingLocked())
+            return MovieTimeLocked() - lastRenderedTime >= kAnimationFrameSeconds;
         return false;
     }
 
     // Marks a change and tells the host (outside the lock).
-    void Changed(std::unique_lock<std::mutex>& lock) {
+    void Changed(std::unique_lock<std::mutex>& lock)
+    {
         dirty = true;
         std::function<void()> n = notify;
         lock.unlock();
-        if (n) n();
+        if (n)
+            n();
     }
 
     // The command element under a device pixel of the last render, if that render shows the
     // current movie. The caller holds renderMu.
-    std::optional<CommandTarget> HitAt(double x, double y) {
+    std::optional<CommandTarget> HitAt(double x, double y)
+    {
         MovieState snapshot;
         {
             std::lock_guard lock(mu);
-            if (!rendered || generation != rendererGeneration) return std::nullopt;
+            if (!rendered || generation != rendererGeneration)
+                return std::nullopt;
             snapshot = state;
         }
         return renderer.Hit(x, y, snapshot);
     }
 
-    void Sync(std::shared_ptr<const MovieDocument> m, std::uint64_t gen, const std::string& b) {
+    void Sync(std::shared_ptr<const MovieDocument> m, std::uint64_t gen, const std::string& b)
+    {
         if (gen != rendererGeneration || b != rendererBase) {
             renderer.SetMovie(std::move(m), BaseFolderFromUrl(b));
             rendererGeneration = gen;
@@ -100,11 +114,16 @@ struct Player::Impl {
     }
 };
 
-Player::Player() : impl_(std::make_unique<Impl>()) { impl_->origin = impl_->now(); }
+Player::Player() : impl_(std::make_unique<Impl>())
+{
+    impl_->origin = impl_->now();
+}
 Player::~Player() = default;
 
-void Player::LoadMovie(int layer, const std::string& path) {
-    if (layer != 0) return; // only the main layer exists here
+void Player::LoadMovie(int layer, const std::string& path)
+{
+    if (layer != 0)
+        return; // only the main layer exists here
     LoadOutcome outcome = LoadMovieFile(path);
     std::unique_lock lock(impl_->mu);
     Impl& d = *impl_;
@@ -115,113 +134,147 @@ void Player::LoadMovie(int layer, const std::string& path) {
     d.playing = true;
     d.origin = d.now();
     d.lastRenderedTime = -1;
-    if (d.movie && d.movie->onload) d.queue.push_back({d.movie->onload->first, d.movie->onload->second});
+    if (d.movie && d.movie->onload)
+        d.queue.push_back({d.movie->onload->first, d.movie->onload->second});
     d.Changed(lock);
 }
 
-void Player::SetBase(const std::string& base) {
+void Player::SetBase(const std::string& base)
+{
     std::unique_lock lock(impl_->mu);
-    if (impl_->base == base) return;
+    if (impl_->base == base)
+        return;
     impl_->base = base;
     impl_->Changed(lock);
 }
 
-std::string Player::Base() const {
+std::string Player::Base() const
+{
     std::lock_guard lock(impl_->mu);
     return impl_->base;
 }
 
-void Player::SetScaleMode(int mode) {
+void Player::SetScaleMode(int mode)
+{
     std::unique_lock lock(impl_->mu);
-    if (impl_->scaleMode == mode) return;
+    if (impl_->scaleMode == mode)
+        return;
     impl_->scaleMode = mode;
     impl_->Changed(lock);
 }
 
-int Player::GetScaleMode() const {
+int Player::GetScaleMode() const
+{
     std::lock_guard lock(impl_->mu);
     return impl_->scaleMode;
 }
 
-int Player::PercentLoaded() const {
+int Player::PercentLoaded() const
+{
     std::lock_guard lock(impl_->mu);
     return impl_->movie ? 100 : 0;
 }
 
-std::string Player::LoadError() const {
+std::string Player::LoadError() const
+{
     std::lock_guard lock(impl_->mu);
     return impl_->loadError;
 }
 
-void Player::SetVariable(const std::string& name, const std::string& value) {
+void Player::SetVariable(const std::string& name, const std::string& value)
+{
     std::unique_lock lock(impl_->mu);
     Impl& d = *impl_;
     auto it = d.state.variables.find(name);
-    if (it != d.state.variables.end() && it->second == value) return;
+    if (it != d.state.variables.end() && it->second == value)
+        return;
     d.state.variables[name] = value;
     bool shown = false;
     if (d.movie) {
-        for (const TextBinding& t : d.movie->texts) shown = shown || t.variable == name;
-        for (const Condition& c : d.movie->conditions) shown = shown || c.variable == name;
+        for (const TextBinding& t : d.movie->texts)
+            shown = shown || t.variable == name;
+        for (const Condition& c : d.movie->conditions)
+            shown = shown || c.variable == name;
     }
-    if (shown) d.Changed(lock);
+    if (shown)
+        d.Changed(lock);
 }
 
-std::string Player::GetVariable(const std::string& name) const {
+std::string Player::GetVariable(const std::string& name) const
+{
     std::lock_guard lock(impl_->mu);
     auto it = impl_->state.variables.find(name);
-    if (it != impl_->state.variables.end()) return it->second;
+    if (it != impl_->state.variables.end())
+        return it->second;
     if (impl_->movie)
-        if (std::optional<std::string> v = impl_->movie->InitialValue(name)) return *v;
+        if (std::optional<std::string> v = impl_->movie->InitialValue(name))
+            return *v;
     return {};
 }
 
-void Player::TSetPropertyNum(const std::string& target, int property, double value) {
-    if (property != kPropertyRotation && property != kPropertyVisibility) return;
-    if (!std::isfinite(value)) return;
+void Player::TSetPropertyNum(const std::string& target, int property, double value)
+{
+    if (property != kPropertyRotation && property != kPropertyVisibility)
+        return;
+    if (!std::isfinite(value))
+        return;
     std::unique_lock lock(impl_->mu);
     Impl& d = *impl_;
-    if (!d.movie) return;
+    if (!d.movie)
+        return;
     auto node = d.movie->byId.find(target);
-    if (node == d.movie->byId.end() || node->second == d.movie->root) return;
+    if (node == d.movie->byId.end() || node->second == d.movie->root)
+        return;
     // Only what is drawn where it stands can turn or hide (not what sits in <defs>).
     pugi::xml_node drawn = node->second;
-    while (drawn && drawn != d.movie->root && d.movie->LocalName(drawn) == "tspan") drawn = drawn.parent();
-    if (!d.movie->IsDrawn(drawn)) return;
+    while (drawn && drawn != d.movie->root && d.movie->LocalName(drawn) == "tspan")
+        drawn = drawn.parent();
+    if (!d.movie->IsDrawn(drawn))
+        return;
     ClipState& clip = d.state.clips[target];
     ClipState before = clip;
-    if (property == kPropertyRotation) clip.rotation = value;
-    else clip.visible = value != 0;
+    if (property == kPropertyRotation)
+        clip.rotation = value;
+    else
+        clip.visible = value != 0;
     // A first mention changes how the movie is split into layers even when the picture stays.
-    if (!(before == clip) || (!before.rotation && !before.visible)) d.Changed(lock);
+    if (!(before == clip) || (!before.rotation && !before.visible))
+        d.Changed(lock);
 }
 
-void Player::Stop() {
+void Player::Stop()
+{
     std::lock_guard lock(impl_->mu);
-    if (!impl_->playing) return;
+    if (!impl_->playing)
+        return;
     impl_->pausedAt = impl_->now();
     impl_->playing = false;
 }
 
-void Player::Play() {
+void Player::Play()
+{
     std::unique_lock lock(impl_->mu);
-    if (impl_->playing) return;
+    if (impl_->playing)
+        return;
     impl_->origin += impl_->now() - impl_->pausedAt;
     impl_->playing = true;
     impl_->Changed(lock);
 }
 
-bool Player::IsPlaying() const {
+bool Player::IsPlaying() const
+{
     std::lock_guard lock(impl_->mu);
     return impl_->playing;
 }
 
-void Player::SetChangeNotifier(std::function<void()> notify) {
+void Player::SetChangeNotifier(std::function<void()> notify)
+{
     std::lock_guard lock(impl_->mu);
     impl_->notify = std::move(notify);
 }
 
-void Player::SetTimeSource(std::function<double()> secondsNow) {
+void Player::SetTimeSource(std::function<double()> secondsNow)
+{
     std::lock_guard lock(impl_->mu);
     double movieTime = impl_->MovieTimeLocked();
     impl_->now = secondsNow ? std::move(secondsNow) : std::function<double()>(SteadySeconds);
@@ -230,11 +283,14 @@ void Player::SetTimeSource(std::function<double()> secondsNow) {
     impl_->pausedAt = t;
 }
 
-bool Player::Render(Frame& frame, int width, int height, double devicePixelRatio) {
-    if (width > kMaxFrameSide || height > kMaxFrameSide) return false;
+bool Player::Render(Frame& frame, int width, int height, double devicePixelRatio)
+{
+    if (width > kMaxFrameSide || height > kMaxFrameSide)
+        return false;
     std::lock_guard renderLock(impl_->renderMu);
     Impl& d = *impl_;
-    FrameSpec spec{std::max(0, width), std::max(0, height), devicePixelRatio > 0 ? devicePixelRatio : 1.0, 0};
+    FrameSpec spec{std::max(0, width), std::max(0, height),
+                   devicePixelRatio > 0 ? devicePixelRatio : 1.0, 0};
     std::shared_ptr<const MovieDocument> movie;
     std::uint64_t gen;
     std::string base;
@@ -242,8 +298,8 @@ bool Player::Render(Frame& frame, int width, int height, double devicePixelRatio
     {
         std::lock_guard lock(d.mu);
         spec.scaleMode = d.scaleMode;
-        if (d.rendered && spec == d.lastSpec && !d.NeedsRenderLocked() && d.generation == d.rendererGeneration &&
-            d.base == d.rendererBase)
+        if (d.rendered && spec == d.lastSpec && !d.NeedsRenderLocked()
+            && d.generation == d.rendererGeneration && d.base == d.rendererBase)
             return false;
         d.dirty = false;
         movie = d.movie;
@@ -260,12 +316,15 @@ bool Player::Render(Frame& frame, int width, int height, double devicePixelRatio
     return true;
 }
 
-bool Player::RenderWholeDocument(Frame& frame, int width, int height, double devicePixelRatio) {
-    if (width > kMaxFrameSide || height > kMaxFrameSide) return false;
+bool Player::RenderWholeDocument(Frame& frame, int width, int height, double devicePixelRatio)
+{
+    if (width > kMaxFrameSide || height > kMaxFrameSide)
+        return false;
     std::shared_ptr<const MovieDocument> movie;
     std::string base;
     MovieState state;
-    FrameSpec spec{std::max(0, width), std::max(0, height), devicePixelRatio > 0 ? devicePixelRatio : 1.0, 0};
+    FrameSpec spec{std::max(0, width), std::max(0, height),
+                   devicePixelRatio > 0 ? devicePixelRatio : 1.0, 0};
     {
         std::lock_guard lock(impl_->mu);
         spec.scaleMode = impl_->scaleMode;
@@ -285,33 +344,40 @@ bool Player::RenderWholeDocument(Frame& frame, int width, int height, double dev
     return true;
 }
 
-bool Player::NeedsRender() const {
+bool Player::NeedsRender() const
+{
     std::lock_guard lock(impl_->mu);
     return impl_->NeedsRenderLocked();
 }
 
-int Player::NextFrameDelayMs() const {
+int Player::NextFrameDelayMs() const
+{
     std::lock_guard lock(impl_->mu);
     const Impl& d = *impl_;
-    if (!d.AnimatingLocked()) return -1;
+    if (!d.AnimatingLocked())
+        return -1;
     double wait = d.lastRenderedTime + kAnimationFrameSeconds - d.MovieTimeLocked();
     return std::max(0, static_cast<int>(std::ceil(wait * 1000.0)));
 }
 
-bool Player::Click(double x, double y) {
+bool Player::Click(double x, double y)
+{
     std::lock_guard renderLock(impl_->renderMu);
     Impl& d = *impl_;
     std::optional<CommandTarget> hit = d.HitAt(x, y);
-    if (!hit) return false;
+    if (!hit)
+        return false;
     std::unique_lock lock(d.mu);
     d.queue.push_back({hit->command, hit->arg});
     std::function<void()> n = d.notify;
     lock.unlock();
-    if (n) n();
+    if (n)
+        n();
     return true;
 }
 
-bool Player::Hover(double x, double y) {
+bool Player::Hover(double x, double y)
+{
     std::lock_guard renderLock(impl_->renderMu);
     Impl& d = *impl_;
     std::optional<CommandTarget> hit = d.HitAt(x, y);
@@ -319,22 +385,26 @@ bool Player::Hover(double x, double y) {
     std::unique_lock lock(d.mu);
     if (d.state.hoverId != id) {
         d.state.hoverId = id;
-        if (d.movie && d.movie->hoverStyled) d.Changed(lock);
+        if (d.movie && d.movie->hoverStyled)
+            d.Changed(lock);
     }
     return hit.has_value();
 }
 
-bool Player::HasPendingCommands() const {
+bool Player::HasPendingCommands() const
+{
     std::lock_guard lock(impl_->mu);
     return !impl_->queue.empty();
 }
 
-void Player::DispatchCommands(const std::function<void(const FSCommand&)>& handler) {
+void Player::DispatchCommands(const std::function<void(const FSCommand&)>& handler)
+{
     while (true) {
         FSCommand cmd;
         {
             std::lock_guard lock(impl_->mu);
-            if (impl_->queue.empty()) return;
+            if (impl_->queue.empty())
+                return;
             cmd = std::move(impl_->queue.front());
             impl_->queue.pop_front();
         }

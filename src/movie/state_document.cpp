@@ -12,38 +12,50 @@ namespace zentrik::movie {
 
 namespace {
 
-std::string Num(double v) {
+std::string Num(double v)
+{
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.9g", v);
     return buf;
 }
 
 template <typename F>
-void Preorder(pugi::xml_node top, F&& visit) {
+void Preorder(pugi::xml_node top, F&& visit)
+{
     for (pugi::xml_node n = top; n;) {
-        if (n.type() == pugi::node_element) visit(n);
-        if (n.first_child()) { n = n.first_child(); continue; }
-        while (n && n != top && !n.next_sibling()) n = n.parent();
-        if (!n || n == top) break;
+        if (n.type() == pugi::node_element)
+            visit(n);
+        if (n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n && n != top && !n.next_sibling())
+            n = n.parent();
+        if (!n || n == top)
+            break;
         n = n.next_sibling();
     }
 }
 
-void CollectUrlReferences(std::string_view v, std::vector<std::string>& out) {
+void CollectUrlReferences(std::string_view v, std::vector<std::string>& out)
+{
     size_t pos = 0;
     while ((pos = v.find("url(", pos)) != std::string_view::npos) {
         pos += 4;
-        while (pos < v.size() && (v[pos] == ' ' || v[pos] == '\'' || v[pos] == '"')) ++pos;
+        while (pos < v.size() && (v[pos] == ' ' || v[pos] == '\'' || v[pos] == '"'))
+            ++pos;
         if (pos < v.size() && v[pos] == '#') {
             size_t end = v.find_first_of(")'\" ", pos);
-            if (end == std::string_view::npos) end = v.size();
+            if (end == std::string_view::npos)
+                end = v.size();
             out.emplace_back(v.substr(pos + 1, end - pos - 1));
         }
     }
 }
 
 // References made by attribute values: "#id" in href, "url(#id)" anywhere.
-void CollectReferences(pugi::xml_node top, std::vector<std::string>& out) {
+void CollectReferences(pugi::xml_node top, std::vector<std::string>& out)
+{
     Preorder(top, [&](pugi::xml_node n) {
         for (pugi::xml_attribute a : n.attributes()) {
             std::string_view name = a.name();
@@ -55,34 +67,44 @@ void CollectReferences(pugi::xml_node top, std::vector<std::string>& out) {
     });
 }
 
-void Hide(pugi::xml_node n) {
+void Hide(pugi::xml_node n)
+{
     pugi::xml_attribute style = n.attribute("style");
-    if (!style) style = n.append_attribute("style");
+    if (!style)
+        style = n.append_attribute("style");
     style.set_value((std::string(style.value()) + ";display:none").c_str());
 }
 
-void AppendStyle(pugi::xml_node n, const std::string& decl) {
+void AppendStyle(pugi::xml_node n, const std::string& decl)
+{
     pugi::xml_attribute style = n.attribute("style");
-    if (!style) style = n.append_attribute("style");
+    if (!style)
+        style = n.append_attribute("style");
     style.set_value((std::string(style.value()) + ";" + decl).c_str());
 }
 
-void SetAttr(pugi::xml_node n, const char* name, const std::string& value) {
+void SetAttr(pugi::xml_node n, const char* name, const std::string& value)
+{
     pugi::xml_attribute a = n.attribute(name);
-    if (!a) a = n.append_attribute(name);
+    if (!a)
+        a = n.append_attribute(name);
     a.set_value(value.c_str());
 }
 
-bool IsInside(pugi::xml_node n, pugi::xml_node top) {
+bool IsInside(pugi::xml_node n, pugi::xml_node top)
+{
     for (; n; n = n.parent())
-        if (n == top) return true;
+        if (n == top)
+            return true;
     return false;
 }
 
-void ApplyAnimations(const std::vector<Animation>& anims, double t, pugi::xml_node c) {
+void ApplyAnimations(const std::vector<Animation>& anims, double t, pugi::xml_node c)
+{
     for (const Animation& a : anims) {
         std::optional<std::vector<double>> v = a.ValueAt(t);
-        if (!v) continue;
+        if (!v)
+            continue;
         const std::vector<double>& x = *v;
         auto at = [&](size_t i, double dflt) { return i < x.size() ? x[i] : dflt; };
         if (a.kind == Animation::Kind::Opacity) {
@@ -100,8 +122,7 @@ void ApplyAnimations(const std::vector<Animation>& anims, double t, pugi::xml_no
         case Animation::Kind::Scale:
             t2 = "scale(" + Num(at(0, 1)) + " " + Num(at(1, at(0, 1))) + ")";
             break;
-        case Animation::Kind::Opacity:
-            break;
+        case Animation::Kind::Opacity: break;
         }
         std::string own = c.attribute("transform").as_string();
         SetAttr(c, "transform", a.additive && !own.empty() ? own + " " + t2 : t2);
@@ -110,20 +131,24 @@ void ApplyAnimations(const std::vector<Animation>& anims, double t, pugi::xml_no
 
 } // namespace
 
-std::string RotatedTransform(double degrees, Point pivot, const std::string& ownTransform) {
+std::string RotatedTransform(double degrees, Point pivot, const std::string& ownTransform)
+{
     std::string r = "rotate(" + Num(degrees) + " " + Num(pivot.x) + " " + Num(pivot.y) + ")";
     return ownTransform.empty() ? r : r + " " + ownTransform;
 }
 
-Affine ParentToRoot(const MovieDocument& movie, pugi::xml_node element) {
+Affine ParentToRoot(const MovieDocument& movie, pugi::xml_node element)
+{
     std::vector<pugi::xml_node> chain;
-    for (pugi::xml_node p = element.parent(); p && p != movie.root; p = p.parent()) chain.push_back(p);
+    for (pugi::xml_node p = element.parent(); p && p != movie.root; p = p.parent())
+        chain.push_back(p);
     Affine a;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         pugi::xml_node n = *it;
         if (movie.LocalName(n) == "svg") {
-            a = a * Affine::Translate(ParseLength(n.attribute("x").as_string()).value_or(0),
-                                      ParseLength(n.attribute("y").as_string()).value_or(0));
+            a = a
+                * Affine::Translate(ParseLength(n.attribute("x").as_string()).value_or(0),
+                                    ParseLength(n.attribute("y").as_string()).value_or(0));
         }
         if (pugi::xml_attribute t = n.attribute("transform"))
             a = a * ParseTransformList(t.as_string()).value_or(Affine{});
@@ -131,9 +156,10 @@ Affine ParentToRoot(const MovieDocument& movie, pugi::xml_node element) {
     return a;
 }
 
-std::string BuildStateDocument(const MovieDocument& movie, const std::vector<pugi::xml_node>& elements,
-                               const MovieState& state, PivotSource& pivots,
-                               const StateDocumentOptions& options) {
+std::string BuildStateDocument(const MovieDocument& movie,
+                               const std::vector<pugi::xml_node>& elements, const MovieState& state,
+                               PivotSource& pivots, const StateDocumentOptions& options)
+{
     pugi::xml_document out;
     std::vector<std::pair<pugi::xml_node, pugi::xml_node>> tops; // original, copy
     const bool whole = elements.size() == 1 && elements[0] == movie.root;
@@ -141,18 +167,21 @@ std::string BuildStateDocument(const MovieDocument& movie, const std::vector<pug
         tops.emplace_back(movie.root, out.append_copy(movie.root));
     } else {
         pugi::xml_node root = out.append_child(movie.root.name());
-        for (pugi::xml_attribute a : movie.root.attributes()) root.append_copy(a);
+        for (pugi::xml_attribute a : movie.root.attributes())
+            root.append_copy(a);
         std::unordered_set<std::string> present;
         auto noteIds = [&](pugi::xml_node top) {
             Preorder(top, [&](pugi::xml_node n) {
-                if (const char* id = n.attribute("id").as_string(nullptr)) present.insert(id);
+                if (const char* id = n.attribute("id").as_string(nullptr))
+                    present.insert(id);
             });
         };
         // Style sheets apply wherever they stand; other resources come only when referenced,
         // which keeps the document small enough to parse on every change.
         std::vector<std::string> refs;
         Preorder(movie.root, [&](pugi::xml_node n) {
-            if (movie.LocalName(n) != "style") return;
+            if (movie.LocalName(n) != "style")
+                return;
             noteIds(root.append_copy(n));
             CollectUrlReferences(n.text().get(), refs);
         });
@@ -164,7 +193,8 @@ std::string BuildStateDocument(const MovieDocument& movie, const std::vector<pug
         shallowOf[KeyOf(movie.root)] = root;
         for (pugi::xml_node element : elements) {
             std::vector<pugi::xml_node> chain;
-            for (pugi::xml_node p = element.parent(); p && p != movie.root; p = p.parent()) chain.push_back(p);
+            for (pugi::xml_node p = element.parent(); p && p != movie.root; p = p.parent())
+                chain.push_back(p);
             pugi::xml_node parent = root;
             for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
                 auto found = shallowOf.find(KeyOf(*it));
@@ -174,8 +204,10 @@ std::string BuildStateDocument(const MovieDocument& movie, const std::vector<pug
                 }
                 // Only the attributes: its other children are not this element's business.
                 pugi::xml_node shallow = parent.append_child((*it).name());
-                for (pugi::xml_attribute a : (*it).attributes()) shallow.append_copy(a);
-                if (const char* id = shallow.attribute("id").as_string(nullptr)) present.insert(id);
+                for (pugi::xml_attribute a : (*it).attributes())
+                    shallow.append_copy(a);
+                if (const char* id = shallow.attribute("id").as_string(nullptr))
+                    present.insert(id);
                 CollectReferences(shallow, refs);
                 shallowOf[KeyOf(*it)] = shallow;
                 parent = shallow;
@@ -188,17 +220,22 @@ std::string BuildStateDocument(const MovieDocument& movie, const std::vector<pug
         while (!refs.empty()) {
             std::string id = std::move(refs.back());
             refs.pop_back();
-            if (present.count(id)) continue;
+            if (present.count(id))
+                continue;
             auto it = movie.byId.find(id);
-            if (it == movie.byId.end()) continue;
+            if (it == movie.byId.end())
+                continue;
             bool cycle = false;
-            for (pugi::xml_node e : elements) cycle = cycle || IsInside(e, it->second);
-            if (cycle) continue;
+            for (pugi::xml_node e : elements)
+                cycle = cycle || IsInside(e, it->second);
+            if (cycle)
+                continue;
             pugi::xml_node copied = extraDefs.append_copy(it->second);
             noteIds(copied);
             CollectReferences(copied, refs);
         }
-        if (!extraDefs.first_child()) root.remove_child(extraDefs);
+        if (!extraDefs.first_child())
+            root.remove_child(extraDefs);
     }
 
     // Original element -> its copy.
@@ -208,10 +245,19 @@ std::string BuildStateDocument(const MovieDocument& movie, const std::vector<pug
         topKeys.insert(KeyOf(element));
         pugi::xml_node o = element, c = copyTop;
         while (o) {
-            if (o.type() == pugi::node_element) copyOf[KeyOf(o)] = c;
-            if (o.first_child()) { o = o.first_child(); c = c.first_child(); continue; }
-            while (o && o != element && !o.next_sibling()) { o = o.parent(); c = c.parent(); }
-            if (!o || o == element) break;
+            if (o.type() == pugi::node_element)
+                copyOf[KeyOf(o)] = c;
+            if (o.first_child()) {
+                o = o.first_child();
+                c = c.first_child();
+                continue;
+            }
+            while (o && o != element && !o.next_sibling()) {
+                o = o.parent();
+                c = c.parent();
+            }
+            if (!o || o == element)
+                break;
             o = o.next_sibling();
             c = c.next_sibling();
         }
@@ -220,33 +266,43 @@ std::string BuildStateDocument(const MovieDocument& movie, const std::vector<pug
         auto it = copyOf.find(KeyOf(n));
         return it == copyOf.end() ? pugi::xml_node() : it->second;
     };
-    auto placementApplies = [&](pugi::xml_node n) { return !topKeys.count(KeyOf(n)) || options.includeOwnPlacement; };
+    auto placementApplies = [&](pugi::xml_node n) {
+        return !topKeys.count(KeyOf(n)) || options.includeOwnPlacement;
+    };
 
     for (const TextBinding& t : movie.texts) {
         auto v = state.variables.find(t.variable);
         pugi::xml_node c = copied(t.carrier);
-        if (v == state.variables.end() || !c) continue;
-        while (c.first_child()) c.remove_child(c.first_child());
+        if (v == state.variables.end() || !c)
+            continue;
+        while (c.first_child())
+            c.remove_child(c.first_child());
         c.append_child(pugi::node_pcdata).set_value(v->second.c_str());
     }
     for (const auto& [target, anims] : movie.animations) {
         for (const auto& [key, c] : copyOf) {
-            if (key == target) ApplyAnimations(anims, state.time, c);
+            if (key == target)
+                ApplyAnimations(anims, state.time, c);
         }
     }
     for (const Condition& cond : movie.conditions) {
         pugi::xml_node c = copied(cond.element);
-        if (c && placementApplies(cond.element) && !cond.Holds(state.Variable(cond.variable))) Hide(c);
+        if (c && placementApplies(cond.element) && !cond.Holds(state.Variable(cond.variable)))
+            Hide(c);
     }
     for (const auto& [id, clip] : state.clips) {
         auto it = movie.byId.find(id);
-        if (it == movie.byId.end()) continue;
+        if (it == movie.byId.end())
+            continue;
         pugi::xml_node c = copied(it->second);
-        if (!c || !placementApplies(it->second) || it->second == movie.root) continue;
+        if (!c || !placementApplies(it->second) || it->second == movie.root)
+            continue;
         if (clip.rotation && std::fmod(*clip.rotation, 360.0) != 0)
-            SetAttr(c, "transform", RotatedTransform(*clip.rotation, pivots.PivotOf(it->second),
-                                                     c.attribute("transform").as_string()));
-        if (clip.visible && !*clip.visible) Hide(c);
+            SetAttr(c, "transform",
+                    RotatedTransform(*clip.rotation, pivots.PivotOf(it->second),
+                                     c.attribute("transform").as_string()));
+        if (clip.visible && !*clip.visible)
+            Hide(c);
     }
     if (!state.hoverId.empty()) {
         auto it = movie.byId.find(state.hoverId);

@@ -25,9 +25,9 @@ struct StateDocumentOptions {
 };
 
 // Elements in paint order; just the movie's root gives the whole document.
-std::string BuildStateDocument(const MovieDocument& movie, const std::vector<pugi::xml_node>& elements,
-                               const MovieState& state, PivotSource& pivots,
-                               const StateDocumentOptions& options);
+std::string BuildStateDocument(const MovieDocument& movie,
+                               const std::vector<pugi::xml_node>& elements, const MovieState& state,
+                               PivotSource& pivots, const StateDocumentOptions& options);
 
 // The map from the element's parent user space to the root's user space (no host rotations).
 Affine ParentToRoot(const MovieDocument& movie, pugi::xml_node element);

@@ -28,8 +28,8 @@ std::string HomeFolder()
 {
     if (std::string home = EnvAbsolute("HOME"); !home.empty())
         return home;
-    if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr
-        && pw->pw_dir[0] == '/')
+    if (const passwd* pw = getpwuid(getuid());
+        pw != nullptr && pw->pw_dir != nullptr && pw->pw_dir[0] == '/')
         return pw->pw_dir;
     return {};
 }
@@ -40,7 +40,7 @@ bool EndsWithExe(std::string_view name)
         return false;
     std::string_view tail = name.substr(name.size() - 4);
     return tail[0] == '.' && (tail[1] | 0x20) == 'e' && (tail[2] | 0x20) == 'x'
-        && (tail[3] | 0x20) == 'e';
+           && (tail[3] | 0x20) == 'e';
 }
 
 } // namespace
@@ -61,9 +61,10 @@ fs::path FromWindowsPath(std::string_view windowsPath, const fs::path& base)
         if (c == '\\')
             c = '/';
     if (!native.empty() && native.front() == '/')
-        return base / native.substr(native.find_first_not_of('/') == std::string::npos
-                                        ? native.size()
-                                        : native.find_first_not_of('/'));
+        return base
+               / native.substr(native.find_first_not_of('/') == std::string::npos
+                                   ? native.size()
+                                   : native.find_first_not_of('/'));
     return base / native;
 }
 
@@ -85,10 +86,8 @@ std::string ShellFolderPath(ShellFolder folder)
     if (config.empty())
         return {};
     switch (folder) {
-    case ShellFolder::AppData:
-        return config;
-    case ShellFolder::Startup:
-        return config + "/autostart";
+    case ShellFolder::AppData: return config;
+    case ShellFolder::Startup: return config + "/autostart";
     }
     return {};
 }
@@ -140,7 +139,7 @@ bool UsableRuntimeDir(const std::string& dir)
 {
     struct stat st {};
     return !dir.empty() && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)
-        && st.st_uid == ::getuid();
+           && st.st_uid == ::getuid();
 }
 
 } // namespace

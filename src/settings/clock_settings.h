@@ -10,11 +10,11 @@
 namespace zentrik::settings {
 
 struct AlarmSlot {
-    bool Armed = true;       // the slot may fire
-    std::string AlarmTime;   // "hh:nn"
-    std::string AlarmDate;   // "mmddyy", or empty for every day
-    std::string Message;     // without leading and trailing blanks and control characters
-    std::string FileToOpen;  // a command line or a document path
+    bool Armed = true;      // the slot may fire
+    std::string AlarmTime;  // "hh:nn"
+    std::string AlarmDate;  // "mmddyy", or empty for every day
+    std::string Message;    // without leading and trailing blanks and control characters
+    std::string FileToOpen; // a command line or a document path
     bool Beep = true;
 };
 

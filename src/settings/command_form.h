@@ -34,8 +34,8 @@ inline constexpr Control kOpacityEdit{"Edit2", "TEdit", ""};
 
 // Tab order, which is also the order the window layer lists the controls in.
 inline constexpr std::array<Control, 9> kControls = {
-    kUnLoadApp, kSetPosSize, kSetTopScreen, kApply,       kTemp34,
-    kShowSeconds, kDate,     kReload,       kOpacityEdit,
+    kUnLoadApp,   kSetPosSize, kSetTopScreen, kApply,       kTemp34,
+    kShowSeconds, kDate,       kReload,       kOpacityEdit,
 };
 
 // The edit box's text at creation, before the first activation sets the opacity.

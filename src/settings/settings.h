@@ -134,7 +134,7 @@ inline constexpr bool QQQ = true;
 inline constexpr bool CheckWin = false;
 inline constexpr int Edelay = 2100;
 inline constexpr bool BpClk = true;
-inline constexpr bool AlarmOn = true;  // CheckVaaa .. CheckVddd
+inline constexpr bool AlarmOn = true;   // CheckVaaa .. CheckVddd
 inline constexpr bool AlarmBeep = true; // CheckAdd1 .. CheckAdd4
 inline constexpr int X = 12;
 inline constexpr int Y = 93;
@@ -161,12 +161,12 @@ enum class Kind { Integer, Boolean, Text, Time, Date };
 
 // How a program's default for a key is found.
 enum class DefaultSource {
-    NotUsed,             // the program never reads the key
-    Number,              // `number` (booleans: 1 or 0)
-    Text,                // `text`
-    SkinPath,            // DefaultSkinPath(program folder)
-    ScreenWidthLess230,  // DefaultFaceLeft(screen width)
-    AddExecPath,         // DefaultAddExec(program folder)
+    NotUsed,            // the program never reads the key
+    Number,             // `number` (booleans: 1 or 0)
+    Text,               // `text`
+    SkinPath,           // DefaultSkinPath(program folder)
+    ScreenWidthLess230, // DefaultFaceLeft(screen width)
+    AddExecPath,        // DefaultAddExec(program folder)
 };
 
 struct Default {
@@ -177,10 +177,10 @@ struct Default {
 
 // Who touches a key; several may apply.
 namespace Access {
-inline constexpr unsigned PanelLoad = 1u << 0;       // Dialdeck's start-up load
-inline constexpr unsigned PanelFullStore = 1u << 1;  // Dialdeck's full store
-inline constexpr unsigned PanelExitStore = 1u << 2;  // Dialdeck's exit store
-inline constexpr unsigned ClockLoad = 1u << 3;       // Vantor's LoadSettings
+inline constexpr unsigned PanelLoad = 1u << 0;      // Dialdeck's start-up load
+inline constexpr unsigned PanelFullStore = 1u << 1; // Dialdeck's full store
+inline constexpr unsigned PanelExitStore = 1u << 2; // Dialdeck's exit store
+inline constexpr unsigned ClockLoad = 1u << 3;      // Vantor's LoadSettings
 inline constexpr unsigned ClockSavePosition = 1u << 4;
 inline constexpr unsigned ClockSaveMain = 1u << 5;
 } // namespace Access
@@ -188,8 +188,8 @@ inline constexpr unsigned ClockSaveMain = 1u << 5;
 struct KeySpec {
     KeyRef key;
     Kind kind;
-    Default panel; // Dialdeck's default
-    Default clock; // Vantor's default
+    Default panel;   // Dialdeck's default
+    Default clock;   // Vantor's default
     unsigned access; // Access bits
 };
 
@@ -210,7 +210,8 @@ enum class Program { Panel, Clock };
 // Reads `key` with `program`'s default from the table, so a default can never be mistyped at
 // the call. Throws std::invalid_argument for a key that `program` never reads, or a key that
 // is not of the asked kind (ReadText takes any kind: the text as stored).
-std::string ReadText(const platform::IniFile& file, KeyRef key, Program program, const Environment& env);
+std::string ReadText(const platform::IniFile& file, KeyRef key, Program program,
+                     const Environment& env);
 int ReadInteger(const platform::IniFile& file, KeyRef key, Program program, const Environment& env);
 bool ReadBool(const platform::IniFile& file, KeyRef key, Program program, const Environment& env);
 
@@ -222,11 +223,11 @@ void WriteBool(platform::IniFile& file, KeyRef key, bool value);
 // ---- the alarm slots ----------------------------------------------------------------------
 
 struct AlarmSlotKeys {
-    std::string_view name;          // "Vddd": the suffix of its on/off key
-    int row;                        // Dialdeck's row, 1 (top) to 4 (bottom)
-    KeyRef armed;                   // on/off
+    std::string_view name; // "Vddd": the suffix of its on/off key
+    int row;               // Dialdeck's row, 1 (top) to 4 (bottom)
+    KeyRef armed;          // on/off
     KeyRef time;
-    KeyRef date;                    // the opposite slot's suffix: Vddd keeps its date in DateVaaa
+    KeyRef date; // the opposite slot's suffix: Vddd keeps its date in DateVaaa
     KeyRef message;
     KeyRef file;                    // section "direct", lettered from the bottom row up
     KeyRef beep;                    // CheckAdd<n>, numbered from the bottom row up

@@ -22,7 +22,8 @@ const Default& DefaultFor(KeyRef key, Program program, std::initializer_list<Kin
 
 } // namespace
 
-std::string ReadText(const platform::IniFile& file, KeyRef key, Program program, const Environment& env)
+std::string ReadText(const platform::IniFile& file, KeyRef key, Program program,
+                     const Environment& env)
 {
     const Default& value = DefaultFor(key, program, {});
     return file.ReadString(key.section, key.name, DefaultText(value, env));

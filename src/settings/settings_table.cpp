@@ -34,14 +34,24 @@ constexpr std::array<AlarmSlotKeys, 4> kSlots{{
 constexpr std::array<AlarmSlotKeys, 4> kSlotsBottomUp{kSlots[3], kSlots[2], kSlots[1], kSlots[0]};
 
 constexpr Default None{};
-constexpr Default Int(int n) { return {DefaultSource::Number, n, {}}; }
-constexpr Default Bool(bool b) { return {DefaultSource::Number, b ? 1 : 0, {}}; }
-constexpr Default Text(std::string_view t) { return {DefaultSource::Text, 0, t}; }
+constexpr Default Int(int n)
+{
+    return {DefaultSource::Number, n, {}};
+}
+constexpr Default Bool(bool b)
+{
+    return {DefaultSource::Number, b ? 1 : 0, {}};
+}
+constexpr Default Text(std::string_view t)
+{
+    return {DefaultSource::Text, 0, t};
+}
 constexpr Default Skin{DefaultSource::SkinPath, 0, {}};
 constexpr Default FaceLeft{DefaultSource::ScreenWidthLess230, 0, {}};
 constexpr Default Chimer{DefaultSource::AddExecPath, 0, {}};
 
-constexpr unsigned kMainRW = PanelLoad | PanelFullStore | PanelExitStore | ClockLoad | ClockSaveMain;
+constexpr unsigned kMainRW =
+    PanelLoad | PanelFullStore | PanelExitStore | ClockLoad | ClockSaveMain;
 constexpr unsigned kPanel = PanelLoad | PanelFullStore;
 constexpr unsigned kAlarm = PanelLoad | PanelFullStore | ClockLoad;
 constexpr unsigned kFace = ClockLoad | ClockSavePosition;
@@ -87,11 +97,13 @@ constexpr const AlarmSlotKeys& D = kSlots[0];
 
 const std::array kAllKeys = std::to_array<KeySpec>({
     // Main
-    {K::Main::Opacity, Kind::Integer, Int(PanelDefaults::Opacity), Int(ClockDefaults::Opacity), kMainRW},
+    {K::Main::Opacity, Kind::Integer, Int(PanelDefaults::Opacity), Int(ClockDefaults::Opacity),
+     kMainRW},
     {K::Main::Clk, Kind::Text, Skin, Skin, PanelLoad | PanelFullStore | ClockLoad | ClockSaveMain},
     {K::Main::Date, Kind::Boolean, Bool(PanelDefaults::Date), Bool(ClockDefaults::Date), kMainRW},
     {K::Main::Sec, Kind::Boolean, Bool(PanelDefaults::Sec), Bool(ClockDefaults::Sec), kMainRW},
-    {K::Main::QQQ, Kind::Boolean, Bool(PanelDefaults::QQQ), None, PanelLoad | PanelFullStore | PanelExitStore},
+    {K::Main::QQQ, Kind::Boolean, Bool(PanelDefaults::QQQ), None,
+     PanelLoad | PanelFullStore | PanelExitStore},
     // contrl
     {K::Contrl::CheckWin, Kind::Boolean, Bool(PanelDefaults::CheckWin), None, kPanel},
     {K::Contrl::Edelay, Kind::Integer, Int(PanelDefaults::Edelay), None, kPanel},
@@ -140,34 +152,49 @@ const std::array kAllKeys = std::to_array<KeySpec>({
     {K::Position::AddExec, Kind::Text, Chimer, None, PanelLoad | PanelFullStore},
     {K::Position::Transmit, Kind::Boolean, Bool(PanelDefaults::Transmit), None, PanelLoad},
     // captions
-    Caption(kCaptions[0]), Caption(kCaptions[1]), Caption(kCaptions[2]), Caption(kCaptions[3]),
-    Caption(kCaptions[4]), Caption(kCaptions[5]), Caption(kCaptions[6]), Caption(kCaptions[7]),
-    Caption(kCaptions[8]), Caption(kCaptions[9]), Caption(kCaptions[10]), Caption(kCaptions[11]),
-    Caption(kCaptions[12]), Caption(kCaptions[13]), Caption(kCaptions[14]), Caption(kCaptions[15]),
-    Caption(kCaptions[16]), Caption(kCaptions[17]), Caption(kCaptions[18]),
+    Caption(kCaptions[0]),
+    Caption(kCaptions[1]),
+    Caption(kCaptions[2]),
+    Caption(kCaptions[3]),
+    Caption(kCaptions[4]),
+    Caption(kCaptions[5]),
+    Caption(kCaptions[6]),
+    Caption(kCaptions[7]),
+    Caption(kCaptions[8]),
+    Caption(kCaptions[9]),
+    Caption(kCaptions[10]),
+    Caption(kCaptions[11]),
+    Caption(kCaptions[12]),
+    Caption(kCaptions[13]),
+    Caption(kCaptions[14]),
+    Caption(kCaptions[15]),
+    Caption(kCaptions[16]),
+    Caption(kCaptions[17]),
+    Caption(kCaptions[18]),
 });
 
 constexpr auto kFullStore = std::to_array<KeyRef>({
-    K::Main::Opacity,
-    K::Contrl::CheckWin,
-    K::Contrl::Edelay,
-    K::Contrl::Sobj, K::Contrl::Set1, K::Contrl::Set2,
-    K::Contrl::HSend1, K::Contrl::HSend2, K::Contrl::HSend3,
-    K::Contrl::BpClk,
-    K::Vars::CheckVaaa, K::Vars::CheckVbbb, K::Vars::CheckVccc, K::Vars::CheckVddd,
-    K::Vars::CheckAdd1, K::Vars::CheckAdd2, K::Vars::CheckAdd3, K::Vars::CheckAdd4,
-    K::Main::Date, K::Main::Sec, K::Main::QQQ,
-    K::Vars::TimeVaaa, K::Vars::TimeVbbb, K::Vars::TimeVccc, K::Vars::TimeVddd,
-    K::Vars::DateVaaa, K::Vars::DateVbbb, K::Vars::DateVccc, K::Vars::DateVddd,
-    K::Vars::VVaaa, K::Vars::VVbbb, K::Vars::VVccc, K::Vars::VVddd,
-    K::Main::Clk,
-    K::Direct::XDirect, K::Direct::YDirect, K::Direct::ZDirect, K::Direct::ZZDirect,
-    K::Position::AddExec,
+    K::Main::Opacity,   K::Contrl::CheckWin, K::Contrl::Edelay,    K::Contrl::Sobj,
+    K::Contrl::Set1,    K::Contrl::Set2,     K::Contrl::HSend1,    K::Contrl::HSend2,
+    K::Contrl::HSend3,  K::Contrl::BpClk,    K::Vars::CheckVaaa,   K::Vars::CheckVbbb,
+    K::Vars::CheckVccc, K::Vars::CheckVddd,  K::Vars::CheckAdd1,   K::Vars::CheckAdd2,
+    K::Vars::CheckAdd3, K::Vars::CheckAdd4,  K::Main::Date,        K::Main::Sec,
+    K::Main::QQQ,       K::Vars::TimeVaaa,   K::Vars::TimeVbbb,    K::Vars::TimeVccc,
+    K::Vars::TimeVddd,  K::Vars::DateVaaa,   K::Vars::DateVbbb,    K::Vars::DateVccc,
+    K::Vars::DateVddd,  K::Vars::VVaaa,      K::Vars::VVbbb,       K::Vars::VVccc,
+    K::Vars::VVddd,     K::Main::Clk,        K::Direct::XDirect,   K::Direct::YDirect,
+    K::Direct::ZDirect, K::Direct::ZZDirect, K::Position::AddExec,
 });
 
 constexpr auto kExitStore = std::to_array<KeyRef>({
-    K::Position::X, K::Position::Y, K::Position::W, K::Position::H,
-    K::Main::Date, K::Main::Sec, K::Main::QQQ, K::Main::Opacity,
+    K::Position::X,
+    K::Position::Y,
+    K::Position::W,
+    K::Position::H,
+    K::Main::Date,
+    K::Main::Sec,
+    K::Main::QQQ,
+    K::Main::Opacity,
 });
 
 } // namespace
@@ -204,18 +231,12 @@ const KeySpec* FindKey(KeyRef key)
 std::string DefaultText(const Default& value, const Environment& env)
 {
     switch (value.source) {
-    case DefaultSource::NotUsed:
-        return {};
-    case DefaultSource::Number:
-        return std::to_string(value.number);
-    case DefaultSource::Text:
-        return std::string(value.text);
-    case DefaultSource::SkinPath:
-        return DefaultSkinPath(env.programFolder);
-    case DefaultSource::ScreenWidthLess230:
-        return std::to_string(DefaultFaceLeft(env.screenWidth));
-    case DefaultSource::AddExecPath:
-        return DefaultAddExec(env.programFolder);
+    case DefaultSource::NotUsed: return {};
+    case DefaultSource::Number: return std::to_string(value.number);
+    case DefaultSource::Text: return std::string(value.text);
+    case DefaultSource::SkinPath: return DefaultSkinPath(env.programFolder);
+    case DefaultSource::ScreenWidthLess230: return std::to_string(DefaultFaceLeft(env.screenWidth));
+    case DefaultSource::AddExecPath: return DefaultAddExec(env.programFolder);
     }
     return {};
 }

@@ -36,8 +36,8 @@ public:
     int shellExecute(std::string_view verb, std::string_view file, std::string_view parameters,
                      const std::filesystem::path& workingFolder, int showCommand) override
     {
-        launches.push_back({"shell", std::string(verb), std::string(file),
-                            std::string(parameters), workingFolder.string(), showCommand, when()});
+        launches.push_back({"shell", std::string(verb), std::string(file), std::string(parameters),
+                            workingFolder.string(), showCommand, when()});
         return shellResult;
     }
 

@@ -28,8 +28,7 @@ namespace zentrik::testing {
 // Sets (or, with nullopt, removes) a variable and restores the old state at the end of scope.
 class ScopedEnv {
 public:
-    ScopedEnv(std::string name, std::optional<std::string> value)
-        : name_(std::move(name))
+    ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name))
     {
         if (const char* old = std::getenv(name_.c_str()))
             old_ = old;
@@ -61,7 +60,7 @@ inline std::string ReadText(const std::filesystem::path& file)
 
 inline void WriteText(const std::filesystem::path& file, const std::string& text,
                       std::filesystem::perms perms = std::filesystem::perms::owner_read
-                          | std::filesystem::perms::owner_write)
+                                                     | std::filesystem::perms::owner_write)
 {
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);

@@ -13,11 +13,11 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <fstream>
 #include <limits.h>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -47,7 +47,8 @@ int Report(const char* outPath, int argc, char** argv)
         out << "cwd=" << cwd << '\n';
     char target[PATH_MAX] = {};
     ssize_t n = readlink("/proc/self/fd/0", target, sizeof target - 1);
-    out << "stdin=" << (n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string()) << '\n';
+    out << "stdin=" << (n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string())
+        << '\n';
 
     // Descriptors above stderr, other than the one this listing itself uses.
     std::string fds;

@@ -22,7 +22,7 @@ public:
                                            std::chrono::month{static_cast<unsigned>(month)},
                                            std::chrono::day{static_cast<unsigned>(day)}}};
         ms_ = static_cast<std::int64_t>(days.time_since_epoch().count()) * 86'400'000
-            + ((hour * 60 + minute) * 60 + second) * 1000LL + ms;
+              + ((hour * 60 + minute) * 60 + second) * 1000LL + ms;
     }
 
     platform::LocalDateTime now() override

@@ -22,7 +22,8 @@ namespace zentrik::testing {
 
 namespace {
 
-std::vector<std::string> MergedEnv(const std::vector<std::string>& overrides) {
+std::vector<std::string> MergedEnv(const std::vector<std::string>& overrides)
+{
     std::map<std::string, std::string> vars;
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
@@ -43,7 +44,8 @@ std::vector<std::string> MergedEnv(const std::vector<std::string>& overrides) {
     return out;
 }
 
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
+std::vector<char*> Pointers(std::vector<std::string>& strings)
+{
     std::vector<char*> p;
     for (auto& s : strings)
         p.push_back(s.data());
@@ -53,7 +55,8 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 
 // fork + exec with stdout/stderr sent where asked; `keepFd` survives the exec.
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-            const std::string& cwd, int outFd, int errFd, int keepFd = -1) {
+            const std::string& cwd, int outFd, int errFd, int keepFd = -1)
+{
     std::vector<std::string> args = argv;
     std::vector<std::string> envs = MergedEnv(env);
     auto argp = Pointers(args);
@@ -78,7 +81,8 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     return pid;
 }
 
-int DecodeStatus(int status) {
+int DecodeStatus(int status)
+{
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
     if (WIFSIGNALED(status))
@@ -89,7 +93,8 @@ int DecodeStatus(int status) {
 } // namespace
 
 Child Child::Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                   const std::string& cwd, const std::string& logFile) {
+                   const std::string& cwd, const std::string& logFile)
+{
     int out = -1;
     if (!logFile.empty())
         out = open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
@@ -101,17 +106,20 @@ Child Child::Start(const std::vector<std::string>& argv, const std::vector<std::
     return child;
 }
 
-Child Child::Adopt(pid_t pid) {
+Child Child::Adopt(pid_t pid)
+{
     Child child;
     child.pid_ = pid;
     return child;
 }
 
-Child::Child(Child&& other) noexcept : pid_(other.pid_), status_(other.status_) {
+Child::Child(Child&& other) noexcept : pid_(other.pid_), status_(other.status_)
+{
     other.pid_ = 0;
 }
 
-Child& Child::operator=(Child&& other) noexcept {
+Child& Child::operator=(Child&& other) noexcept
+{
     if (this != &other) {
         Stop();
         pid_ = other.pid_;
@@ -121,11 +129,13 @@ Child& Child::operator=(Child&& other) noexcept {
     return *this;
 }
 
-Child::~Child() {
+Child::~Child()
+{
     Stop();
 }
 
-bool Child::running() {
+bool Child::running()
+{
     if (pid_ <= 0 || status_)
         return false;
     int status = 0;
@@ -137,14 +147,16 @@ bool Child::running() {
     return r == 0;
 }
 
-std::optional<int> Child::Wait(std::chrono::milliseconds timeout) {
+std::optional<int> Child::Wait(std::chrono::milliseconds timeout)
+{
     if (pid_ <= 0)
         return std::nullopt;
     WaitFor([this] { return !running(); }, timeout);
     return status_;
 }
 
-void Child::Stop() {
+void Child::Stop()
+{
     if (pid_ <= 0)
         return;
     if (running()) {
@@ -158,7 +170,8 @@ void Child::Stop() {
 }
 
 RunResult Run(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-              std::chrono::milliseconds timeout) {
+              std::chrono::milliseconds timeout)
+{
     int pipeFd[2];
     if (pipe2(pipeFd, O_CLOEXEC) != 0)
         return {};
@@ -197,7 +210,8 @@ RunResult Run(const std::vector<std::string>& argv, const std::vector<std::strin
     return result;
 }
 
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
     auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         if (condition())
@@ -216,20 +230,24 @@ public:
     explicit XQuery(const std::string& display) : c_(xcb_connect(display.c_str(), nullptr)) {}
     ~XQuery() { xcb_disconnect(c_); }
     bool ok() const { return !xcb_connection_has_error(c_); }
-    xcb_atom_t Atom(const char* name) {
-        auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::strlen(name), name), nullptr);
+    xcb_atom_t Atom(const char* name)
+    {
+        auto* r =
+            xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::strlen(name), name), nullptr);
         xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(r);
         return a;
     }
-    xcb_window_t Owner(const char* selection) {
+    xcb_window_t Owner(const char* selection)
+    {
         auto* r = xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, Atom(selection)),
                                                 nullptr);
         xcb_window_t w = r ? r->owner : xcb_window_t(XCB_WINDOW_NONE);
         std::free(r);
         return w;
     }
-    bool RootHas(const char* property) {
+    bool RootHas(const char* property)
+    {
         xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
         auto* r = xcb_get_property_reply(
             c_, xcb_get_property(c_, 0, root, Atom(property), XCB_ATOM_ANY, 0, 1), nullptr);
@@ -244,7 +262,8 @@ private:
 
 } // namespace
 
-XDesktop::XDesktop(bool compositor) {
+XDesktop::XDesktop(bool compositor)
+{
     // Xvfb picks a free display itself and writes its number to the pipe: no race with the
     // other test processes starting desktops at the same time.
     int fds[2];
@@ -252,8 +271,8 @@ XDesktop::XDesktop(bool compositor) {
         throw std::runtime_error("pipe failed");
     int devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
     pid_t pid = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                       std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24",
-                       "-nolisten", "tcp", "-noreset", "+extension", "RANDR"},
+                       std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24", "-nolisten",
+                       "tcp", "-noreset", "+extension", "RANDR"},
                       {}, {}, devnull, devnull, fds[1]);
     close(devnull);
     close(fds[1]);
@@ -270,8 +289,12 @@ XDesktop::XDesktop(bool compositor) {
 
     wm_ = Child::Start({"openbox"}, {displayEnv()});
     // openbox is ready once it has announced itself on the root window.
-    if (!WaitFor([&] { XQuery q(display_); return q.ok() && q.RootHas("_NET_SUPPORTING_WM_CHECK"); },
-                 10s))
+    if (!WaitFor(
+            [&] {
+                XQuery q(display_);
+                return q.ok() && q.RootHas("_NET_SUPPORTING_WM_CHECK");
+            },
+            10s))
         throw std::runtime_error("openbox did not start on " + display_);
     // It announces itself before it takes over the root; a window mapped in that gap is missed.
     std::this_thread::sleep_for(500ms);
@@ -282,13 +305,15 @@ XDesktop::XDesktop(bool compositor) {
         throw std::runtime_error("picom did not start on " + display_);
 }
 
-XDesktop::~XDesktop() {
+XDesktop::~XDesktop()
+{
     compositor_.Stop();
     wm_.Stop();
     xvfb_.Stop();
 }
 
-void XDesktop::PaintRoot() {
+void XDesktop::PaintRoot()
+{
     // What xsetroot -solid does: a small pixmap tiled over the root and named in the root
     // properties a compositor reads its wallpaper from; kept after this connection closes.
     // The screen is also filled at once and read back: a cleared root has been seen to stay
@@ -321,10 +346,11 @@ void XDesktop::PaintRoot() {
     xcb_rectangle_t all{0, 0, screen->width_in_pixels, screen->height_in_pixels};
     for (int attempt = 0; attempt < 20; ++attempt) {
         xcb_poly_fill_rectangle(c, screen->root, rootGc, 1, &all);
-        auto* image = xcb_get_image_reply(
-            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0,
-                             int16_t(screen->height_in_pixels - 1), 1, 1, ~0u),
-            nullptr);
+        auto* image =
+            xcb_get_image_reply(c,
+                                xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0,
+                                              int16_t(screen->height_in_pixels - 1), 1, 1, ~0u),
+                                nullptr);
         uint32_t pixel = 0;
         if (image && xcb_get_image_data_length(image) >= 4)
             std::memcpy(&pixel, xcb_get_image_data(image), 4);
@@ -339,30 +365,35 @@ void XDesktop::PaintRoot() {
     xcb_disconnect(c);
 }
 
-bool XDesktop::compositorOwned() {
+bool XDesktop::compositorOwned()
+{
     XQuery q(display_);
     return q.ok() && q.Owner("_NET_WM_CM_S0") != XCB_WINDOW_NONE;
 }
 
-bool XDesktop::StartCompositor() {
-    compositor_ = Child::Start({"picom", "--backend", "xrender", "--no-fading-openclose"},
-                               {displayEnv()});
+bool XDesktop::StartCompositor()
+{
+    compositor_ =
+        Child::Start({"picom", "--backend", "xrender", "--no-fading-openclose"}, {displayEnv()});
     return WaitFor([&] { return compositorOwned(); }, 10s);
 }
 
-void XDesktop::StopCompositor() {
+void XDesktop::StopCompositor()
+{
     compositor_.Stop();
     WaitFor([&] { return !compositorOwned(); }, 5s);
 }
 
-QImage XDesktop::Screenshot() {
+QImage XDesktop::Screenshot()
+{
     RunResult shot = XRun(*this, {"import", "-silent", "-window", "root", "ppm:-"});
     QImage image;
     image.loadFromData(QByteArray::fromStdString(shot.out), "PPM");
     return image;
 }
 
-QRegion BoundingShape(const XDesktop& desktop, unsigned long window) {
+QRegion BoundingShape(const XDesktop& desktop, unsigned long window)
+{
     QRegion region;
     xcb_connection_t* c = xcb_connect(desktop.display().c_str(), nullptr);
     auto* reply = xcb_shape_get_rectangles_reply(
@@ -378,7 +409,8 @@ QRegion BoundingShape(const XDesktop& desktop, unsigned long window) {
 }
 
 std::vector<unsigned> CardinalProperty(const XDesktop& desktop, unsigned long window,
-                                       const char* name) {
+                                       const char* name)
+{
     std::vector<unsigned> values;
     xcb_connection_t* c = xcb_connect(desktop.display().c_str(), nullptr);
     auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
@@ -397,7 +429,8 @@ std::vector<unsigned> CardinalProperty(const XDesktop& desktop, unsigned long wi
     return values;
 }
 
-std::vector<unsigned long> Frames(const XDesktop& desktop, unsigned long window) {
+std::vector<unsigned long> Frames(const XDesktop& desktop, unsigned long window)
+{
     std::vector<unsigned long> frames;
     xcb_connection_t* c = xcb_connect(desktop.display().c_str(), nullptr);
     xcb_window_t current = xcb_window_t(window);
@@ -417,7 +450,8 @@ std::vector<unsigned long> Frames(const XDesktop& desktop, unsigned long window)
 }
 
 RunResult XRun(const XDesktop& desktop, const std::vector<std::string>& argv,
-               std::chrono::milliseconds timeout) {
+               std::chrono::milliseconds timeout)
+{
     return Run(argv, {desktop.displayEnv()}, timeout);
 }
 

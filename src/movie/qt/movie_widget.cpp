@@ -14,22 +14,26 @@ struct MovieWidget::Relay {
 };
 
 MovieWidget::MovieWidget(QWidget* parent)
-    : QWidget(parent), player_(std::make_unique<Player>()), relay_(std::make_shared<Relay>()) {
+    : QWidget(parent), player_(std::make_unique<Player>()), relay_(std::make_shared<Relay>())
+{
     setMouseTracking(true);
     setAttribute(Qt::WA_TranslucentBackground);
     relay_->target = this;
     player_->SetChangeNotifier([relay = relay_] {
         std::lock_guard lock(relay->mu);
         if (relay->target)
-            QMetaObject::invokeMethod(relay->target, &MovieWidget::onPlayerChanged, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(relay->target, &MovieWidget::onPlayerChanged,
+                                      Qt::QueuedConnection);
     });
     animation_.setSingleShot(true);
     connect(&animation_, &QTimer::timeout, this, [this] {
-        if (redraw_) update();
+        if (redraw_)
+            update();
     });
 }
 
-MovieWidget::~MovieWidget() {
+MovieWidget::~MovieWidget()
+{
     {
         std::lock_guard lock(relay_->mu);
         relay_->target = nullptr;
@@ -37,35 +41,47 @@ MovieWidget::~MovieWidget() {
     player_->SetChangeNotifier(nullptr);
 }
 
-void MovieWidget::setRedrawEnabled(bool enabled) {
+void MovieWidget::setRedrawEnabled(bool enabled)
+{
     redraw_ = enabled;
-    if (enabled) scheduleAnimation();
-    else animation_.stop();
+    if (enabled)
+        scheduleAnimation();
+    else
+        animation_.stop();
 }
 
-void MovieWidget::refresh() {
+void MovieWidget::refresh()
+{
     renderNow();
     repaint();
 }
 
-QImage MovieWidget::lastFrame() const { return image_.copy(); }
-
-void MovieWidget::onPlayerChanged() {
-    dispatchCommands();
-    if (redraw_ && player_->NeedsRender()) update();
+QImage MovieWidget::lastFrame() const
+{
+    return image_.copy();
 }
 
-void MovieWidget::dispatchCommands() {
+void MovieWidget::onPlayerChanged()
+{
+    dispatchCommands();
+    if (redraw_ && player_->NeedsRender())
+        update();
+}
+
+void MovieWidget::dispatchCommands()
+{
     player_->DispatchCommands([this](const FSCommand& c) {
         emit fsCommand(QString::fromStdString(c.command), QString::fromStdString(c.args));
     });
 }
 
-bool MovieWidget::renderNow() {
+bool MovieWidget::renderNow()
+{
     const qreal dpr = devicePixelRatioF();
     const int w = static_cast<int>(std::lround(width() * dpr));
     const int h = static_cast<int>(std::lround(height() * dpr));
-    if (!player_->Render(frame_, w, h, dpr)) return false;
+    if (!player_->Render(frame_, w, h, dpr))
+        return false;
     image_ = QImage(frame_.pixels.data(), frame_.width, frame_.height, frame_.stride,
                     QImage::Format_ARGB32_Premultiplied);
     image_.setDevicePixelRatio(dpr);
@@ -73,36 +89,45 @@ bool MovieWidget::renderNow() {
     return true;
 }
 
-void MovieWidget::scheduleAnimation() {
+void MovieWidget::scheduleAnimation()
+{
     int delay = player_->NextFrameDelayMs();
-    if (delay >= 0 && redraw_ && !animation_.isActive()) animation_.start(delay);
+    if (delay >= 0 && redraw_ && !animation_.isActive())
+        animation_.start(delay);
 }
 
-void MovieWidget::paintEvent(QPaintEvent*) {
-    if (redraw_ || image_.isNull()) renderNow();
+void MovieWidget::paintEvent(QPaintEvent*)
+{
+    if (redraw_ || image_.isNull())
+        renderNow();
     // Drawn over whatever lies below: the parent's background in a panel, a cleared
     // translucent backing store in a top-level window.
     QPainter painter(this);
-    if (!image_.isNull()) painter.drawImage(rect(), image_);
+    if (!image_.isNull())
+        painter.drawImage(rect(), image_);
     scheduleAnimation();
 }
 
-void MovieWidget::mouseReleaseEvent(QMouseEvent* event) {
+void MovieWidget::mouseReleaseEvent(QMouseEvent* event)
+{
     if (event->button() == Qt::LeftButton) {
         const qreal dpr = devicePixelRatioF();
-        if (player_->Click(event->position().x() * dpr, event->position().y() * dpr)) dispatchCommands();
+        if (player_->Click(event->position().x() * dpr, event->position().y() * dpr))
+            dispatchCommands();
     }
     QWidget::mouseReleaseEvent(event);
 }
 
-void MovieWidget::mouseMoveEvent(QMouseEvent* event) {
+void MovieWidget::mouseMoveEvent(QMouseEvent* event)
+{
     const qreal dpr = devicePixelRatioF();
     bool over = player_->Hover(event->position().x() * dpr, event->position().y() * dpr);
     setCursor(over ? Qt::PointingHandCursor : Qt::ArrowCursor);
     QWidget::mouseMoveEvent(event);
 }
 
-void MovieWidget::leaveEvent(QEvent* event) {
+void MovieWidget::leaveEvent(QEvent* event)
+{
     player_->Hover(-1e9, -1e9);
     unsetCursor();
     QWidget::leaveEvent(event);

@@ -33,7 +33,7 @@ std::vector<std::string> SplitCommandLine(std::string_view line)
         return args;
 
     std::string current;
-    int quotes = 0;      // 1 while inside a quoted run
+    int quotes = 0; // 1 while inside a quoted run
     std::size_t backslashes = 0;
     while (i < line.size()) {
         char c = line[i];

@@ -64,7 +64,8 @@ bool IsUrl(std::string_view text)
 bool IsExecutableFile(const fs::path& file)
 {
     struct stat st {};
-    return ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(file.c_str(), X_OK) == 0;
+    return ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)
+           && ::access(file.c_str(), X_OK) == 0;
 }
 
 // Arguments of `parameters` by the Windows rules; the program-name rule does not apply to them.

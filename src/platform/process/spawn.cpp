@@ -24,7 +24,8 @@ bool EndsWithExe(const std::string& name)
     if (name.size() < 5)
         return false;
     std::string tail = name.substr(name.size() - 4);
-    return tail[0] == '.' && (tail[1] | 0x20) == 'e' && (tail[2] | 0x20) == 'x' && (tail[3] | 0x20) == 'e';
+    return tail[0] == '.' && (tail[1] | 0x20) == 'e' && (tail[2] | 0x20) == 'x'
+           && (tail[3] | 0x20) == 'e';
 }
 
 // 0 when `file` is an executable regular file, else the reason.
@@ -179,8 +180,7 @@ int Spawn(const fs::path& program, const std::vector<std::string>& args, const f
     try {
         std::thread([pid] {
             int status = 0;
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
         }).detach();
     } catch (const std::system_error&) {
         // No thread to spare. Waiting here could block the caller for as long as the program

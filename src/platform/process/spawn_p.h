@@ -17,7 +17,8 @@ struct Resolved {
 // `name` as written when it holds a "/" (relative to `base` when relative), else in the program
 // folder, else on PATH. A name ending in ".exe" that is not found also finds the same name
 // without the suffix, the form the programs of this system have here.
-Resolved ResolveProgram(const std::string& name, const std::filesystem::path& base, bool searchPath);
+Resolved ResolveProgram(const std::string& name, const std::filesystem::path& base,
+                        bool searchPath);
 
 // A bare name on PATH (absolute entries only), with the same ".exe" mapping.
 Resolved FindOnPath(const std::string& name);

@@ -24,8 +24,7 @@ using profile_detail::Profile;
 
 ProfileWriteError::ProfileWriteError(const fs::path& file)
     : std::runtime_error("Unable to write to " + file.string()), file_(file)
-{
-}
+{}
 
 namespace {
 
@@ -110,8 +109,8 @@ struct FileStamp {
     bool operator==(const FileStamp& o) const noexcept
     {
         return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec
-            && mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec
-            && ctime.tv_nsec == o.ctime.tv_nsec;
+               && mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec
+               && ctime.tv_nsec == o.ctime.tv_nsec;
     }
 };
 
@@ -341,8 +340,7 @@ void WritePrivateProfileString(std::string_view section, std::string_view key,
     // A name that is empty, or that would read back as something else, cannot be written as
     // asked; refusing is safer than writing a line that means another key.
     if (profile_detail::TrimBlanks(cleanSection).empty()
-        || profile_detail::TrimBlanks(cleanKey).empty()
-        || cleanKey.find('=') != std::string::npos
+        || profile_detail::TrimBlanks(cleanKey).empty() || cleanKey.find('=') != std::string::npos
         || profile_detail::TrimBlanks(cleanKey).front() == '['
         || profile_detail::TrimBlanks(cleanKey).front() == ';')
         throw ProfileWriteError(file);

@@ -92,8 +92,8 @@ Profile::Profile(std::string bytes) : bytes_(std::move(bytes))
         } else {
             line.end = stop;
             line.next = (all[stop] == '\r' && stop + 1 < all.size() && all[stop + 1] == '\n')
-                ? stop + 2
-                : stop + 1;
+                            ? stop + 2
+                            : stop + 1;
             if (!newlineSeen) {
                 newline_ = std::string(all.substr(stop, line.next - stop));
                 newlineSeen = true;
@@ -122,8 +122,10 @@ Profile::Profile(std::string bytes) : bytes_(std::move(bytes))
             } else if (equals != std::string_view::npos) {
                 line.kind = LineKind::Key;
                 setName(p, p + equals);
-                std::string_view v = TrimBlanks(all.substr(p + equals + 1, line.end - p - equals - 1));
-                line.valueBegin = v.empty() ? line.end : static_cast<std::size_t>(v.data() - all.data());
+                std::string_view v =
+                    TrimBlanks(all.substr(p + equals + 1, line.end - p - equals - 1));
+                line.valueBegin =
+                    v.empty() ? line.end : static_cast<std::size_t>(v.data() - all.data());
                 line.valueEnd = line.valueBegin + v.size();
             } else {
                 line.kind = LineKind::Other;

@@ -13,9 +13,9 @@ namespace zentrik::platform::profile_detail {
 enum class LineKind { Blank, Comment, Section, Key, Other };
 
 struct Line {
-    std::size_t begin = 0;    // first byte of the line
-    std::size_t end = 0;      // one past its last byte, before the line end
-    std::size_t next = 0;     // one past its line end (== end for a last line without one)
+    std::size_t begin = 0; // first byte of the line
+    std::size_t end = 0;   // one past its last byte, before the line end
+    std::size_t next = 0;  // one past its line end (== end for a last line without one)
     LineKind kind = LineKind::Blank;
     // Section: the name inside the brackets, trimmed. Key: the name before "=", trimmed.
     std::size_t nameBegin = 0, nameEnd = 0;

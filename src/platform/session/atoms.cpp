@@ -1,7 +1,7 @@
 #include "platform/session/atoms.h"
 
-#include "platform/session/atoms_table_p.h"
 #include "platform/paths.h"
+#include "platform/session/atoms_table_p.h"
 
 #include <cerrno>
 #include <charconv>
@@ -39,7 +39,7 @@ std::optional<Atom> IntegerAtom(std::string_view name)
 bool ValidName(std::string_view name)
 {
     return !name.empty() && name.size() <= MaxNameLength
-        && name.find('\0') == std::string_view::npos;
+           && name.find('\0') == std::string_view::npos;
 }
 
 // Holds the table's lock for one read-modify-write. The lock lives on a file of its own because
@@ -48,8 +48,8 @@ class TableLock {
 public:
     explicit TableLock(const fs::path& folder)
     {
-        fd_ = ::open((folder / "atoms.lock").c_str(),
-                     O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        fd_ = ::open((folder / "atoms.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
+                     0600);
         if (fd_ < 0)
             return;
         while (::flock(fd_, LOCK_EX) != 0) {
@@ -176,7 +176,8 @@ bool Alive(const AtomOwner& owner)
 }
 
 template <typename Change>
-auto WithTable(Change&& change) -> decltype(change(std::declval<AtomTable&>(), std::declval<bool&>()))
+auto WithTable(Change&& change)
+    -> decltype(change(std::declval<AtomTable&>(), std::declval<bool&>()))
 {
     using Result = decltype(change(std::declval<AtomTable&>(), std::declval<bool&>()));
     fs::path folder;

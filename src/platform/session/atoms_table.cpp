@@ -17,8 +17,9 @@ char Fold(char c)
 
 bool SameName(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Fold(x) == Fold(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return Fold(x) == Fold(y);
+           });
 }
 
 std::string FoldedKey(std::string_view name)
@@ -137,22 +138,26 @@ bool AtomTable::parse(std::string_view text)
             return false;
         Entry entry;
         unsigned atom = 0;
-        if (!ParseNumber(line.substr(0, s1), atom, 16) || atom < FirstStringAtom || atom > LastStringAtom)
+        if (!ParseNumber(line.substr(0, s1), atom, 16) || atom < FirstStringAtom
+            || atom > LastStringAtom)
             return false;
         if (!ParseNumber(line.substr(s1 + 1, s2 - s1 - 1), entry.references, 10)
             || entry.references == 0 || entry.references > MaxReferences)
             return false;
         std::size_t s3 = line.find(' ', s2 + 1);
-        if (s3 == std::string_view::npos || !ParseOwner(line.substr(s2 + 1, s3 - s2 - 1), entry.owner))
+        if (s3 == std::string_view::npos
+            || !ParseOwner(line.substr(s2 + 1, s3 - s2 - 1), entry.owner))
             return false;
-        if (!Unescape(line.substr(s3 + 1), entry.name) || entry.name.empty() || entry.name.size() > 255)
+        if (!Unescape(line.substr(s3 + 1), entry.name) || entry.name.empty()
+            || entry.name.size() > 255)
             return false;
         entry.atom = static_cast<Atom>(atom);
         if (!atoms.insert(entry.atom).second || !names.insert(FoldedKey(entry.name)).second)
             return false;
         entries.push_back(std::move(entry));
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.atom < b.atom; });
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.atom < b.atom; });
     entries_ = std::move(entries);
     return true;
 }
@@ -208,7 +213,8 @@ Atom AtomTable::add(std::string_view name)
 
 bool AtomTable::release(Atom atom)
 {
-    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.atom == atom; });
+    auto it = std::find_if(entries_.begin(), entries_.end(),
+                           [&](const Entry& e) { return e.atom == atom; });
     if (it == entries_.end())
         return false;
     if (--it->references == 0)

@@ -38,9 +38,7 @@ void QuietAlsa()
 {
     // A machine without sound makes every open print to stderr; the fallback is silent.
     static std::once_flag once;
-    std::call_once(once, [] {
-        snd_lib_error_set_handler(IgnoreAlsaError);
-    });
+    std::call_once(once, [] { snd_lib_error_set_handler(IgnoreAlsaError); });
 }
 
 // One period of a square wave whose edges are raised-cosine ramps.
@@ -62,7 +60,8 @@ std::vector<std::int16_t> Samples(unsigned frequencyHz, std::size_t count)
     std::vector<std::int16_t> out(count);
     const double periodSeconds = 1.0 / frequencyHz;
     const double edge = std::min(EdgeSeconds / periodSeconds, 0.2);
-    const std::size_t fade = std::min<std::size_t>(static_cast<std::size_t>(FadeSeconds * SampleRate), count / 2);
+    const std::size_t fade =
+        std::min<std::size_t>(static_cast<std::size_t>(FadeSeconds * SampleRate), count / 2);
     for (std::size_t i = 0; i < count; ++i) {
         double phase = std::fmod(static_cast<double>(i) * frequencyHz / SampleRate, 1.0);
         double envelope = 1.0;
@@ -109,7 +108,8 @@ void Play(unsigned frequencyHz, unsigned durationMs, std::chrono::steady_clock::
     }
     // Let what was written play out, then stop.
     if (snd_pcm_drain(pcm) == -EAGAIN) {
-        while (snd_pcm_state(pcm) == SND_PCM_STATE_DRAINING && std::chrono::steady_clock::now() < deadline)
+        while (snd_pcm_state(pcm) == SND_PCM_STATE_DRAINING
+               && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     snd_pcm_drop(pcm);

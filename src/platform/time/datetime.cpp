@@ -25,10 +25,8 @@ int DayOfWeek(int year, int month, int day)
 class Formatter {
 public:
     Formatter(const LocalDateTime& when, const LocaleFormats& formats)
-        : when_(when)
-        , formats_(formats)
-    {
-    }
+        : when_(when), formats_(formats)
+    {}
 
     std::string run(std::string_view picture)
     {
@@ -179,19 +177,11 @@ private:
                     append(formats_.longTimeFormat);
                 }
                 break;
-            case '/':
-                out_ += formats_.dateSeparator;
-                break;
-            case ':':
-                out_ += formats_.timeSeparator;
-                break;
+            case '/': out_ += formats_.dateSeparator; break;
+            case ':': out_ += formats_.timeSeparator; break;
             case '\'':
-            case '"':
-                out_ += scan.quoted();
-                break;
-            default:
-                out_ += starter;
-                break;
+            case '"': out_ += scan.quoted(); break;
+            default: out_ += starter; break;
             }
         }
         --level_;

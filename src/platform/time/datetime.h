@@ -9,10 +9,10 @@
 namespace zentrik::platform {
 
 struct LocalDateTime {
-    int year = 2000;   // four digits
-    int month = 1;     // 1..12
-    int day = 1;       // 1..31
-    int hour = 0;      // 0..23
+    int year = 2000; // four digits
+    int month = 1;   // 1..12
+    int day = 1;     // 1..31
+    int hour = 0;    // 0..23
     int minute = 0;
     int second = 0;
     int millisecond = 0;
@@ -25,7 +25,7 @@ struct LocalDateTime {
 };
 
 struct LocaleFormats {
-    std::string shortTimeFormat = "hh:nn";      // Delphi picture, e.g. "hh:nn" or "h:nn AMPM"
+    std::string shortTimeFormat = "hh:nn"; // Delphi picture, e.g. "hh:nn" or "h:nn AMPM"
     std::string longTimeFormat = "hh:nn:ss";
     std::string shortDateFormat = "dd.MM.yyyy"; // Delphi picture (month "m"/"mm", case free)
     std::string longDateFormat = "dddd, d mmmm yyyy";

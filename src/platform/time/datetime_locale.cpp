@@ -106,7 +106,8 @@ void Parse(std::string_view f, const StrftimeSource& src, int depth, std::vector
         case 'Y':
         case 'G': out.push_back({Part::Year4, true, {}}); break;
         case 'r':
-            Parse(src.timeFormatAmPm.empty() ? "%I:%M:%S %p" : src.timeFormatAmPm, src, depth + 1, out);
+            Parse(src.timeFormatAmPm.empty() ? "%I:%M:%S %p" : src.timeFormatAmPm, src, depth + 1,
+                  out);
             break;
         case 'T': Parse("%H:%M:%S", src, depth + 1, out); break;
         case 'R': Parse("%H:%M", src, depth + 1, out); break;
@@ -117,8 +118,7 @@ void Parse(std::string_view f, const StrftimeSource& src, int depth, std::vector
         case 'n':
         case 't': AddText(out, " "); break;
         case '%': AddText(out, "%"); break;
-        default:
-            break; // time zone, week numbers and the like have no place in these pictures
+        default: break; // time zone, week numbers and the like have no place in these pictures
         }
     }
 }
@@ -130,16 +130,18 @@ bool IsHour(Part p)
 
 bool IsDatePart(Part p)
 {
-    return p != Part::Text && !IsHour(p) && p != Part::Minute && p != Part::Second && p != Part::AmPm;
+    return p != Part::Text && !IsHour(p) && p != Part::Minute && p != Part::Second
+           && p != Part::AmPm;
 }
 
 // Literal text in a Delphi picture: a run holding letters or quote characters (or a ":" or "/"
 // that is not the separator it would stand for) is put in quotes.
-std::string DelphiText(std::string_view text, const std::string& timeSep, const std::string& dateSep)
+std::string DelphiText(std::string_view text, const std::string& timeSep,
+                       const std::string& dateSep)
 {
     auto special = [&](char c) {
         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '"' || c == '\''
-            || (c == ':' && timeSep != ":") || (c == '/' && dateSep != "/");
+               || (c == ':' && timeSep != ":") || (c == '/' && dateSep != "/");
     };
     bool any = false;
     for (char c : text)
@@ -205,7 +207,8 @@ std::string ToDelphi(const std::vector<Piece>& pieces, const std::string& timeSe
 
 // The text between the first part of `first` kind and the next part, when that next part is of
 // `second` kind.
-std::string SeparatorBetween(const std::vector<Piece>& pieces, bool (*first)(Part), bool (*second)(Part))
+std::string SeparatorBetween(const std::vector<Piece>& pieces, bool (*first)(Part),
+                             bool (*second)(Part))
 {
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         if (!first(pieces[i].part))
@@ -320,7 +323,9 @@ void ToWindows(std::string_view f, const LocaleFormats& lf, int level, std::stri
         const char starter = scan.starter();
         auto count = [&scan] { return scan.count(); };
         switch (scan.token()) {
-        case 'H': out.append(static_cast<std::size_t>(std::min(count(), 2)), twelveHour ? 'h' : 'H'); break;
+        case 'H':
+            out.append(static_cast<std::size_t>(std::min(count(), 2)), twelveHour ? 'h' : 'H');
+            break;
         case 'N': out.append(static_cast<std::size_t>(std::min(count(), 2)), 'm'); break;
         case 'S': out.append(static_cast<std::size_t>(std::min(count(), 2)), 's'); break;
         case 'Z': count(); break; // pickers show no milliseconds
@@ -361,12 +366,8 @@ void ToWindows(std::string_view f, const LocaleFormats& lf, int level, std::stri
         case '/': WindowsText(out, lf.dateSeparator); break;
         case ':': WindowsText(out, lf.timeSeparator); break;
         case '"':
-        case '\'':
-            WindowsText(out, scan.quoted());
-            break;
-        default:
-            WindowsText(out, std::string_view(&starter, 1));
-            break;
+        case '\'': WindowsText(out, scan.quoted()); break;
+        default: WindowsText(out, std::string_view(&starter, 1)); break;
         }
     }
 }
@@ -459,7 +460,8 @@ LocaleFormats LocaleFormats::FromStrftime(std::string_view timeFormat, std::stri
     if (f.dateSeparator.empty())
         f.dateSeparator = "/";
     f.longTimeFormat = ToDelphi(time, f.timeSeparator, f.dateSeparator);
-    f.shortTimeFormat = ToDelphi(WithoutSeconds(time, f.timeSeparator), f.timeSeparator, f.dateSeparator);
+    f.shortTimeFormat =
+        ToDelphi(WithoutSeconds(time, f.timeSeparator), f.timeSeparator, f.dateSeparator);
     f.shortDateFormat = ToDelphi(date, f.timeSeparator, f.dateSeparator);
     f.longDateFormat = LongDateFor(date);
     return f;
@@ -483,10 +485,12 @@ LocaleFormats LocaleFormats::FromSystem()
 
     static constexpr nl_item Months[] = {MON_1, MON_2, MON_3, MON_4,  MON_5,  MON_6,
                                          MON_7, MON_8, MON_9, MON_10, MON_11, MON_12};
-    static constexpr nl_item ShortMonths[] = {ABMON_1, ABMON_2, ABMON_3, ABMON_4,  ABMON_5,  ABMON_6,
-                                              ABMON_7, ABMON_8, ABMON_9, ABMON_10, ABMON_11, ABMON_12};
+    static constexpr nl_item ShortMonths[] = {ABMON_1, ABMON_2,  ABMON_3,  ABMON_4,
+                                              ABMON_5, ABMON_6,  ABMON_7,  ABMON_8,
+                                              ABMON_9, ABMON_10, ABMON_11, ABMON_12};
     static constexpr nl_item Days[] = {DAY_1, DAY_2, DAY_3, DAY_4, DAY_5, DAY_6, DAY_7};
-    static constexpr nl_item ShortDays[] = {ABDAY_1, ABDAY_2, ABDAY_3, ABDAY_4, ABDAY_5, ABDAY_6, ABDAY_7};
+    static constexpr nl_item ShortDays[] = {ABDAY_1, ABDAY_2, ABDAY_3, ABDAY_4,
+                                            ABDAY_5, ABDAY_6, ABDAY_7};
     for (std::size_t i = 0; i < 12; ++i) {
         f.longMonthNames[i] = info(Months[i]);
         f.shortMonthNames[i] = info(ShortMonths[i]);

@@ -76,7 +76,7 @@ public:
     }
 
     std::string_view picture() const { return f_; }
-    std::size_t start() const { return at_; }  // where the token starts
+    std::size_t start() const { return at_; }   // where the token starts
     std::size_t position() const { return i_; } // just after what was taken so far
 
 private:

@@ -115,8 +115,9 @@ locale_t Utf8Locale()
 {
     static const locale_t locale = [] {
         locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-        return l != static_cast<locale_t>(nullptr) ? l
-                                                   : newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(nullptr));
+        return l != static_cast<locale_t>(nullptr)
+                   ? l
+                   : newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(nullptr));
     }();
     return locale;
 }
@@ -197,7 +198,7 @@ std::string Serialize(const Entry& entry)
     out += "\npid\t" + std::to_string(entry.pid) + "\nstart\t" + std::to_string(entry.start) + "\n";
     for (const Window& w : entry.windows)
         out += "w\t" + std::to_string(w.id) + "\t" + std::to_string(w.parent) + "\t"
-            + Escape(w.className) + "\t" + Escape(w.caption) + "\n";
+               + Escape(w.className) + "\t" + Escape(w.caption) + "\n";
     return out;
 }
 

@@ -29,8 +29,10 @@ struct Entry {
 
 // <runtime folder>/windows, created with mode 0700. Throws std::runtime_error when unsafe.
 std::filesystem::path Folder();
-std::filesystem::path EntryPath(const std::filesystem::path& folder, pid_t pid, std::uint64_t start);
-std::filesystem::path SocketPath(const std::filesystem::path& folder, pid_t pid, std::uint64_t start);
+std::filesystem::path EntryPath(const std::filesystem::path& folder, pid_t pid,
+                                std::uint64_t start);
+std::filesystem::path SocketPath(const std::filesystem::path& folder, pid_t pid,
+                                 std::uint64_t start);
 
 // Field 22 of /proc/<pid>/stat (clock ticks since boot); 0 when there is no such process or it
 // has already ended and waits only to be reaped.

@@ -59,8 +59,9 @@ Parse Decode(std::string_view data, Reader reader, Frame& frame, std::size_t& us
     used = kHeaderSize + textLength;
     const auto kind = Get<std::uint16_t>(p + 6);
     const bool taken = reader == Reader::Owner
-        ? kind == static_cast<std::uint16_t>(Kind::Post) || kind == static_cast<std::uint16_t>(Kind::Send)
-        : kind == static_cast<std::uint16_t>(Kind::Reply);
+                           ? kind == static_cast<std::uint16_t>(Kind::Post)
+                                 || kind == static_cast<std::uint16_t>(Kind::Send)
+                           : kind == static_cast<std::uint16_t>(Kind::Reply);
     if (!taken)
         return Parse::Unknown;
     frame.kind = static_cast<Kind>(kind);

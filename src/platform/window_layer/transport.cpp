@@ -154,10 +154,8 @@ std::optional<wire::Frame> ReadReply(const Socket& s)
             if (used != buffer.size())
                 return std::nullopt; // more than one reply to one send: not an owner we understand
             return reply;
-        case wire::Parse::NeedMore:
-            break;
-        default:
-            return std::nullopt;
+        case wire::Parse::NeedMore: break;
+        default: return std::nullopt;
         }
         // The owner may be busy or slow: wait for as long as it lives.
         ssize_t n = ::recv(s.fd(), chunk, sizeof chunk, 0);

@@ -15,7 +15,7 @@ bool Matches(const directory::Window& w, std::string_view className,
              std::optional<std::string_view> caption)
 {
     return directory::SameText(w.className, className)
-        && (!caption || directory::SameText(w.caption, *caption));
+           && (!caption || directory::SameText(w.caption, *caption));
 }
 
 HWND HandleOf(const directory::Entry& entry, const directory::Window& w)

@@ -40,8 +40,8 @@ HWND FindWindowEx(HWND parent, HWND childAfter, std::string_view className,
 // Queues the message and returns at once (after a short wait at most, when the owner has
 // stopped taking messages in); false when the window's owner is gone or not taking messages.
 // A window its living owner has withdrawn ignores what is posted to it.
-bool PostMessage(HWND window, unsigned message, std::uintptr_t wParam = 0,
-                 std::intptr_t lParam = 0, std::string_view text = {});
+bool PostMessage(HWND window, unsigned message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0,
+                 std::string_view text = {});
 
 // Returns when the owner has handled the message; nullopt when the window or its owner is gone
 // (or goes away while the send waits). A slow owner is waited for. Sent from the thread that

@@ -17,25 +17,29 @@ namespace {
 
 using namespace detail;
 
-std::set<xcb_window_t>& ClickThroughWindows() {
+std::set<xcb_window_t>& ClickThroughWindows()
+{
     static std::set<xcb_window_t> windows;
     return windows;
 }
 
-void SetInputShape(xcb_connection_t* c, xcb_window_t w, bool empty) {
+void SetInputShape(xcb_connection_t* c, xcb_window_t w, bool empty)
+{
     if (empty)
-        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
-                             w, 0, 0, 0, nullptr);
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, w,
+                             0, 0, 0, nullptr);
     else // no mask = the default input shape, the whole window
         xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, w, 0, 0, XCB_PIXMAP_NONE);
 }
 
-void ApplyToFrames(xcb_connection_t* c, xcb_window_t w, bool empty) {
+void ApplyToFrames(xcb_connection_t* c, xcb_window_t w, bool empty)
+{
     for (xcb_window_t frame : AncestorsBelowRoot(w))
         SetInputShape(c, frame, empty);
 }
 
-void WatchReparenting() {
+void WatchReparenting()
+{
     static bool installed = false;
     static QObject* app = nullptr;
     if (installed && app == qGuiApp)
@@ -54,8 +58,7 @@ void WatchReparenting() {
         case XCB_MAP_NOTIFY:
             window = reinterpret_cast<xcb_map_notify_event_t*>(event)->window;
             break;
-        default:
-            return false;
+        default: return false;
         }
         if (ClickThroughWindows().count(window)) {
             xcb_connection_t* c = Connection();
@@ -68,7 +71,8 @@ void WatchReparenting() {
 
 } // namespace
 
-bool SetClickThrough(QWindow* window, bool on) {
+bool SetClickThrough(QWindow* window, bool on)
+{
     xcb_connection_t* c = Connection();
     xcb_window_t w = NativeWindow(window);
     if (!c || !w)

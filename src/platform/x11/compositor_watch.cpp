@@ -35,12 +35,14 @@ struct SelectSelectionInputRequest {
 };
 
 // First event code of XFixes, or -1 when the server lacks it.
-int XFixesFirstEvent(xcb_connection_t* c) {
+int XFixesFirstEvent(xcb_connection_t* c)
+{
     const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &g_xfixes);
     return ext && ext->present ? ext->first_event : -1;
 }
 
-void SelectOwnerEvents(xcb_connection_t* c, xcb_window_t root, xcb_atom_t selection) {
+void SelectOwnerEvents(xcb_connection_t* c, xcb_window_t root, xcb_atom_t selection)
+{
     static const xcb_protocol_request_t protocol = {1, &g_xfixes, kSelectSelectionInput, 1};
     SelectSelectionInputRequest out{};
     out.window = root;
@@ -63,7 +65,8 @@ struct CompositorWatch::Impl {
     int handler = 0;
     QTimer* poll = nullptr;
 
-    bool Query() const {
+    bool Query() const
+    {
         xcb_connection_t* c = Connection();
         if (!c || selection == XCB_ATOM_NONE)
             return false;
@@ -75,7 +78,8 @@ struct CompositorWatch::Impl {
     }
 };
 
-CompositorWatch::CompositorWatch(QObject* parent) : QObject(parent), impl_(new Impl) {
+CompositorWatch::CompositorWatch(QObject* parent) : QObject(parent), impl_(new Impl)
+{
     xcb_connection_t* c = Connection();
     if (!c)
         return;
@@ -112,11 +116,13 @@ CompositorWatch::CompositorWatch(QObject* parent) : QObject(parent), impl_(new I
     }
 }
 
-CompositorWatch::~CompositorWatch() {
+CompositorWatch::~CompositorWatch()
+{
     RemoveEventHandler(impl_->handler);
 }
 
-bool CompositorWatch::active() const {
+bool CompositorWatch::active() const
+{
     return impl_->active;
 }
 

@@ -28,7 +28,8 @@ struct GlobalHotKey::Impl {
     int handler = 0;
 };
 
-GlobalHotKey::GlobalHotKey(QObject* parent) : QObject(parent), impl_(new Impl) {
+GlobalHotKey::GlobalHotKey(QObject* parent) : QObject(parent), impl_(new Impl)
+{
     xcb_connection_t* c = Connection();
     if (!c)
         return;
@@ -46,8 +47,8 @@ GlobalHotKey::GlobalHotKey(QObject* parent) : QObject(parent), impl_(new Impl) {
         for (uint16_t locks : kLockMasks) {
             const uint16_t modifiers = XCB_MOD_MASK_4 | locks;
             xcb_generic_error_t* error = xcb_request_check(
-                c, xcb_grab_key_checked(c, 1, impl_->root, modifiers, key,
-                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+                c, xcb_grab_key_checked(c, 1, impl_->root, modifiers, key, XCB_GRAB_MODE_ASYNC,
+                                        XCB_GRAB_MODE_ASYNC));
             if (error) {
                 refused = refused || error->error_code == kBadAccess;
                 std::free(error);
@@ -58,7 +59,8 @@ GlobalHotKey::GlobalHotKey(QObject* parent) : QObject(parent), impl_(new Impl) {
     }
     impl_->grabbed = !impl_->held.empty() && !refused;
     if (impl_->keycodes.empty())
-        std::fprintf(stderr, "Vantor: no key for grave on this keyboard; hot key Super+` not available\n");
+        std::fprintf(stderr,
+                     "Vantor: no key for grave on this keyboard; hot key Super+` not available\n");
     else if (refused)
         std::fprintf(stderr, "Vantor: hot key Super+` is held by another program; not available\n");
 
@@ -79,7 +81,8 @@ GlobalHotKey::GlobalHotKey(QObject* parent) : QObject(parent), impl_(new Impl) {
     });
 }
 
-GlobalHotKey::~GlobalHotKey() {
+GlobalHotKey::~GlobalHotKey()
+{
     RemoveEventHandler(impl_->handler);
     xcb_connection_t* c = Connection();
     if (!c)
@@ -89,7 +92,8 @@ GlobalHotKey::~GlobalHotKey() {
     xcb_flush(c);
 }
 
-bool GlobalHotKey::grabbed() const {
+bool GlobalHotKey::grabbed() const
+{
     return impl_->grabbed;
 }
 

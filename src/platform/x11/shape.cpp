@@ -13,7 +13,8 @@ namespace zentrik::x11 {
 
 using namespace detail;
 
-bool SetBoundingShape(QWindow* window, const QRegion& region) {
+bool SetBoundingShape(QWindow* window, const QRegion& region)
+{
     xcb_connection_t* c = Connection();
     xcb_window_t w = NativeWindow(window);
     if (!c || !w)
@@ -22,9 +23,10 @@ bool SetBoundingShape(QWindow* window, const QRegion& region) {
     std::vector<xcb_rectangle_t> rects;
     rects.reserve(region.rectCount());
     for (const QRect& r : region) {
-        QRect d = ratio == 1.0 ? r
-                               : QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio,
-                                        r.height() * ratio).toAlignedRect();
+        QRect d = ratio == 1.0
+                      ? r
+                      : QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio)
+                            .toAlignedRect();
         rects.push_back({static_cast<int16_t>(d.x()), static_cast<int16_t>(d.y()),
                          static_cast<uint16_t>(d.width()), static_cast<uint16_t>(d.height())});
     }
@@ -37,7 +39,8 @@ bool SetBoundingShape(QWindow* window, const QRegion& region) {
     return true;
 }
 
-bool ClearBoundingShape(QWindow* window) {
+bool ClearBoundingShape(QWindow* window)
+{
     xcb_connection_t* c = Connection();
     xcb_window_t w = NativeWindow(window);
     if (!c || !w)
@@ -53,7 +56,8 @@ constexpr QRgb kLime = 0xff00ff00;
 
 // A pixel stays when it is opaque enough and not the colour key. In premultiplied data a lime
 // pixel of any alpha reads (a, 0, a, 0).
-inline bool Visible(QRgb p, int threshold, bool premultiplied) {
+inline bool Visible(QRgb p, int threshold, bool premultiplied)
+{
     const int a = qAlpha(p);
     if (a <= threshold)
         return false;
@@ -64,13 +68,14 @@ inline bool Visible(QRgb p, int threshold, bool premultiplied) {
 
 } // namespace
 
-QRegion OpaqueRegion(const QImage& argb, int alphaThreshold) {
+QRegion OpaqueRegion(const QImage& argb, int alphaThreshold)
+{
     if (argb.isNull())
         return {};
     QImage image = argb;
     const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
-    if (!premultiplied && image.format() != QImage::Format_ARGB32 &&
-        image.format() != QImage::Format_RGB32)
+    if (!premultiplied && image.format() != QImage::Format_ARGB32
+        && image.format() != QImage::Format_RGB32)
         image = image.convertToFormat(QImage::Format_ARGB32);
     const int width = image.width();
     const int height = image.height();

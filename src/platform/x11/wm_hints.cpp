@@ -14,12 +14,14 @@ using namespace detail;
 
 namespace {
 
-std::set<xcb_window_t>& SkipTaskbarWindows() {
+std::set<xcb_window_t>& SkipTaskbarWindows()
+{
     static std::set<xcb_window_t> windows;
     return windows;
 }
 
-bool AddSkipStates(xcb_window_t w) {
+bool AddSkipStates(xcb_window_t w)
+{
     return ChangeNetWmState(w, true, Atom("_NET_WM_STATE_SKIP_TASKBAR"),
                             Atom("_NET_WM_STATE_SKIP_PAGER"));
 }
@@ -28,7 +30,8 @@ bool AddSkipStates(xcb_window_t w) {
 // the manager may have read the property already, and ignores later edits of it. So the states
 // are asked for again, by client message, once the window is mapped (and at every remap: a
 // withdrawn window loses its states).
-void WatchMapping() {
+void WatchMapping()
+{
     static QObject* app = nullptr;
     if (app == qGuiApp)
         return;
@@ -45,7 +48,8 @@ void WatchMapping() {
 
 } // namespace
 
-bool SetSkipTaskbar(QWindow* window) {
+bool SetSkipTaskbar(QWindow* window)
+{
     xcb_window_t w = NativeWindow(window);
     if (!Connection() || !w)
         return false;
@@ -55,7 +59,8 @@ bool SetSkipTaskbar(QWindow* window) {
     return AddSkipStates(w);
 }
 
-bool SetAlwaysOnTop(QWindow* window, bool on) {
+bool SetAlwaysOnTop(QWindow* window, bool on)
+{
     if (!Connection())
         return false;
     return ChangeNetWmState(window, on, Atom("_NET_WM_STATE_ABOVE"), XCB_ATOM_NONE);
@@ -64,7 +69,8 @@ bool SetAlwaysOnTop(QWindow* window, bool on) {
 namespace {
 
 // The first `count` CARDINALs of a property, or nothing.
-std::vector<uint32_t> Cardinals(xcb_window_t w, const char* name, uint32_t count) {
+std::vector<uint32_t> Cardinals(xcb_window_t w, const char* name, uint32_t count)
+{
     std::vector<uint32_t> values;
     xcb_connection_t* c = Connection();
     auto* reply = xcb_get_property_reply(
@@ -79,7 +85,8 @@ std::vector<uint32_t> Cardinals(xcb_window_t w, const char* name, uint32_t count
 
 } // namespace
 
-QMargins FrameExtents(QWindow* window) {
+QMargins FrameExtents(QWindow* window)
+{
     xcb_window_t w = NativeWindow(window);
     if (!w)
         return {};
@@ -89,7 +96,8 @@ QMargins FrameExtents(QWindow* window) {
     return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
 }
 
-bool ReadWindowOpacity(QWindow* window, std::uint32_t* value) {
+bool ReadWindowOpacity(QWindow* window, std::uint32_t* value)
+{
     xcb_window_t w = NativeWindow(window);
     if (!w)
         return false;

@@ -15,20 +15,23 @@
 
 namespace zentrik::x11 {
 
-bool IsX11() {
+bool IsX11()
+{
     return detail::Connection() != nullptr;
 }
 
 namespace detail {
 
-xcb_connection_t* Connection() {
+xcb_connection_t* Connection()
+{
     if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
         return nullptr;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 ? x11->connection() : nullptr;
 }
 
-int ScreenNumber() {
+int ScreenNumber()
+{
     int screen = 0;
     char* host = nullptr;
     int display = 0;
@@ -38,7 +41,8 @@ int ScreenNumber() {
     return screen;
 }
 
-xcb_window_t Root() {
+xcb_window_t Root()
+{
     xcb_connection_t* c = Connection();
     if (!c)
         return 0;
@@ -51,7 +55,8 @@ xcb_window_t Root() {
     return first;
 }
 
-xcb_atom_t Atom(const char* name) {
+xcb_atom_t Atom(const char* name)
+{
     static QMutex mutex;
     static QHash<QByteArray, xcb_atom_t> cache;
     xcb_connection_t* c = Connection();
@@ -70,13 +75,15 @@ xcb_atom_t Atom(const char* name) {
     return atom;
 }
 
-xcb_window_t NativeWindow(QWindow* window) {
+xcb_window_t NativeWindow(QWindow* window)
+{
     if (!window || !Connection())
         return 0;
     return static_cast<xcb_window_t>(window->winId());
 }
 
-std::vector<xcb_window_t> AncestorsBelowRoot(xcb_window_t window) {
+std::vector<xcb_window_t> AncestorsBelowRoot(xcb_window_t window)
+{
     std::vector<xcb_window_t> chain;
     xcb_connection_t* c = Connection();
     if (!c || !window)
@@ -98,7 +105,8 @@ std::vector<xcb_window_t> AncestorsBelowRoot(xcb_window_t window) {
     return chain;
 }
 
-static bool IsMapped(xcb_window_t window) {
+static bool IsMapped(xcb_window_t window)
+{
     xcb_connection_t* c = Connection();
     auto* attrs = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
     bool mapped = attrs && attrs->map_state != XCB_MAP_STATE_UNMAPPED;
@@ -106,11 +114,13 @@ static bool IsMapped(xcb_window_t window) {
     return mapped;
 }
 
-bool ChangeNetWmState(QWindow* window, bool add, xcb_atom_t first, xcb_atom_t second) {
+bool ChangeNetWmState(QWindow* window, bool add, xcb_atom_t first, xcb_atom_t second)
+{
     return ChangeNetWmState(NativeWindow(window), add, first, second);
 }
 
-bool ChangeNetWmState(xcb_window_t w, bool add, xcb_atom_t first, xcb_atom_t second) {
+bool ChangeNetWmState(xcb_window_t w, bool add, xcb_atom_t first, xcb_atom_t second)
+{
     xcb_connection_t* c = Connection();
     if (!c || !w)
         return false;
@@ -162,7 +172,8 @@ namespace {
 
 class Filter : public QAbstractNativeEventFilter {
 public:
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
         if (type != "xcb_generic_event_t")
             return false;
         auto* event = static_cast<xcb_generic_event_t*>(message);
@@ -177,7 +188,8 @@ public:
     int nextId = 1;
 };
 
-Filter* TheFilter() {
+Filter* TheFilter()
+{
     // Lives as long as the application; removed from it when the application goes.
     static Filter* filter = nullptr;
     static QGuiApplication* installedOn = nullptr;
@@ -196,7 +208,8 @@ Filter* TheFilter() {
 
 } // namespace
 
-int AddEventHandler(EventHandler handler) {
+int AddEventHandler(EventHandler handler)
+{
     if (!qGuiApp)
         return 0;
     Filter* f = TheFilter();
@@ -205,7 +218,8 @@ int AddEventHandler(EventHandler handler) {
     return id;
 }
 
-void RemoveEventHandler(int id) {
+void RemoveEventHandler(int id)
+{
     if (!qGuiApp || id == 0)
         return;
     TheFilter()->handlers.erase(id);

@@ -16,16 +16,19 @@ public:
     explicit Catcher(QString log) : log_(std::move(log)) {}
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent*) override
+    {
         QPainter(this).fillRect(QRect(QPoint(), size()), QColor(200, 40, 160));
     }
-    void mousePressEvent(QMouseEvent* e) override {
+    void mousePressEvent(QMouseEvent* e) override
+    {
         QFile f(log_);
         if (f.open(QIODevice::Append | QIODevice::Text))
-            f.write(QByteArray("press ") + QByteArray::number(e->globalPosition().x()) + " " +
-                    QByteArray::number(e->globalPosition().y()) + "\n");
+            f.write(QByteArray("press ") + QByteArray::number(e->globalPosition().x()) + " "
+                    + QByteArray::number(e->globalPosition().y()) + "\n");
     }
-    void exposeEvent(QExposeEvent* e) override {
+    void exposeEvent(QExposeEvent* e) override
+    {
         QRasterWindow::exposeEvent(e);
         if (isExposed() && !announced_) {
             announced_ = true;
@@ -41,7 +44,8 @@ private:
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QGuiApplication app(argc, argv);
     if (argc != 6) {
         std::fprintf(stderr, "usage: e2e_click_catcher X Y W H LOGFILE\n");

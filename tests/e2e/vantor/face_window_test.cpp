@@ -7,13 +7,15 @@
 namespace zentrik::testing {
 namespace {
 
-std::uint32_t Alpha(unsigned a) {
+std::uint32_t Alpha(unsigned a)
+{
     return a * 0x01010101u; // a/255 of 0xffffffff, as the compositor reads it
 }
 
 using FaceWindowTest = VantorE2E;
 
-TEST_F(FaceWindowTest, Edit2SetsTheOpacityAndANonNumberShowsAnErrorAndChangesNothing) {
+TEST_F(FaceWindowTest, Edit2SetsTheOpacityAndANonNumberShowsAnErrorAndChangesNothing)
+{
     Child clock = StartVantor();
     const unsigned long face = FaceWindow(clock.pid());
     auto opacity = [&] {
@@ -41,16 +43,17 @@ TEST_F(FaceWindowTest, Edit2SetsTheOpacityAndANonNumberShowsAnErrorAndChangesNot
     EXPECT_TRUE(clock.running());
 }
 
-TEST_F(FaceWindowTest, FaceIsTopMostOffTheTaskBarAndTakesNoFocus) {
+TEST_F(FaceWindowTest, FaceIsTopMostOffTheTaskBarAndTakesNoFocus)
+{
     Child clock = StartVantor();
     const std::string face = std::to_string(FaceWindow(clock.pid()));
     std::string state;
     EXPECT_TRUE(WaitFor(
         [&] {
             state = XRun(*desktop_, {"xprop", "-id", face, "_NET_WM_STATE"}).out;
-            return state.find("_NET_WM_STATE_ABOVE") != std::string::npos &&
-                   state.find("_NET_WM_STATE_SKIP_TASKBAR") != std::string::npos &&
-                   state.find("_NET_WM_STATE_SKIP_PAGER") != std::string::npos;
+            return state.find("_NET_WM_STATE_ABOVE") != std::string::npos
+                   && state.find("_NET_WM_STATE_SKIP_TASKBAR") != std::string::npos
+                   && state.find("_NET_WM_STATE_SKIP_PAGER") != std::string::npos;
         },
         5s))
         << state;
@@ -58,20 +61,21 @@ TEST_F(FaceWindowTest, FaceIsTopMostOffTheTaskBarAndTakesNoFocus) {
     EXPECT_NE(hints.find("accepts input or input focus: False"), std::string::npos) << hints;
 }
 
-TEST_F(FaceWindowTest, AClickOnTheFaceReachesTheWindowBelow) {
+TEST_F(FaceWindowTest, AClickOnTheFaceReachesTheWindowBelow)
+{
     const std::filesystem::path clicks = root_ / "clicks.log";
     Child catcher = Child::Start({E2E_CLICK_CATCHER, "980", "0", "300", "200", clicks.string()},
                                  {desktop_->displayEnv(), "QT_QPA_PLATFORM=xcb"});
-    ASSERT_TRUE(WaitFor(
-        [&] { return !WindowsNamed(catcher.pid(), "^e2e-click-catcher$").empty(); }, 10s));
+    ASSERT_TRUE(
+        WaitFor([&] { return !WindowsNamed(catcher.pid(), "^e2e-click-catcher$").empty(); }, 10s));
     Child clock = StartVantor();
     const QRect face = Geometry(FaceWindow(clock.pid()));
     ASSERT_TRUE(QRect(980, 0, 300, 200).contains(face));
 
     // The middle of the dial is drawn, so only click-through can let the click pass.
     const QPoint middle = face.center();
-    XRun(*desktop_, {"xdotool", "mousemove", std::to_string(middle.x()),
-                     std::to_string(middle.y()), "sleep", "0.1", "click", "1"});
+    XRun(*desktop_, {"xdotool", "mousemove", std::to_string(middle.x()), std::to_string(middle.y()),
+                     "sleep", "0.1", "click", "1"});
     EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(clicks); }, 5s))
         << "the click did not reach the window below the face";
     EXPECT_TRUE(clock.running());
@@ -82,7 +86,8 @@ protected:
     bool WithCompositor() const override { return GetParam(); }
 };
 
-TEST_P(SeeThroughCorners, CornersShowTheDesktopAndTheDialDoesNot) {
+TEST_P(SeeThroughCorners, CornersShowTheDesktopAndTheDialDoesNot)
+{
     Child clock = StartVantor();
     const QRect face = Geometry(FaceWindow(clock.pid()));
     const QPoint corners[] = {face.topLeft() + QPoint(1, 1), face.topRight() + QPoint(-1, 1),
@@ -116,7 +121,8 @@ TEST_P(SeeThroughCorners, CornersShowTheDesktopAndTheDialDoesNot) {
 INSTANTIATE_TEST_SUITE_P(Desktop, SeeThroughCorners, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "picom" : "bare"; });
 
-TEST_F(FaceWindowTest, PositionSizeModeIsFramedAndDraggableAndTopScreenKeepsTheInnerSize) {
+TEST_F(FaceWindowTest, PositionSizeModeIsFramedAndDraggableAndTopScreenKeepsTheInnerSize)
+{
     WriteIni("[Position]\r\nCX=400\r\nCY=300\r\nCW=116\r\nCH=116\r\n");
     Child clock = StartVantor();
     ASSERT_EQ(Geometry(FaceWindow(clock.pid())), QRect(400, 300, 116, 116));
@@ -136,11 +142,28 @@ TEST_F(FaceWindowTest, PositionSizeModeIsFramedAndDraggableAndTopScreenKeepsTheI
 
     // Drag the title bar.
     const int titleX = framed.center().x(), titleY = framed.top() - int(extents[2]) / 2;
-    XRun(*desktop_, {"xdotool", "mousemove", std::to_string(titleX), std::to_string(titleY),
-                     "sleep", "0.2", "mousedown", "1", "sleep", "0.2", "mousemove",
-                     std::to_string(titleX + 60), std::to_string(titleY + 40), "sleep", "0.2",
-                     "mousemove", std::to_string(titleX + 120), std::to_string(titleY + 90),
-                     "sleep", "0.2", "mouseup", "1"});
+    XRun(*desktop_, {"xdotool",
+                     "mousemove",
+                     std::to_string(titleX),
+                     std::to_string(titleY),
+                     "sleep",
+                     "0.2",
+                     "mousedown",
+                     "1",
+                     "sleep",
+                     "0.2",
+                     "mousemove",
+                     std::to_string(titleX + 60),
+                     std::to_string(titleY + 40),
+                     "sleep",
+                     "0.2",
+                     "mousemove",
+                     std::to_string(titleX + 120),
+                     std::to_string(titleY + 90),
+                     "sleep",
+                     "0.2",
+                     "mouseup",
+                     "1"});
     QRect moved;
     EXPECT_TRUE(WaitFor(
         [&] {
@@ -171,9 +194,10 @@ protected:
     bool WithCompositor() const override { return true; }
 };
 
-TEST_F(RoundSkin, SkinAskingForARoundWindowGetsAnEllipse) {
-    WriteIni("[Position]\r\nCX=500\r\nCY=200\r\nCW=116\r\nCH=116\r\n[Main]\r\nClk=" +
-             (app_ / "Clk" / "Clock2.ksn").string() + "\r\n");
+TEST_F(RoundSkin, SkinAskingForARoundWindowGetsAnEllipse)
+{
+    WriteIni("[Position]\r\nCX=500\r\nCY=200\r\nCW=116\r\nCH=116\r\n[Main]\r\nClk="
+             + (app_ / "Clk" / "Clock2.ksn").string() + "\r\n");
     Child clock = StartVantor();
     QRegion shape;
     // With a compositor the shape is the movie's region alone: the inscribed ellipse.

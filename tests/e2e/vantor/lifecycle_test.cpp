@@ -11,16 +11,20 @@ namespace {
 
 class Lifecycle : public VantorE2E {
 protected:
-    std::string ReadAtomTable() const {
+    std::string ReadAtomTable() const
+    {
         std::ifstream in(runtime_ / "zentrik" / "atoms");
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    bool HasMarker() const {
-        return QString::fromStdString(ReadAtomTable()).contains("Vantor=Ksn12", Qt::CaseInsensitive);
+    bool HasMarker() const
+    {
+        return QString::fromStdString(ReadAtomTable())
+            .contains("Vantor=Ksn12", Qt::CaseInsensitive);
     }
 };
 
-TEST_F(Lifecycle, SecondStartEndsAtOnceWithZeroAndTheFirstRunsOn) {
+TEST_F(Lifecycle, SecondStartEndsAtOnceWithZeroAndTheFirstRunsOn)
+{
     Child first = StartVantor();
     const unsigned long face = FaceWindow(first.pid());
 
@@ -35,7 +39,8 @@ TEST_F(Lifecycle, SecondStartEndsAtOnceWithZeroAndTheFirstRunsOn) {
     EXPECT_FALSE(std::filesystem::exists(IniPath())) << "the second start wrote nothing either";
 }
 
-TEST_F(Lifecycle, NoSettingsFileGivesTheDefaultFaceAndTheFirstSaveIsTheCloseAndANewStartWorks) {
+TEST_F(Lifecycle, NoSettingsFileGivesTheDefaultFaceAndTheFirstSaveIsTheCloseAndANewStartWorks)
+{
     Child clock = StartVantor();
     const QRect face = Geometry(FaceWindow(clock.pid()));
     EXPECT_EQ(face, QRect(XDesktop::kWidth - 230, 0, 116, 116));
@@ -60,7 +65,8 @@ TEST_F(Lifecycle, NoSettingsFileGivesTheDefaultFaceAndTheFirstSaveIsTheCloseAndA
     EXPECT_TRUE(again.running());
 }
 
-TEST_F(Lifecycle, StoredPositionAndSizePlaceTheFace) {
+TEST_F(Lifecycle, StoredPositionAndSizePlaceTheFace)
+{
     WriteIni("[Position]\r\nCX=210\r\nCY=145\r\nCW=160\r\nCH=130\r\n");
     Child clock = StartVantor();
     EXPECT_EQ(Geometry(FaceWindow(clock.pid())), QRect(210, 145, 160, 130));

@@ -10,7 +10,8 @@
 namespace zentrik::testing {
 namespace {
 
-std::vector<std::string> Starts(const std::vector<std::string>& log, const std::string& name) {
+std::vector<std::string> Starts(const std::vector<std::string>& log, const std::string& name)
+{
     std::vector<std::string> out;
     for (const auto& line : log)
         if (line.rfind(name + "|", 0) == 0)
@@ -20,7 +21,8 @@ std::vector<std::string> Starts(const std::vector<std::string>& log, const std::
 
 using PanelStart = VantorE2E;
 
-TEST_F(PanelStart, HotKeyAndRightClickOnTheTopRightPixelStartTheDialdeckStandIn) {
+TEST_F(PanelStart, HotKeyAndRightClickOnTheTopRightPixelStartTheDialdeckStandIn)
+{
     Child clock = StartVantor();
     const std::string expected = "Dialdeck|" + app_.string() + "|";
 
@@ -39,7 +41,8 @@ TEST_F(PanelStart, HotKeyAndRightClickOnTheTopRightPixelStartTheDialdeckStandIn)
     EXPECT_TRUE(WindowsNamed(clock.pid(), "^Failure$").empty());
 }
 
-TEST_F(PanelStart, RightClickWithoutThePanelProgramShowsTheFailureBox) {
+TEST_F(PanelStart, RightClickWithoutThePanelProgramShowsTheFailureBox)
+{
     std::filesystem::remove(app_ / "Dialdeck");
     Child clock = StartVantor();
     const std::string right = std::to_string(XDesktop::kWidth - 1);
@@ -56,7 +59,8 @@ TEST_F(PanelStart, RightClickWithoutThePanelProgramShowsTheFailureBox) {
 class AlarmE2E : public VantorE2E {
 protected:
     // "hh:nn" of the next whole minute that is still far enough away for the clock to start.
-    static std::string NextMinute() {
+    static std::string NextMinute()
+    {
         std::time_t now = std::time(nullptr);
         std::tm local{};
         localtime_r(&now, &local);
@@ -69,23 +73,25 @@ protected:
     static constexpr auto kMinuteWait = 140s;
 };
 
-TEST_F(AlarmE2E, ProgramAlarmRunsOnceWithNoteletSwitchAndChimer) {
+TEST_F(AlarmE2E, ProgramAlarmRunsOnceWithNoteletSwitchAndChimer)
+{
     std::filesystem::path marker = bin_ / "marker";
     std::ofstream(marker) << "#!/bin/sh\nprintf 'marker|%s|%s\\n' \"$(pwd)\" \"$*\" >> '"
                           << log_.string() << "'\n";
     std::filesystem::permissions(marker, std::filesystem::perms::owner_all);
     const std::string minute = NextMinute();
-    WriteIni("[vars]\r\nTimeVddd=" + minute +
-             "\r\nCheckVddd=1\r\nCheckAdd4=1\r\nVVddd=Time to go\r\n"
-             "CheckVaaa=0\r\nCheckVbbb=0\r\nCheckVccc=0\r\n"
-             "[direct]\r\nZZDirect=" + marker.string() + " one two\r\n");
+    WriteIni("[vars]\r\nTimeVddd=" + minute
+             + "\r\nCheckVddd=1\r\nCheckAdd4=1\r\nVVddd=Time to go\r\n"
+               "CheckVaaa=0\r\nCheckVbbb=0\r\nCheckVccc=0\r\n"
+               "[direct]\r\nZZDirect="
+             + marker.string() + " one two\r\n");
     Child clock = StartVantor();
 
     ASSERT_TRUE(WaitFor(
         [&] {
             const auto log = Log();
-            return !Starts(log, "marker").empty() && !Starts(log, "Notelet").empty() &&
-                   !Starts(log, "Chimer").empty();
+            return !Starts(log, "marker").empty() && !Starts(log, "Notelet").empty()
+                   && !Starts(log, "Chimer").empty();
         },
         kMinuteWait))
         << "the alarm for " << minute << " did not fire";
@@ -100,14 +106,16 @@ TEST_F(AlarmE2E, ProgramAlarmRunsOnceWithNoteletSwitchAndChimer) {
     EXPECT_TRUE(Starts(log, "xdg-open").empty()) << "a program is run, not opened";
 }
 
-TEST_F(AlarmE2E, DocumentAlarmGoesToTheOpenerWithoutMessageOrSound) {
+TEST_F(AlarmE2E, DocumentAlarmGoesToTheOpenerWithoutMessageOrSound)
+{
     std::filesystem::path document = root_ / "agenda.txt";
     std::ofstream(document) << "agenda\n";
     const std::string minute = NextMinute();
-    WriteIni("[vars]\r\nTimeVaaa=" + minute +
-             "\r\nCheckVaaa=1\r\nCheckAdd1=0\r\nVVaaa=\r\n"
-             "CheckVbbb=0\r\nCheckVccc=0\r\nCheckVddd=0\r\n"
-             "[direct]\r\nXDirect=" + document.string() + "\r\n");
+    WriteIni("[vars]\r\nTimeVaaa=" + minute
+             + "\r\nCheckVaaa=1\r\nCheckAdd1=0\r\nVVaaa=\r\n"
+               "CheckVbbb=0\r\nCheckVccc=0\r\nCheckVddd=0\r\n"
+               "[direct]\r\nXDirect="
+             + document.string() + "\r\n");
     Child clock = StartVantor();
 
     ASSERT_TRUE(WaitFor([&] { return !Starts(Log(), "xdg-open").empty(); }, kMinuteWait))

@@ -16,18 +16,21 @@ namespace {
 
 const fs::path kStagedApp = ZENTRIK_APP_DIR;
 
-void WriteScript(const fs::path& file, const std::string& body) {
+void WriteScript(const fs::path& file, const std::string& body)
+{
     std::ofstream(file) << "#!/bin/sh\n" << body;
     fs::permissions(file, fs::perms::owner_all, fs::perm_options::replace);
 }
 
 // A stand-in that records how it was started.
-std::string LoggingStandIn(const fs::path& log) {
-    return "printf '%s|%s|%s\\n' \"$(basename \"$0\")\" \"$(pwd)\" \"$*\" >> '" + log.string() +
-           "'\n";
+std::string LoggingStandIn(const fs::path& log)
+{
+    return "printf '%s|%s|%s\\n' \"$(basename \"$0\")\" \"$(pwd)\" \"$*\" >> '" + log.string()
+           + "'\n";
 }
 
-int XwininfoField(const std::string& info, const std::string& field) {
+int XwininfoField(const std::string& info, const std::string& field)
+{
     std::smatch m;
     if (std::regex_search(info, m, std::regex(field + ":\\s+(-?\\d+)")))
         return std::stoi(m[1]);
@@ -36,7 +39,8 @@ int XwininfoField(const std::string& info, const std::string& field) {
 
 } // namespace
 
-void VantorE2E::SetUp() {
+void VantorE2E::SetUp()
+{
     if (!fs::exists(kStagedApp / "Vantor"))
         GTEST_SKIP() << "the clock is not built yet: " << (kStagedApp / "Vantor").string()
                      << " is missing";
@@ -69,7 +73,8 @@ void VantorE2E::SetUp() {
     }
 }
 
-void VantorE2E::TearDown() {
+void VantorE2E::TearDown()
+{
     desktop_.reset();
     if (!root_.empty() && !HasFailure())
         fs::remove_all(root_);
@@ -77,19 +82,22 @@ void VantorE2E::TearDown() {
         std::fprintf(stderr, "kept the test's folders in %s\n", root_.c_str());
 }
 
-void VantorE2E::WriteIni(const std::string& text) const {
+void VantorE2E::WriteIni(const std::string& text) const
+{
     fs::create_directories(IniPath().parent_path());
     std::ofstream(IniPath()) << text;
 }
 
-std::string VantorE2E::ReadIni() const {
+std::string VantorE2E::ReadIni() const
+{
     std::ifstream in(IniPath());
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-std::string VantorE2E::IniValue(const std::string& section, const std::string& key) const {
+std::string VantorE2E::IniValue(const std::string& section, const std::string& key) const
+{
     std::istringstream in(ReadIni());
     std::string line, current;
     auto lower = [](std::string s) {
@@ -105,14 +113,15 @@ std::string VantorE2E::IniValue(const std::string& section, const std::string& k
             continue;
         }
         auto eq = line.find('=');
-        if (eq != std::string::npos && current == lower(section) &&
-            lower(line.substr(0, eq)) == lower(key))
+        if (eq != std::string::npos && current == lower(section)
+            && lower(line.substr(0, eq)) == lower(key))
             return line.substr(eq + 1);
     }
     return {};
 }
 
-Child VantorE2E::StartVantor(bool waitReady) {
+Child VantorE2E::StartVantor(bool waitReady)
+{
     const char* path = std::getenv("PATH");
     Child clock = Child::Start({(app_ / "Vantor").string()},
                                {desktop_->displayEnv(), "XDG_CONFIG_HOME=" + config_.string(),
@@ -126,7 +135,8 @@ Child VantorE2E::StartVantor(bool waitReady) {
     return clock;
 }
 
-bool VantorE2E::WaitReady(Child& clock) {
+bool VantorE2E::WaitReady(Child& clock)
+{
     return WaitFor(
         [&] {
             if (!clock.running())
@@ -139,19 +149,23 @@ bool VantorE2E::WaitReady(Child& clock) {
         15s);
 }
 
-RunResult VantorE2E::Msg(const std::vector<std::string>& args) const {
+RunResult VantorE2E::Msg(const std::vector<std::string>& args) const
+{
     std::vector<std::string> argv{(kStagedApp / "zentrik-msg").string()};
     argv.insert(argv.end(), args.begin(), args.end());
-    return zentrik::testing::Run(argv, {"XDG_RUNTIME_DIR=" + runtime_.string(), desktop_->displayEnv()});
+    return zentrik::testing::Run(argv,
+                                 {"XDG_RUNTIME_DIR=" + runtime_.string(), desktop_->displayEnv()});
 }
 
-RunResult VantorE2E::Press(const std::string& button) const {
+RunResult VantorE2E::Press(const std::string& button) const
+{
     return Msg({"press", kFormClass, kCaption, "TButton", button});
 }
 
-std::vector<unsigned long> VantorE2E::WindowsNamed(pid_t pid, const std::string& regex) const {
-    RunResult r = XRun(*desktop_, {"xdotool", "search", "--all", "--pid", std::to_string(pid),
-                                   "--name", regex});
+std::vector<unsigned long> VantorE2E::WindowsNamed(pid_t pid, const std::string& regex) const
+{
+    RunResult r = XRun(
+        *desktop_, {"xdotool", "search", "--all", "--pid", std::to_string(pid), "--name", regex});
     std::vector<unsigned long> ids;
     std::istringstream in(r.out);
     unsigned long id;
@@ -160,12 +174,14 @@ std::vector<unsigned long> VantorE2E::WindowsNamed(pid_t pid, const std::string&
     return ids;
 }
 
-bool VantorE2E::IsDialog(unsigned long window) const {
+bool VantorE2E::IsDialog(unsigned long window) const
+{
     RunResult r = XRun(*desktop_, {"xprop", "-id", std::to_string(window), "_NET_WM_WINDOW_TYPE"});
     return r.out.find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos;
 }
 
-unsigned long VantorE2E::FaceWindow(pid_t pid) const {
+unsigned long VantorE2E::FaceWindow(pid_t pid) const
+{
     for (unsigned long id : WindowsNamed(pid, "^Vantor$")) {
         RunResult info = XRun(*desktop_, {"xwininfo", "-id", std::to_string(id)});
         if (info.out.find("IsViewable") != std::string::npos && !IsDialog(id))
@@ -174,14 +190,16 @@ unsigned long VantorE2E::FaceWindow(pid_t pid) const {
     return 0;
 }
 
-QRect VantorE2E::Geometry(unsigned long window) const {
+QRect VantorE2E::Geometry(unsigned long window) const
+{
     RunResult info = XRun(*desktop_, {"xwininfo", "-id", std::to_string(window)});
     return QRect(XwininfoField(info.out, "Absolute upper-left X"),
                  XwininfoField(info.out, "Absolute upper-left Y"), XwininfoField(info.out, "Width"),
                  XwininfoField(info.out, "Height"));
 }
 
-std::vector<std::string> VantorE2E::Log() const {
+std::vector<std::string> VantorE2E::Log() const
+{
     std::vector<std::string> lines;
     std::ifstream in(log_);
     std::string line;
@@ -190,7 +208,8 @@ std::vector<std::string> VantorE2E::Log() const {
     return lines;
 }
 
-bool VantorE2E::WaitForLogLines(size_t count, std::chrono::milliseconds timeout) const {
+bool VantorE2E::WaitForLogLines(size_t count, std::chrono::milliseconds timeout) const
+{
     return WaitFor([&] { return Log().size() >= count; }, timeout);
 }
 

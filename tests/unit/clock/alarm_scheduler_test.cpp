@@ -39,8 +39,8 @@ protected:
 
     // Runs the scheduler from `start` until the simulated clock reaches `end` (both
     // "hh:mm:ss" of the same or the next day), calling `at` after each sleep.
-    void Run(std::function<void()> start, const std::string& end,
-             std::function<void()> at = {}, int extraDays = 0)
+    void Run(std::function<void()> start, const std::string& end, std::function<void()> at = {},
+             int extraDays = 0)
     {
         state.replace(file);
         start();
@@ -52,9 +52,7 @@ protected:
         };
         endMillis = EndMillis(end) + extraDays * 86'400'000LL;
         TMyThreadA::Hooks hooks{
-            [this] {
-                presses.push_back(clock.clockText() + " " + state.pendingCommand());
-            },
+            [this] { presses.push_back(clock.clockText() + " " + state.pendingCommand()); },
             [this] {
                 loads.push_back(clock.clockText());
                 state.replace(file);
@@ -95,7 +93,9 @@ TEST_F(SchedulerTest, EqualTimesFireInCheckOrderOncePerArming)
     const struct {
         SlotId id;
         const char* file;
-    } slots[] = {{SlotId::Vaaa, "a.txt"}, {SlotId::Vbbb, "b.txt"}, {SlotId::Vccc, "c.txt"},
+    } slots[] = {{SlotId::Vaaa, "a.txt"},
+                 {SlotId::Vbbb, "b.txt"},
+                 {SlotId::Vccc, "c.txt"},
                  {SlotId::Vddd, "d.txt"}};
     for (auto s : slots) {
         Slot(s.id) = {true, "07:00", "", "wake up", s.file, true};
@@ -126,9 +126,8 @@ TEST_F(SchedulerTest, FireSequenceYieldsAndWaitsHalfASecondBeforeTheChime)
     Slot(SlotId::Vbbb) = {true, "07:00", "", "tea", "kettle", true};
     std::vector<std::string> trail;
     clock.afterSleep = nullptr;
-    Run([&] { clock.set(2024, 6, 19, 7, 0, 0); }, "07:00:01", [&] {
-        trail.push_back("sleep " + std::to_string(clock.sleeps.back()));
-    });
+    Run([&] { clock.set(2024, 6, 19, 7, 0, 0); }, "07:00:01",
+        [&] { trail.push_back("sleep " + std::to_string(clock.sleeps.back())); });
     // 0, pending, 0, press, Notelet, 0, 500, Chimer, then the cycle's 900.
     ASSERT_GE(clock.sleeps.size(), 5u);
     EXPECT_EQ(std::vector<unsigned>(clock.sleeps.begin(), clock.sleeps.begin() + 5),
@@ -143,12 +142,13 @@ TEST_F(SchedulerTest, ApplyWithinTheMinuteReArmsTheSlot)
 {
     Slot(SlotId::Vaaa) = {true, "07:00", "", "", "alarm.mp3", false};
     bool applied = false;
-    Run([&] { clock.set(2024, 6, 19, 6, 59, 50); }, "07:02:00", [&] {
-        if (!applied && clock.clockText() >= "07:00:30") {
-            applied = true;
-            state.replace(file); // what "Apply" does through LoadSettings
-        }
-    });
+    Run([&] { clock.set(2024, 6, 19, 6, 59, 50); }, "07:02:00",
+        [&] {
+            if (!applied && clock.clockText() >= "07:00:30") {
+                applied = true;
+                state.replace(file); // what "Apply" does through LoadSettings
+            }
+        });
     ASSERT_EQ(presses.size(), 2u);
     EXPECT_EQ(presses[0].substr(0, 8), "07:00:00");
     EXPECT_GE(presses[1].substr(0, 8), "07:00:30");
@@ -162,10 +162,8 @@ TEST_F(SchedulerTest, DateBoundSlotFiresOnlyOnItsDay)
         const char* date;
         bool fires;
     } cases[] = {
-        {19, "061924", true},
-        {20, "061924", false},
-        {19, "", true},
-        {19, "06192024", false}, // not "mmddyy": never matches
+        {19, "061924", true},   {20, "061924", false},
+        {19, "", true},         {19, "06192024", false}, // not "mmddyy": never matches
         {19, "6/19/24", false},
     };
     for (const Case& c : cases) {
@@ -245,12 +243,13 @@ TEST_F(SchedulerTest, DayNoticedMidHourReadsAndStartsPauserInOneCycle)
 {
     // Asleep past midnight: the next cycle already sees 02:17 of the next day.
     bool slept = false;
-    Run([&] { clock.set(2024, 6, 19, 23, 50, 0); }, "02:18:00", [&] {
-        if (!slept) {
-            slept = true;
-            clock.set(2024, 6, 20, 2, 17, 0);
-        }
-    });
+    Run([&] { clock.set(2024, 6, 19, 23, 50, 0); }, "02:18:00",
+        [&] {
+            if (!slept) {
+                slept = true;
+                clock.set(2024, 6, 20, 2, 17, 0);
+            }
+        });
     ASSERT_EQ(loads.size(), 1u);
     ASSERT_EQ(launcher.launches.size(), 1u);
     EXPECT_EQ(launcher.launches[0].at, loads[0]);
@@ -269,8 +268,8 @@ TEST_F(SchedulerTest, StopRaisedLooksAtNoSlotAndSetsTheFlag)
     state.replace(file);
     state.StopFlag = true;
     clock.set(2024, 6, 19, 7, 0, 0);
-    TMyThreadA scheduler(state, launcher, clock, clock, platform::LocaleFormats::Default(),
-                         kFolder, {[] {}, [] {}});
+    TMyThreadA scheduler(state, launcher, clock, clock, platform::LocaleFormats::Default(), kFolder,
+                         {[] {}, [] {}});
     scheduler.Execute();
     EXPECT_EQ(clock.sleeps, (std::vector<unsigned>{120}));
     EXPECT_TRUE(launcher.launches.empty());
@@ -282,8 +281,8 @@ TEST_F(SchedulerTest, FailureInsideTheThreadStillSetsTheStoppedFlag)
     Slot(SlotId::Vaaa) = {true, "07:00", "", "m", "x", true};
     state.replace(file);
     clock.set(2024, 6, 19, 7, 0, 0);
-    TMyThreadA scheduler(state, launcher, clock, clock, platform::LocaleFormats::Default(),
-                         kFolder, {[] { throw std::runtime_error("window gone"); }, [] {}});
+    TMyThreadA scheduler(state, launcher, clock, clock, platform::LocaleFormats::Default(), kFolder,
+                         {[] { throw std::runtime_error("window gone"); }, [] {}});
     scheduler.Start();
     scheduler.Join();
     EXPECT_TRUE(state.AlarmThreadStopped);

@@ -132,10 +132,10 @@ protected:
 TEST_F(ControllerTest, FirstActivationLoadsTheSkinSetsAlphaAndStartsWorkersOnce)
 {
     controller.FormActivate();
-    EXPECT_EQ(w.log, (std::vector<std::string>{
-                         "load /opt/zentrik/Clk/Clock1.ksn", "base file:///opt/zentrik/Clk",
-                         "scale 2", "edit2 155", "alpha 155", "start workers", "sleep 0",
-                         "alpha 155"}));
+    EXPECT_EQ(w.log,
+              (std::vector<std::string>{"load /opt/zentrik/Clk/Clock1.ksn",
+                                        "base file:///opt/zentrik/Clk", "scale 2", "edit2 155",
+                                        "alpha 155", "start workers", "sleep 0", "alpha 155"}));
     EXPECT_TRUE(state.ThreadsStarted);
     EXPECT_TRUE(state.IsSkin);
 
@@ -176,9 +176,12 @@ TEST_F(ControllerTest, Temp34RunsThePendingCommand)
         int winExecResult;
         std::vector<Launch> expected;
     } cases[] = {
-        {"notepad \"my notes.txt\"", 33, {{"winexec", "", "notepad \"my notes.txt\"", "", "", 9, ""}}},
+        {"notepad \"my notes.txt\"",
+         33,
+         {{"winexec", "", "notepad \"my notes.txt\"", "", "", 9, ""}}},
         // Not a program: the same untrimmed text goes to the shell, no verb, no folder.
-        {" /home/u/wake up.mp3", 2,
+        {" /home/u/wake up.mp3",
+         2,
          {{"winexec", "", " /home/u/wake up.mp3", "", "", 9, ""},
           {"shell", "", " /home/u/wake up.mp3", "", "", 9, ""}}},
         {"", 33, {}},
@@ -209,8 +212,8 @@ TEST_F(ControllerTest, Edit2SetsTheLowByteOrReportsTheText)
         const char* text;
         int alpha; // -1: error, alpha unchanged
     } cases[] = {
-        {"300", 44}, {"0", 0}, {"255", 255}, {"256", 0}, {"-1", 255}, {"+20", 20},
-        {"abc", -1}, {"", -1},  {"12 ", -1}, {"1.5", -1}, {"99999999999", -1},
+        {"300", 44}, {"0", 0}, {"255", 255}, {"256", 0},  {"-1", 255},         {"+20", 20},
+        {"abc", -1}, {"", -1}, {"12 ", -1},  {"1.5", -1}, {"99999999999", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -221,9 +224,8 @@ TEST_F(ControllerTest, Edit2SetsTheLowByteOrReportsTheText)
             EXPECT_EQ(w.alpha, c.alpha);
         } else {
             EXPECT_EQ(w.alpha, 77);
-            EXPECT_EQ(w.log, (std::vector<std::string>{
-                                 "error [Vantor] '" + std::string(c.text)
-                                 + "' is not a valid integer value"}));
+            EXPECT_EQ(w.log, (std::vector<std::string>{"error [Vantor] '" + std::string(c.text)
+                                                       + "' is not a valid integer value"}));
         }
     }
     // Not stored anywhere.
@@ -315,8 +317,8 @@ TEST_F(ControllerTest, PanelStartedFromTheProgramFolder)
     controller.StartPanel(true);  // right-click
     const Launch expected{"shell", "open", "Dialdeck.exe", "", "/opt/zentrik", 9, ""};
     EXPECT_EQ(launcher.launches, (std::vector<Launch>{expected, expected}));
-    EXPECT_EQ(w.log, (std::vector<std::string>{
-                         "error [Failure] Dialdeck.exe       \rnot found       "}));
+    EXPECT_EQ(w.log,
+              (std::vector<std::string>{"error [Failure] Dialdeck.exe       \rnot found       "}));
 
     w.log.clear();
     launcher.shellResult = 33;
@@ -342,11 +344,11 @@ TEST_F(ControllerTest, CloseWaitsForStartedWorkersAndSavesTwice)
     w.outer = {1040, 0, 116, 116};
     controller.FormClose();
     EXPECT_EQ(turns, 3);
-    EXPECT_EQ(w.log, (std::vector<std::string>{"SavePosition 1040,0 120x140", "sleep 0", "wait",
-                                               "waited", "top-screen mode",
-                                               "load /opt/zentrik/Clk/Clock1.ksn",
-                                               "base file:///opt/zentrik/Clk", "scale 2",
-                                               "SavePosition 1040,0 116x116"}));
+    EXPECT_EQ(w.log,
+              (std::vector<std::string>{"SavePosition 1040,0 120x140", "sleep 0", "wait", "waited",
+                                        "top-screen mode", "load /opt/zentrik/Clk/Clock1.ksn",
+                                        "base file:///opt/zentrik/Clk", "scale 2",
+                                        "SavePosition 1040,0 116x116"}));
     EXPECT_EQ(workerStarts, 1);
 }
 

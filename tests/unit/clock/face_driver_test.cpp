@@ -187,8 +187,8 @@ TEST_F(FaceDriverTest, GateClosedOnlyAsksForThePercentage)
         player.percent = c.percent;
         RunCycles(3);
         EXPECT_EQ(log, (std::vector<std::string>{"percent", "sleep 0", "sleep 120", "sleep 0",
-                                                  "percent", "sleep 0", "sleep 120", "sleep 0",
-                                                  "percent", "sleep 0", "sleep 120", "sleep 0"}));
+                                                 "percent", "sleep 0", "sleep 120", "sleep 0",
+                                                 "percent", "sleep 0", "sleep 120", "sleep 0"}));
     }
 }
 
@@ -204,8 +204,7 @@ TEST_F(FaceDriverTest, MovieThatStopsBeingASkinMidCycleIsLeftAlone)
     RunCycles(1);
     // Nothing more reaches the player, but the cycle still takes its time instead of spinning.
     EXPECT_EQ(log, (std::vector<std::string>{"percent", "prop hourhand 10 412.5",
-                                             "prop minutehand 10 273", "sleep 498",
-                                             "sleep 498"}));
+                                             "prop minutehand 10 273", "sleep 498", "sleep 498"}));
 }
 
 TEST_F(FaceDriverTest, StopRaisedDuringACycleFinishesTheCycle)

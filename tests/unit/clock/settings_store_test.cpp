@@ -15,10 +15,9 @@ class SettingsStoreTest : public ::testing::Test {
 protected:
     SettingsStoreTest()
     {
-        dir = fs::temp_directory_path() / ("vantor-store-" + std::to_string(::getpid()) + "-"
-                                           + ::testing::UnitTest::GetInstance()
-                                                 ->current_test_info()
-                                                 ->name());
+        dir = fs::temp_directory_path()
+              / ("vantor-store-" + std::to_string(::getpid()) + "-"
+                 + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         file = dir / "Vantor.ini";

@@ -13,7 +13,8 @@ const char* kSpinner = R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 
   </circle>
 </svg>)svg";
 
-TEST(Animation, RunsOnThePlayersClockAndStopFreezesIt) {
+TEST(Animation, RunsOnThePlayersClockAndStopFreezesIt)
+{
     TempDir dir;
     double now = 100;
     Player p;
@@ -56,7 +57,8 @@ TEST(Animation, RunsOnThePlayersClockAndStopFreezesIt) {
     EXPECT_TRUE(IsColour(f, 50, 20, 255, 0, 0)) << "a load starts the movie from its beginning";
 }
 
-TEST(Animation, AMovieWithoutAnimationAsksForNoFrames) {
+TEST(Animation, AMovieWithoutAnimationAsksForNoFrames)
+{
     Player p;
     p.LoadMovie(0, Fixture("skin.ksn"));
     Frame f;
@@ -64,10 +66,12 @@ TEST(Animation, AMovieWithoutAnimationAsksForNoFrames) {
     EXPECT_EQ(p.NextFrameDelayMs(), -1);
 }
 
-TEST(Animation, AnimatedFramesLookTheSameAsTheWholeDocument) {
+TEST(Animation, AnimatedFramesLookTheSameAsTheWholeDocument)
+{
     std::string orbit = Asset("Orbit.swf");
     TempDir dir;
-    if (!std::filesystem::exists(orbit)) orbit = dir.Write("spin.svg", kSpinner);
+    if (!std::filesystem::exists(orbit))
+        orbit = dir.Write("spin.svg", kSpinner);
     double now = 0;
     Player p;
     p.SetTimeSource([&] { return now; });

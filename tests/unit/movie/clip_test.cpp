@@ -18,17 +18,19 @@ struct HandCase {
 
 // Fixture geometry: see fixtures/pivots.svg.
 const HandCase kHands[] = {
-    {"zmhand", 60, 60, 36, 255, 0, 0},       // zm:pivot
-    {"inkhand", 140, 140, 36, 0, 255, 0},    // Inkscape's rotation centre
+    {"zmhand", 60, 60, 36, 255, 0, 0},        // zm:pivot
+    {"inkhand", 140, 140, 36, 0, 255, 0},     // Inkscape's rotation centre
     {"movedhand", 160, 190, 36, 255, 255, 0}, // zm:pivot in a translated group
 };
 
-Point Along(const HandCase& h, double degrees, double distance) {
+Point Along(const HandCase& h, double degrees, double distance)
+{
     double rad = degrees * kPi / 180.0;
     return {h.pivotX + distance * std::sin(rad), h.pivotY - distance * std::cos(rad)};
 }
 
-TEST(Clip, HandLiesWhereItsRotationAndPivotPutIt) {
+TEST(Clip, HandLiesWhereItsRotationAndPivotPutIt)
+{
     for (const HandCase& hand : kHands) {
         for (double degrees : {0.0, 90.0, 412.5, 719.5}) {
             SCOPED_TRACE(std::string(hand.id) + " at " + std::to_string(degrees));
@@ -39,19 +41,21 @@ TEST(Clip, HandLiesWhereItsRotationAndPivotPutIt) {
             ASSERT_TRUE(p.Render(f, 200, 200));
             for (double dist : {12.0, 24.0, 32.0}) {
                 Point on = Along(hand, degrees, dist);
-                EXPECT_TRUE(IsColour(f, static_cast<int>(std::lround(on.x)), static_cast<int>(std::lround(on.y)),
-                                     hand.r, hand.g, hand.b))
+                EXPECT_TRUE(IsColour(f, static_cast<int>(std::lround(on.x)),
+                                     static_cast<int>(std::lround(on.y)), hand.r, hand.g, hand.b))
                     << "no hand at distance " << dist << " (" << on.x << ", " << on.y << ")";
             }
             // Half a turn away there is nothing of this hand.
             Point off = Along(hand, degrees + 180, 24);
-            Argb px = PixelAt(f, static_cast<int>(std::lround(off.x)), static_cast<int>(std::lround(off.y)));
+            Argb px = PixelAt(f, static_cast<int>(std::lround(off.x)),
+                              static_cast<int>(std::lround(off.y)));
             EXPECT_FALSE(px.a > 200 && px.r == hand.r && px.g == hand.g && px.b == hand.b);
         }
     }
 }
 
-TEST(Clip, WithoutPivotTurnsAboutTheStageCentre) {
+TEST(Clip, WithoutPivotTurnsAboutTheStageCentre)
+{
     Player p;
     p.LoadMovie(0, Fixture("pivots.svg"));
     Frame f;
@@ -64,7 +68,8 @@ TEST(Clip, WithoutPivotTurnsAboutTheStageCentre) {
     EXPECT_TRUE(IsClear(f, 100, 180));
 }
 
-TEST(Clip, TurningIsCrispOnHiDpi) {
+TEST(Clip, TurningIsCrispOnHiDpi)
+{
     Player p;
     p.LoadMovie(0, Fixture("pivots.svg"));
     p.TSetPropertyNum("zmhand", kPropertyRotation, 90);
@@ -77,7 +82,8 @@ TEST(Clip, TurningIsCrispOnHiDpi) {
     EXPECT_TRUE(IsClear(f, 160, 130));
 }
 
-TEST(Clip, VisibilityHidesAndShowsAgain) {
+TEST(Clip, VisibilityHidesAndShowsAgain)
+{
     Player p;
     p.LoadMovie(0, Fixture("pivots.svg"));
     Frame f;
@@ -95,7 +101,8 @@ TEST(Clip, VisibilityHidesAndShowsAgain) {
     EXPECT_TRUE(IsColour(f, 80, 60, 255, 0, 0));
 }
 
-TEST(Clip, UnknownTargetsAndPropertiesChangeNothing) {
+TEST(Clip, UnknownTargetsAndPropertiesChangeNothing)
+{
     Player p;
     p.LoadMovie(0, Fixture("pivots.svg"));
     Frame before;
@@ -109,7 +116,8 @@ TEST(Clip, UnknownTargetsAndPropertiesChangeNothing) {
     EXPECT_EQ(before.pixels, after.pixels);
 }
 
-TEST(Clip, RenderReportsOnlyRealChanges) {
+TEST(Clip, RenderReportsOnlyRealChanges)
+{
     Player p;
     p.LoadMovie(0, Fixture("pivots.svg"));
     Frame f;

@@ -8,7 +8,8 @@
 namespace zentrik::movie::testing {
 namespace {
 
-void DriveAt(Player& p, int h, int m, int s, bool seconds) {
+void DriveAt(Player& p, int h, int m, int s, bool seconds)
+{
     p.TSetPropertyNum("hourhand", kPropertyRotation, h * 30 + m / 2.0);
     p.TSetPropertyNum("minutehand", kPropertyRotation, m * 6 + s / 10.0);
     p.TSetPropertyNum("secondhand", kPropertyRotation, s * 6);
@@ -20,41 +21,49 @@ void DriveAt(Player& p, int h, int m, int s, bool seconds) {
 }
 
 // ZENTRIK_DUMP_DIR=folder keeps the two pictures of a failed comparison.
-void DumpOnRequest(Frame& layered, Frame& whole) {
+void DumpOnRequest(Frame& layered, Frame& whole)
+{
     const char* dir = std::getenv("ZENTRIK_DUMP_DIR");
-    if (!dir) return;
+    if (!dir)
+        return;
     static int n = 0;
     ++n;
     for (auto [frame, name] : {std::pair{&layered, "layered"}, std::pair{&whole, "whole"}}) {
-        cairo_surface_t* s = cairo_image_surface_create_for_data(frame->pixels.data(), CAIRO_FORMAT_ARGB32,
-                                                                 frame->width, frame->height, frame->stride);
+        cairo_surface_t* s = cairo_image_surface_create_for_data(
+            frame->pixels.data(), CAIRO_FORMAT_ARGB32, frame->width, frame->height, frame->stride);
         std::string path = std::string(dir) + "/" + std::to_string(n) + "-" + name + ".png";
         cairo_surface_write_to_png(s, path.c_str());
         cairo_surface_destroy(s);
     }
 }
 
-void ExpectSamePicture(Player& p, int w, int h, double dpr = 1.0) {
+void ExpectSamePicture(Player& p, int w, int h, double dpr = 1.0)
+{
     Frame layered, whole;
     p.Render(layered, w, h, dpr);
     p.RenderWholeDocument(whole, w, h, dpr);
     // Turned hands are resampled from their cached surface, so edges may differ a little;
     // a missing or misplaced part differs a lot over many pixels.
     Difference d = Compare(layered, whole, 96);
-    EXPECT_LT(d.fractionAbove, 0.002) << w << "x" << h << " max channel difference " << d.maxChannel;
-    if (d.fractionAbove >= 0.002) DumpOnRequest(layered, whole);
+    EXPECT_LT(d.fractionAbove, 0.002)
+        << w << "x" << h << " max channel difference " << d.maxChannel;
+    if (d.fractionAbove >= 0.002)
+        DumpOnRequest(layered, whole);
 }
 
-std::vector<std::string> Skins() {
+std::vector<std::string> Skins()
+{
     std::vector<std::string> skins{Fixture("skin.ksn")};
     for (int i = 1; i <= 5; ++i) {
         std::string s = Asset("Clock" + std::to_string(i) + ".ksn");
-        if (std::filesystem::exists(s)) skins.push_back(s);
+        if (std::filesystem::exists(s))
+            skins.push_back(s);
     }
     return skins;
 }
 
-TEST(Layers, SkinsLookTheSameAsTheWholeDocument) {
+TEST(Layers, SkinsLookTheSameAsTheWholeDocument)
+{
     struct Time {
         int h, m, s;
         bool seconds;
@@ -66,7 +75,8 @@ TEST(Layers, SkinsLookTheSameAsTheWholeDocument) {
         p.SetBase("file://" + std::filesystem::path(skin).parent_path().string());
         p.SetScaleMode(2);
         for (const Time& t : times) {
-            SCOPED_TRACE(std::to_string(t.h) + ":" + std::to_string(t.m) + ":" + std::to_string(t.s));
+            SCOPED_TRACE(std::to_string(t.h) + ":" + std::to_string(t.m) + ":"
+                         + std::to_string(t.s));
             DriveAt(p, t.h, t.m, t.s, t.seconds);
             ExpectSamePicture(p, 116, 116);
             ExpectSamePicture(p, 512, 512);
@@ -76,7 +86,8 @@ TEST(Layers, SkinsLookTheSameAsTheWholeDocument) {
     }
 }
 
-TEST(Layers, TheClockTickChangesOnlyWhatMoved) {
+TEST(Layers, TheClockTickChangesOnlyWhatMoved)
+{
     Player p;
     p.LoadMovie(0, Fixture("skin.ksn"));
     DriveAt(p, 10, 8, 30, true);
@@ -87,12 +98,15 @@ TEST(Layers, TheClockTickChangesOnlyWhatMoved) {
     EXPECT_NE(a.pixels, b.pixels);
     // The 9 on the left of the face is static and stays exactly as it was.
     for (int y = 95; y < 106; ++y)
-        for (int x = 30; x < 46; ++x) ASSERT_EQ(PixelAt(a, x, y).g, PixelAt(b, x, y).g) << x << "," << y;
+        for (int x = 30; x < 46; ++x)
+            ASSERT_EQ(PixelAt(a, x, y).g, PixelAt(b, x, y).g) << x << "," << y;
 }
 
-TEST(Layers, HeaderMovieWithItsVariablesLooksTheSame) {
+TEST(Layers, HeaderMovieWithItsVariablesLooksTheSame)
+{
     std::string select = Asset("Select");
-    if (!std::filesystem::exists(select)) GTEST_SKIP() << "no header movie yet";
+    if (!std::filesystem::exists(select))
+        GTEST_SKIP() << "no header movie yet";
     Player p;
     p.LoadMovie(0, select);
     p.SetBase("file://" + std::string(ZENTRIK_ASSETS));
@@ -107,11 +121,13 @@ TEST(Layers, HeaderMovieWithItsVariablesLooksTheSame) {
     ExpectSamePicture(p, 1256, 290, 2.0);
 }
 
-TEST(Layers, NestedAndGroupedClipsLookTheSame) {
+TEST(Layers, NestedAndGroupedClipsLookTheSame)
+{
     TempDir dir;
     // A turned clip inside a translucent group, a text inside a turned clip, a clip used by
     // reference, and a bound text inside a group with a filter.
-    std::string movie = dir.Write("m.svg", R"svg(<svg xmlns="http://www.w3.org/2000/svg" xmlns:zm="urn:zentrik:movie"
+    std::string movie = dir.Write(
+        "m.svg", R"svg(<svg xmlns="http://www.w3.org/2000/svg" xmlns:zm="urn:zentrik:movie"
         xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 200 200">
       <defs><filter id="f"><feGaussianBlur stdDeviation="1"/></filter>
         <linearGradient id="g"><stop offset="0" stop-color="#f00"/><stop offset="1" stop-color="#00f"/></linearGradient>

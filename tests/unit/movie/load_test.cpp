@@ -9,47 +9,58 @@
 namespace zentrik::movie::testing {
 namespace {
 
-TEST(Load, EveryShippedMovieLoads) {
+TEST(Load, EveryShippedMovieLoads)
+{
     int seen = 0;
     for (const auto& entry : std::filesystem::directory_iterator(ZENTRIK_ASSETS)) {
         std::string name = entry.path().filename().string();
         std::string ext = entry.path().extension().string();
-        if (name != "Select" && ext != ".ksn" && ext != ".swf") continue;
+        if (name != "Select" && ext != ".ksn" && ext != ".swf")
+            continue;
         SCOPED_TRACE(name);
         Player p;
         p.LoadMovie(0, entry.path().string());
         EXPECT_EQ(p.PercentLoaded(), 100) << p.LoadError();
         ++seen;
     }
-    if (seen == 0) GTEST_SKIP() << "no shipped movies yet";
+    if (seen == 0)
+        GTEST_SKIP() << "no shipped movies yet";
 }
 
-std::string Nest(int depth) {
+std::string Nest(int depth)
+{
     std::string s = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'>";
-    for (int i = 0; i < depth; ++i) s += "<g>";
+    for (int i = 0; i < depth; ++i)
+        s += "<g>";
     s += "<rect width='5' height='5'/>";
-    for (int i = 0; i < depth; ++i) s += "</g>";
+    for (int i = 0; i < depth; ++i)
+        s += "</g>";
     return s + "</svg>";
 }
 
-std::string Fifo(const TempDir& dir) {
+std::string Fifo(const TempDir& dir)
+{
     std::string path = dir.Path("fifo.ksn");
     EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
     return path;
 }
 
-TEST(Load, BadInputLeavesAnEmptyStage) {
+TEST(Load, BadInputLeavesAnEmptyStage)
+{
     TempDir dir;
     std::string random(4096, '\0');
     std::mt19937 rng(7);
-    for (char& c : random) c = static_cast<char>(rng());
+    for (char& c : random)
+        c = static_cast<char>(rng());
     std::string many = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'>";
-    for (int i = 0; i < 120000; ++i) many += "<g/>";
+    for (int i = 0; i < 120000; ++i)
+        many += "<g/>";
     many += "</svg>";
-    std::string huge = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'><!--" +
-                       std::string(9u << 20, 'x') + "--></svg>";
+    std::string huge = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'><!--"
+                       + std::string(9u << 20, 'x') + "--></svg>";
     const std::string bomb =
-        "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY a 'aaaaaaaaaa'><!ENTITY b '&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;'>"
+        "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY a 'aaaaaaaaaa'><!ENTITY b "
+        "'&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;'>"
         "<!ENTITY c '&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;'><!ENTITY d '&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;'>]>"
         "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'><text>&d;&d;&d;</text></svg>";
     const std::string external =
@@ -64,17 +75,30 @@ TEST(Load, BadInputLeavesAnEmptyStage) {
         {"a FIFO", Fifo(dir)},
         {"a device", "/dev/zero"},
         {"empty file", dir.Write("empty.ksn", "")},
-        {"Flash movie", dir.Write("fws.swf", std::string("FWS\x0a\x10\x00\x00\x00", 8) + std::string(64, '\0'))},
-        {"compressed Flash movie", dir.Write("cws.swf", std::string("CWS\x0a", 4) + std::string(64, '\x78'))},
-        {"LZMA Flash movie", dir.Write("zws.swf", std::string("ZWS\x0d", 4) + std::string(64, '\x5d'))},
+        {"Flash movie",
+         dir.Write("fws.swf", std::string("FWS\x0a\x10\x00\x00\x00", 8) + std::string(64, '\0'))},
+        {"compressed Flash movie",
+         dir.Write("cws.swf", std::string("CWS\x0a", 4) + std::string(64, '\x78'))},
+        {"LZMA Flash movie",
+         dir.Write("zws.swf", std::string("ZWS\x0d", 4) + std::string(64, '\x5d'))},
         {"random bytes", dir.Write("random.ksn", random)},
-        {"truncated", dir.Write("cut.ksn", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'><g><rect")},
-        {"malformed", dir.Write("bad.ksn", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'><g></rect></svg>")},
+        {"truncated",
+         dir.Write("cut.ksn",
+                   "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'><g><rect")},
+        {"malformed",
+         dir.Write("bad.ksn",
+                   "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'><g></rect></svg>")},
         {"not SVG", dir.Write("html.ksn", "<html><body>clock</body></html>")},
-        {"SVG name, no namespace", dir.Write("nons.ksn", "<svg viewBox='0 0 10 10'><rect width='5' height='5'/></svg>")},
-        {"no stage size", dir.Write("nosize.ksn", "<svg xmlns='http://www.w3.org/2000/svg'><rect width='5' height='5'/></svg>")},
-        {"vanishing stage", dir.Write("tiny.ksn", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 1e-300 1e-300'/>")},
-        {"broken viewBox", dir.Write("vb.ksn", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 -1 nan'/>")},
+        {"SVG name, no namespace",
+         dir.Write("nons.ksn", "<svg viewBox='0 0 10 10'><rect width='5' height='5'/></svg>")},
+        {"no stage size",
+         dir.Write("nosize.ksn",
+                   "<svg xmlns='http://www.w3.org/2000/svg'><rect width='5' height='5'/></svg>")},
+        {"vanishing stage",
+         dir.Write("tiny.ksn",
+                   "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 1e-300 1e-300'/>")},
+        {"broken viewBox",
+         dir.Write("vb.ksn", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 -1 nan'/>")},
         {"enormous file", dir.Write("huge.ksn", huge)},
         {"too many elements", dir.Write("many.ksn", many)},
         {"deep nesting", dir.Write("deep.ksn", Nest(5000))},
@@ -92,8 +116,9 @@ TEST(Load, BadInputLeavesAnEmptyStage) {
         EXPECT_TRUE(p.Render(f, 64, 48));
         ASSERT_EQ(f.width, 64);
         ASSERT_EQ(f.height, 48);
-        EXPECT_TRUE(std::all_of(f.pixels.begin(), f.pixels.end(), [](std::uint8_t b) { return b == 0; }))
-            << "the stage stays empty and transparent";
+        EXPECT_TRUE(std::all_of(f.pixels.begin(), f.pixels.end(), [](std::uint8_t b) {
+            return b == 0;
+        })) << "the stage stays empty and transparent";
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
         p.TSetPropertyNum("hourhand", kPropertyRotation, 10);
         p.SetVariable("time", "12:00");
@@ -101,7 +126,8 @@ TEST(Load, BadInputLeavesAnEmptyStage) {
     }
 }
 
-TEST(Load, ModerateNestingAndAPlainDoctypeStillLoad) {
+TEST(Load, ModerateNestingAndAPlainDoctypeStillLoad)
+{
     TempDir dir;
     Player p;
     p.LoadMovie(0, dir.Write("nest.svg", Nest(60)));
@@ -113,7 +139,8 @@ TEST(Load, ModerateNestingAndAPlainDoctypeStillLoad) {
     EXPECT_EQ(p.PercentLoaded(), 100) << p.LoadError();
 }
 
-TEST(Load, AFailedLoadReplacesTheOldMovie) {
+TEST(Load, AFailedLoadReplacesTheOldMovie)
+{
     Player p;
     Frame f = LoadAndRender(p, Fixture("stage.svg"), 40, 20);
     EXPECT_TRUE(IsColour(f, 30, 10, 255, 0, 0));
@@ -123,7 +150,8 @@ TEST(Load, AFailedLoadReplacesTheOldMovie) {
     EXPECT_TRUE(IsClear(f, 30, 10));
 }
 
-TEST(Commands, LoadCommandIsSentOnceAfterEachLoad) {
+TEST(Commands, LoadCommandIsSentOnceAfterEachLoad)
+{
     TempDir dir;
     struct Case {
         const char* root;
@@ -134,9 +162,10 @@ TEST(Commands, LoadCommandIsSentOnceAfterEachLoad) {
     };
     for (const Case& c : cases) {
         Player p;
-        std::string path = dir.Write("m.svg", std::string("<svg xmlns='http://www.w3.org/2000/svg' "
-                                                          "xmlns:zm='urn:zentrik:movie' viewBox='0 0 10 10' ") +
-                                                  c.root + "/>");
+        std::string path =
+            dir.Write("m.svg", std::string("<svg xmlns='http://www.w3.org/2000/svg' "
+                                           "xmlns:zm='urn:zentrik:movie' viewBox='0 0 10 10' ")
+                                   + c.root + "/>");
         int notified = 0;
         p.SetChangeNotifier([&] { ++notified; });
         p.LoadMovie(0, path);
@@ -154,7 +183,8 @@ TEST(Commands, LoadCommandIsSentOnceAfterEachLoad) {
     }
 }
 
-TEST(Commands, ClickSendsTheTopmostCommandUnderThePointer) {
+TEST(Commands, ClickSendsTheTopmostCommandUnderThePointer)
+{
     Player p;
     p.LoadMovie(0, Fixture("buttons.svg"));
     p.DispatchCommands([](const FSCommand&) {});
@@ -166,11 +196,11 @@ TEST(Commands, ClickSendsTheTopmostCommandUnderThePointer) {
         const char* command; // nullptr: nothing there
         const char* arg;
     } cases[] = {
-        {40, 40, "Fscmod", "0"},              // only the lower button
-        {200, 60, "Urlr", "Clk/Help.hta"},    // both overlap: the upper wins
+        {40, 40, "Fscmod", "0"},           // only the lower button
+        {200, 60, "Urlr", "Clk/Help.hta"}, // both overlap: the upper wins
         {260, 100, "Urlr", "Clk/Help.hta"},
-        {380, 20, nullptr, nullptr},          // no button
-        {340, 150, nullptr, nullptr},         // a hidden button does not take clicks
+        {380, 20, nullptr, nullptr},  // no button
+        {340, 150, nullptr, nullptr}, // a hidden button does not take clicks
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
@@ -194,7 +224,8 @@ TEST(Commands, ClickSendsTheTopmostCommandUnderThePointer) {
     EXPECT_EQ(got[0].command, "Flrest");
 }
 
-TEST(Commands, HoverStylesTheButtonUnderThePointer) {
+TEST(Commands, HoverStylesTheButtonUnderThePointer)
+{
     Player p;
     Frame f = LoadAndRender(p, Fixture("buttons.svg"), 200, 100);
     EXPECT_TRUE(IsColour(f, 20, 20, 0x20, 0x20, 0x20));

@@ -6,22 +6,25 @@
 namespace zentrik::movie::testing {
 namespace {
 
-std::string TextMovie(const std::string& content, const std::string& extra = "") {
-    return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:zm='urn:zentrik:movie' viewBox='0 0 200 60'>"
+std::string TextMovie(const std::string& content, const std::string& extra = "")
+{
+    return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:zm='urn:zentrik:movie' viewBox='0 0 200 "
+           "60'>"
            "<text id='t' x='100' y='40' font-family='DejaVu Sans' font-size='24' fill='#102030'"
-           " text-anchor='middle' " + extra + ">" + content + "</text></svg>";
+           " text-anchor='middle' "
+           + extra + ">" + content + "</text></svg>";
 }
 
-TEST(Text, BoundTextShowsTheValueSet) {
+TEST(Text, BoundTextShowsTheValueSet)
+{
     TempDir dir;
     struct Case {
         const char* name;
-        std::string bound;     // movie with the binding
-        std::string literal;   // the same text written into the movie
+        std::string bound;   // movie with the binding
+        std::string literal; // the same text written into the movie
     } cases[] = {
         {"on text", TextMovie("12:00", "zm:var='time'"), TextMovie("13:45:30")},
-        {"on Inkscape's line tspan",
-         TextMovie("<tspan x='100' y='40' zm:var='time'>12:00</tspan>"),
+        {"on Inkscape's line tspan", TextMovie("<tspan x='100' y='40' zm:var='time'>12:00</tspan>"),
          TextMovie("<tspan x='100' y='40'>13:45:30</tspan>")},
         {"text holding the tspan",
          TextMovie("<tspan x='100' y='40'>12:00</tspan>", "zm:var='time'"),
@@ -33,22 +36,26 @@ TEST(Text, BoundTextShowsTheValueSet) {
         Player bound, literal, initial;
         Frame initialFrame = LoadAndRender(initial, dir.Write("initial.svg", c.bound), 400, 120);
         bound.LoadMovie(0, dir.Write("bound.svg", c.bound));
-        bound.SetVariable("time", std::string(c.name) == std::string("escaped value") ? "<a&b>" : "13:45:30");
+        bound.SetVariable("time", std::string(c.name) == std::string("escaped value") ? "<a&b>"
+                                                                                      : "13:45:30");
         Frame got, want = LoadAndRender(literal, dir.Write("literal.svg", c.literal), 400, 120);
         ASSERT_TRUE(bound.Render(got, 400, 120));
         // Changing texts are drawn from the glyph cache, whole pixels apart: compare 4 x 4 means.
         Difference d = CompareBlocks(got, want, 4, 40);
         EXPECT_EQ(d.fractionAbove, 0) << "max block difference " << d.maxChannel;
-        EXPECT_GT(CompareBlocks(initialFrame, want, 4, 40).fractionAbove, 0.01) << "the value must show";
+        EXPECT_GT(CompareBlocks(initialFrame, want, 4, 40).fractionAbove, 0.01)
+            << "the value must show";
         if (std::string(c.name) != "escaped value") {
             bound.SetVariable("time", "13:45:31");
             ASSERT_TRUE(bound.Render(got, 400, 120));
-            EXPECT_GT(CompareBlocks(got, want, 4, 40).fractionAbove, 0.002) << "one character off shows";
+            EXPECT_GT(CompareBlocks(got, want, 4, 40).fractionAbove, 0.002)
+                << "one character off shows";
         }
     }
 }
 
-TEST(Text, InitialTextStaysUntilSetAndGetVariableReadsIt) {
+TEST(Text, InitialTextStaysUntilSetAndGetVariableReadsIt)
+{
     TempDir dir;
     Player p;
     p.LoadMovie(0, dir.Write("m.svg", TextMovie("12:00", "zm:var='time'")));
@@ -60,10 +67,12 @@ TEST(Text, InitialTextStaysUntilSetAndGetVariableReadsIt) {
     EXPECT_EQ(p.GetVariable("other"), "x");
 }
 
-TEST(Text, VisibleIfFollowsTheVariable) {
+TEST(Text, VisibleIfFollowsTheVariable)
+{
     TempDir dir;
     std::string movie =
-        "<svg xmlns='http://www.w3.org/2000/svg' xmlns:zm='urn:zentrik:movie' viewBox='0 0 100 100'>"
+        "<svg xmlns='http://www.w3.org/2000/svg' xmlns:zm='urn:zentrik:movie' viewBox='0 0 100 "
+        "100'>"
         "<rect x='0' y='0' width='50' height='50' fill='#ff0000' zm:visible-if='Vmodv=true'/>"
         "<rect x='50' y='50' width='50' height='50' fill='#0000ff' zm:visible-if='date'/></svg>";
     Player p;
@@ -82,7 +91,8 @@ TEST(Text, VisibleIfFollowsTheVariable) {
     EXPECT_TRUE(IsClear(f, 75, 75));
 }
 
-TEST(Stage, ScaleModesPlaceTheStage) {
+TEST(Stage, ScaleModesPlaceTheStage)
+{
     // fixtures/stage.svg: a 200 x 100 red stage with a 20 x 20 blue mark at its top left,
     // rendered into 400 x 400.
     struct Probe {
@@ -93,11 +103,24 @@ TEST(Stage, ScaleModesPlaceTheStage) {
         int mode;
         std::vector<Probe> probes;
     } cases[] = {
-        {0, {{200, 99, 'c'}, {200, 101, 'r'}, {200, 298, 'r'}, {200, 301, 'c'}, {39, 139, 'b'}, {41, 141, 'r'}}},
+        {0,
+         {{200, 99, 'c'},
+          {200, 101, 'r'},
+          {200, 298, 'r'},
+          {200, 301, 'c'},
+          {39, 139, 'b'},
+          {41, 141, 'r'}}},
         {1, {{200, 5, 'r'}, {200, 395, 'r'}, {5, 5, 'r'}, {395, 395, 'r'}}},
         {2, {{200, 5, 'r'}, {395, 395, 'r'}, {39, 79, 'b'}, {41, 79, 'r'}, {39, 81, 'r'}}},
-        {3, {{99, 200, 'c'}, {101, 151, 'b'}, {119, 169, 'b'}, {121, 171, 'r'}, {299, 249, 'r'}, {301, 200, 'c'},
-             {200, 149, 'c'}, {200, 251, 'c'}}},
+        {3,
+         {{99, 200, 'c'},
+          {101, 151, 'b'},
+          {119, 169, 'b'},
+          {121, 171, 'r'},
+          {299, 249, 'r'},
+          {301, 200, 'c'},
+          {200, 149, 'c'},
+          {200, 251, 'c'}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("scale mode " + std::to_string(c.mode));
@@ -112,7 +135,8 @@ TEST(Stage, ScaleModesPlaceTheStage) {
     }
 }
 
-TEST(Stage, NoScaleUsesDeviceIndependentPixels) {
+TEST(Stage, NoScaleUsesDeviceIndependentPixels)
+{
     Player p;
     p.LoadMovie(0, Fixture("stage.svg"));
     p.SetScaleMode(3);
@@ -127,7 +151,8 @@ TEST(Stage, NoScaleUsesDeviceIndependentPixels) {
 }
 
 // A red 10 x 10 PNG.
-std::string RedPng(const TempDir& dir, const std::string& name) {
+std::string RedPng(const TempDir& dir, const std::string& name)
+{
     std::string path = dir.Write(name, "");
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 10, 10);
     cairo_t* cr = cairo_create(s);
@@ -139,14 +164,15 @@ std::string RedPng(const TempDir& dir, const std::string& name) {
     return path;
 }
 
-TEST(Stage, RelativeReferencesResolveAgainstBaseOnly) {
+TEST(Stage, RelativeReferencesResolveAgainstBaseOnly)
+{
     TempDir dir;
     RedPng(dir, "images/dot.png");
     RedPng(dir, "outside/dot.png");
     auto movieWith = [&](const std::string& href) {
         return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
-               "viewBox='0 0 100 100'><image x='0' y='0' width='100' height='100' xlink:href='" +
-               href + "'/></svg>";
+               "viewBox='0 0 100 100'><image x='0' y='0' width='100' height='100' xlink:href='"
+               + href + "'/></svg>";
     };
     std::string movie = dir.Write("movies/m.svg", movieWith("dot.png"));
     struct Case {
@@ -155,14 +181,18 @@ TEST(Stage, RelativeReferencesResolveAgainstBaseOnly) {
         std::string base;
         bool shown;
     } cases[] = {
-        {"Base names the image's folder", movie, "file://" + (dir.path() / "images").string(), true},
+        {"Base names the image's folder", movie, "file://" + (dir.path() / "images").string(),
+         true},
         {"trailing slash", movie, "file://" + (dir.path() / "images").string() + "/", true},
-        {"the movie's own folder is not a base", movie, "file://" + (dir.path() / "movies").string(), false},
+        {"the movie's own folder is not a base", movie,
+         "file://" + (dir.path() / "movies").string(), false},
         {"no Base", movie, "", false},
         {"a Base that is no file URL", movie, "http://example.invalid/images", false},
         {"outside Base's folder", dir.Write("movies/up.svg", movieWith("../outside/dot.png")),
          "file://" + (dir.path() / "images").string(), false},
-        {"absolute path outside Base", dir.Write("movies/abs.svg", movieWith("file://" + (dir.path() / "outside/dot.png").string())),
+        {"absolute path outside Base",
+         dir.Write("movies/abs.svg",
+                   movieWith("file://" + (dir.path() / "outside/dot.png").string())),
          "file://" + (dir.path() / "images").string(), false},
         {"network", dir.Write("movies/net.svg", movieWith("http://127.0.0.1:9/dot.png")),
          "file://" + (dir.path() / "images").string(), false},
@@ -182,12 +212,13 @@ TEST(Stage, RelativeReferencesResolveAgainstBaseOnly) {
     }
 }
 
-TEST(Stage, BaseOutlivesAReloadAndTakesEffectWhenChanged) {
+TEST(Stage, BaseOutlivesAReloadAndTakesEffectWhenChanged)
+{
     TempDir dir;
     RedPng(dir, "old/dot.png");
-    std::string movie = dir.Write("new/m.svg",
-                                  "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 100 100'>"
-                                  "<image width='100' height='100' href='dot.png'/></svg>");
+    std::string movie =
+        dir.Write("new/m.svg", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 100 100'>"
+                               "<image width='100' height='100' href='dot.png'/></svg>");
     Player p;
     p.SetBase("file://" + (dir.path() / "old").string());
     p.LoadMovie(0, movie);

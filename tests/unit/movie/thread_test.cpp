@@ -8,7 +8,8 @@
 namespace zentrik::movie::testing {
 namespace {
 
-TEST(Threads, SettersFromAnotherThreadWhileRendering) {
+TEST(Threads, SettersFromAnotherThreadWhileRendering)
+{
     Player p;
     p.LoadMovie(0, Fixture("skin.ksn"));
     std::atomic<int> notified{0};
@@ -17,7 +18,8 @@ TEST(Threads, SettersFromAnotherThreadWhileRendering) {
     std::atomic<int> renders{0};
     int last = 0;
     std::thread driver([&] {
-        while (renders == 0) std::this_thread::yield();
+        while (renders == 0)
+            std::this_thread::yield();
         // Keep going until the GUI thread has rendered often in between.
         int i = 0;
         for (; i < 400 || (renders < 20 && i < 200000); ++i) {
@@ -29,7 +31,8 @@ TEST(Threads, SettersFromAnotherThreadWhileRendering) {
             p.SetVariable("time", std::to_string(i));
             p.SetVariable("date", i % 3 ? "13.12.2026" : "");
             (void)p.GetVariable("time");
-            if (i % 100 == 0) p.SetScaleMode(i % 4);
+            if (i % 100 == 0)
+                p.SetScaleMode(i % 4);
         }
         last = i - 1;
         // The last cycle: what the GUI thread must end up showing.
@@ -40,7 +43,8 @@ TEST(Threads, SettersFromAnotherThreadWhileRendering) {
     });
     Frame f;
     while (!done) {
-        if (p.Render(f, 116, 116)) ++renders;
+        if (p.Render(f, 116, 116))
+            ++renders;
         p.Hover(58, 58);
         p.Click(58, 58);
     }
@@ -53,7 +57,8 @@ TEST(Threads, SettersFromAnotherThreadWhileRendering) {
     EXPECT_EQ(p.GetVariable("time"), std::to_string(last));
 }
 
-TEST(Threads, ReloadingWhileAnotherThreadSetsAndRenders) {
+TEST(Threads, ReloadingWhileAnotherThreadSetsAndRenders)
+{
     Player p;
     std::atomic<bool> done{false};
     std::thread driver([&] {

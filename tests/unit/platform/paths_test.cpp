@@ -124,9 +124,9 @@ TEST(RuntimeFolderTest, RefusesLinksFilesAndOtherUsersFolders)
 TEST(RuntimeFolderTest, MissingSessionFolderFallsBackToTmp)
 {
     TempFolder temp;
-    for (std::optional<std::string> value : {std::optional<std::string>((temp / "gone").string()),
-                                             std::optional<std::string>("relative"),
-                                             std::optional<std::string>()}) {
+    for (std::optional<std::string> value :
+         {std::optional<std::string>((temp / "gone").string()),
+          std::optional<std::string>("relative"), std::optional<std::string>()}) {
         SCOPED_TRACE(value.value_or("(unset)"));
         ScopedEnv runtime("XDG_RUNTIME_DIR", value);
         const fs::path expected = "/tmp/zentrik-" + std::to_string(::getuid());

@@ -55,8 +55,9 @@ protected:
         fs::create_directories(temp / "bin");
         WriteText(temp / "bin" / "xdg-open",
                   "#!/bin/sh\nprintf 'arg=%s\\ncwd=%s\\nargc=%s\\n' \"$1\" \"$(pwd)\" \"$#\" > \""
-                      + (temp / "opened.part").string() + "\"\n/bin/mv \"" + (temp / "opened.part").string()
-                      + "\" \"" + (temp / "opened").string() + "\"\n",
+                      + (temp / "opened.part").string() + "\"\n/bin/mv \""
+                      + (temp / "opened.part").string() + "\" \"" + (temp / "opened").string()
+                      + "\"\n",
                   Executable);
     }
     std::map<std::string, std::string> waitForOpener()
@@ -178,7 +179,7 @@ TEST_F(ProcessTest, ShellExecuteHandsEverythingElseToTheDesktopOpener)
     fs::create_directories(work / "folder");
     WriteText(work / "Help.hta", "<html/>");
     WriteText(work / "movie.swf", "x", Executable); // a document that carries the execute bit
-    WriteText(work / "notes:2024.txt", "x");          // a file, though it looks like an address
+    WriteText(work / "notes:2024.txt", "x");        // a file, though it looks like an address
 
     struct Case {
         std::string file;
@@ -274,10 +275,12 @@ TEST_F(ProcessTest, DateTimeSettingsOfTheDesktop)
     EXPECT_EQ(DateTimeSettingsCommandLine(), "") << "none installed";
 
     copyHelper(bin / "xfce4-datetime-settings");
-    EXPECT_EQ(DateTimeSettingsCommandLine(), "\"" + (bin / "xfce4-datetime-settings").string() + "\"");
+    EXPECT_EQ(DateTimeSettingsCommandLine(),
+              "\"" + (bin / "xfce4-datetime-settings").string() + "\"");
     copyHelper(bin / "kcmshell5");
     copyHelper(bin / "gnome-control-center");
-    EXPECT_EQ(DateTimeSettingsCommandLine(), "\"" + (bin / "gnome-control-center").string() + "\" datetime");
+    EXPECT_EQ(DateTimeSettingsCommandLine(),
+              "\"" + (bin / "gnome-control-center").string() + "\" datetime");
     {
         ScopedEnv kde("XDG_CURRENT_DESKTOP", std::string("ubuntu:kde"));
         EXPECT_EQ(DateTimeSettingsCommandLine(), "\"" + (bin / "kcmshell5").string() + "\" clock");

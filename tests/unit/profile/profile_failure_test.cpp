@@ -1,8 +1,8 @@
 #include "platform/profile/profile.h"
 #include "temp_folder.h"
 
-#include <gtest/gtest.h>
 #include <csignal>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,8 +35,10 @@ struct FailureCase {
     std::function<fs::path(const fs::path& dir)> prepare;
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.what; }
-
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 std::vector<FailureCase> FailureCases()
 {
@@ -86,8 +88,8 @@ std::string ErrorAsOrdinaryUser(const fs::path& dir, const std::function<void()>
     pid_t pid = ::fork();
     if (pid == 0) {
         ::close(pipeFds[0]);
-        std::string error = (::setgid(kNobody) == 0 && ::setuid(kNobody) == 0) ? ErrorOf(write)
-                                                                               : "(setuid failed)";
+        std::string error =
+            (::setgid(kNobody) == 0 && ::setuid(kNobody) == 0) ? ErrorOf(write) : "(setuid failed)";
         (void)!::write(pipeFds[1], error.data(), error.size());
         ::_exit(0);
     }
@@ -112,7 +114,8 @@ TEST_P(ProfileWriteFailure, RaisesUnableToWriteAndChangesNothing)
     const std::string before = fs::is_regular_file(file) ? ReadBytes(file) : "";
 
     auto write = [&] { WritePrivateProfileString("A", "k", "1", file); };
-    const std::string error = c.needsOrdinaryUser ? ErrorAsOrdinaryUser(dir.path(), write) : ErrorOf(write);
+    const std::string error =
+        c.needsOrdinaryUser ? ErrorAsOrdinaryUser(dir.path(), write) : ErrorOf(write);
     EXPECT_EQ(error, "Unable to write to " + file.string()) << c.what;
     if (fs::is_regular_file(file)) {
         EXPECT_EQ(ReadBytes(file), before);
@@ -133,9 +136,10 @@ TEST(ProfileWriteLock, LockFileOfAnotherUserDoesNotBlockWrites)
     WritePrivateProfileString("A", "k", "root", file); // makes the lock file, owned by root
     ASSERT_TRUE(fs::exists(dir / ".Vantor.ini.lock"));
     fs::permissions(dir / ".Vantor.ini.lock", fs::perms::owner_read | fs::perms::owner_write
-                                                 | fs::perms::group_read | fs::perms::others_read);
-    EXPECT_EQ(ErrorAsOrdinaryUser(dir.path(), [&] { WritePrivateProfileString("A", "k", "user", file); },
-                                  dir / ".Vantor.ini.lock"),
+                                                  | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(ErrorAsOrdinaryUser(
+                  dir.path(), [&] { WritePrivateProfileString("A", "k", "user", file); },
+                  dir / ".Vantor.ini.lock"),
               "(no error)");
     EXPECT_EQ(GetPrivateProfileString("A", "k", "", file), "user");
 }
@@ -151,10 +155,11 @@ TEST(ProfileWriteFailureDiskFull, EarlierKeysStayAndNothingIsHalfWritten)
     ini.WriteString("Main", "Sec", "1");
     const std::string written = ReadBytes(file);
 
-    struct sigaction ignore {}, old {};
+    struct sigaction ignore {
+    }, old{};
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGXFSZ, &ignore, &old);
-    rlimit saved {};
+    rlimit saved{};
     ::getrlimit(RLIMIT_FSIZE, &saved);
     rlimit small = saved;
     small.rlim_cur = written.size() + 10;

@@ -4,8 +4,8 @@
 #include "platform/profile/profile_format_p.h"
 #include "temp_folder.h"
 
-#include <gtest/gtest.h>
 #include <csignal>
+#include <gtest/gtest.h>
 #include <random>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,8 +24,7 @@ namespace {
 int WaitExitCode(pid_t pid)
 {
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
@@ -51,7 +50,8 @@ TEST(ProfileProcesses, TwoWritersOfDifferentKeysLoseNone)
                 for (int i = 0; i < kKeys; ++i) {
                     // Half the keys share one section, half go to a section of their own.
                     std::string section = i % 2 ? "vars" : "P" + std::to_string(p);
-                    WritePrivateProfileString(section, "P" + std::to_string(p) + "K" + std::to_string(i),
+                    WritePrivateProfileString(section,
+                                              "P" + std::to_string(p) + "K" + std::to_string(i),
                                               std::to_string(p * kKeys + i), file);
                 }
             } catch (...) {

@@ -11,8 +11,10 @@ using zentrik::platform::profile_detail::Profile;
 namespace {
 
 const char* const kFragments[] = {
-    "[A]", "[ a ]", "[B]", "[C]", "[b]", "k=1", " K = 2 ", "j=\"q\"", "x='y'", ";k=c",
-    "  ; j=3", "garbage", "", "  ", "[broken", "=x", "k", "j = spaced value ", "K=", "[A] trailing",
+    "[A]",     "[ a ]",        "[B]",     "[C]",  "[b]",     "k=1",
+    " K = 2 ", "j=\"q\"",      "x='y'",   ";k=c", "  ; j=3", "garbage",
+    "",        "  ",           "[broken", "=x",   "k",       "j = spaced value ",
+    "K=",      "[A] trailing",
 };
 const char* const kLineEnds[] = {"\n", "\r\n", "\r"};
 const char* const kSections[] = {"A", "a", "B", "C", "D"};
@@ -38,7 +40,8 @@ int LineCount(const std::string& bytes)
 {
     int n = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i)
-        if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')))
+        if (bytes[i] == '\n'
+            || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')))
             ++n;
     return n;
 }
@@ -48,7 +51,8 @@ bool Same(std::string_view a, std::string_view b)
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+        if (std::tolower(static_cast<unsigned char>(a[i]))
+            != std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return true;
 }
@@ -65,7 +69,8 @@ TEST(ProfileEditProperty, WrittenKeyReadsBackAndNoOtherKeyChanges)
         const Profile old(before);
         const Profile now(old.WithValue(section, key, value));
         SCOPED_TRACE(::testing::Message() << "round " << round << " [" << section << "] " << key
-                                          << "=" << value << " into:\n" << before);
+                                          << "=" << value << " into:\n"
+                                          << before);
 
         std::string expected = value;
         if (expected.size() >= 2 && expected.front() == '"' && expected.back() == '"')

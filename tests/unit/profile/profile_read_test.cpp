@@ -1,8 +1,8 @@
 #include "platform/profile/profile.h"
 #include "temp_folder.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 using namespace zentrik::platform;
@@ -21,8 +21,10 @@ struct ReadCase {
     std::string expected;
 };
 
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.what; }
-
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 const std::string kBom = "\xEF\xBB\xBF";
 
@@ -31,7 +33,8 @@ std::vector<ReadCase> ReadCases()
     return {
         {"plain key", "[Main]\nOpacity=120\n", "Main", "Opacity", "x", "120"},
         {"names ignore case", "[MAIN]\nOPACITY=7\n", "main", "opacity", "x", "7"},
-        {"blanks around key and value", "[Main]\n  Opacity \t=  120  \t\n", "Main", "Opacity", "x", "120"},
+        {"blanks around key and value", "[Main]\n  Opacity \t=  120  \t\n", "Main", "Opacity", "x",
+         "120"},
         {"blanks inside the brackets", "[  Main  ]\nk=1\n", "Main", "k", "x", "1"},
         {"blanks around the asked names", "[Main]\nk=1\n", " Main ", " k\t", "x", "1"},
         {"blanks inside a value stay", "[A]\nk= a  b \n", "A", "k", "x", "a  b"},
@@ -62,9 +65,12 @@ std::vector<ReadCase> ReadCases()
         {"byte-order mark with CRLF", kBom + "[A]\r\nk=v\r\n", "A", "k", "x", "v"},
         {"no line end at the end", "[A]\nk=last", "A", "k", "x", "last"},
         {"UTF-8 value as it is", "[A]\nk=Привет\n", "A", "k", "x", "Привет"},
-        {"value at the limit", "[A]\nk=" + std::string(2047, 'v') + "\n", "A", "k", "x", std::string(2047, 'v')},
-        {"longer value cut", "[A]\nk=" + std::string(3000, 'v') + "\n", "A", "k", "x", std::string(2047, 'v')},
-        {"cut never splits a character", "[A]\nk=" + std::string(2046, 'v') + "Ж\n", "A", "k", "x", std::string(2046, 'v')},
+        {"value at the limit", "[A]\nk=" + std::string(2047, 'v') + "\n", "A", "k", "x",
+         std::string(2047, 'v')},
+        {"longer value cut", "[A]\nk=" + std::string(3000, 'v') + "\n", "A", "k", "x",
+         std::string(2047, 'v')},
+        {"cut never splits a character", "[A]\nk=" + std::string(2046, 'v') + "Ж\n", "A", "k", "x",
+         std::string(2046, 'v')},
     };
 }
 
@@ -87,7 +93,8 @@ TEST(ProfileReadFile, MissingFileGivesDefaultAndIsNotCreated)
 {
     TempFolder dir;
     const auto file = dir / "Vantor.ini";
-    EXPECT_EQ(GetPrivateProfileString("Main", "Clk", "/p/Clk/Clock1.ksn  ", file), "/p/Clk/Clock1.ksn");
+    EXPECT_EQ(GetPrivateProfileString("Main", "Clk", "/p/Clk/Clock1.ksn  ", file),
+              "/p/Clk/Clock1.ksn");
     IniFile ini(file);
     EXPECT_EQ(ini.ReadInteger("Main", "Opacity", 155), 155);
     EXPECT_FALSE(ini.KeyExists("Main", "Opacity"));

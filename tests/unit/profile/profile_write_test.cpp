@@ -23,8 +23,10 @@ struct WriteCase {
     std::string after;
 };
 
-void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.what; }
-
+void PrintTo(const WriteCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 const std::string kBom = "\xEF\xBB\xBF";
 
@@ -34,21 +36,27 @@ std::vector<WriteCase> WriteCases()
         {"new file gets LF lines", std::nullopt, "Main", "Opacity", "120", "[Main]\nOpacity=120\n"},
         {"empty file", std::string(), "Main", "Opacity", "1", "[Main]\nOpacity=1\n"},
         {"key rewritten in place", "[A]\nk=1\nj=2\n", "A", "k", "9", "[A]\nk=9\nj=2\n"},
-        {"rewritten line keeps the file's spelling", "[main]\n  opacity = 5 \n", "Main", "OPACITY", "7",
-         "[main]\nopacity=7\n"},
-        {"value written as it is, without quotes", "[A]\nk=\"q\"\n", "A", "k", "a b", "[A]\nk=a b\n"},
+        {"rewritten line keeps the file's spelling", "[main]\n  opacity = 5 \n", "Main", "OPACITY",
+         "7", "[main]\nopacity=7\n"},
+        {"value written as it is, without quotes", "[A]\nk=\"q\"\n", "A", "k", "a b",
+         "[A]\nk=a b\n"},
         {"empty value is written", "[A]\nk=1\n", "A", "k", "", "[A]\nk=\n"},
         {"blanks around the asked names dropped", std::nullopt, " A ", " k ", "1", "[A]\nk=1\n"},
         {"new key after the section's last key", "[A]\nk1=1\n\n;note\n[B]\nx=1\n", "A", "k2", "2",
          "[A]\nk1=1\nk2=2\n\n;note\n[B]\nx=1\n"},
         {"new key after a comment between keys", "[A]\nk1=1\n;c\nk2=2\n[B]\n", "A", "k3", "3",
          "[A]\nk1=1\n;c\nk2=2\nk3=3\n[B]\n"},
-        {"new key in a section without keys", "[A]\n\n[B]\nx=1\n", "A", "k", "1", "[A]\nk=1\n\n[B]\nx=1\n"},
+        {"new key in a section without keys", "[A]\n\n[B]\nx=1\n", "A", "k", "1",
+         "[A]\nk=1\n\n[B]\nx=1\n"},
         {"new key in the last section", "[A]\nk=1\n\n\n", "A", "j", "2", "[A]\nk=1\nj=2\n\n\n"},
-        {"new section at the end, no blank line", "[A]\nk=1\n", "B", "x", "2", "[A]\nk=1\n[B]\nx=2\n"},
-        {"new section after trailing blank lines", "[A]\nk=1\n\n", "B", "x", "2", "[A]\nk=1\n\n[B]\nx=2\n"},
-        {"new key when the last line has no line end", "[A]\nk=1", "A", "j", "2", "[A]\nk=1\nj=2\n"},
-        {"new section when the last line has no line end", "[A]\nk=1", "B", "x", "2", "[A]\nk=1\n[B]\nx=2\n"},
+        {"new section at the end, no blank line", "[A]\nk=1\n", "B", "x", "2",
+         "[A]\nk=1\n[B]\nx=2\n"},
+        {"new section after trailing blank lines", "[A]\nk=1\n\n", "B", "x", "2",
+         "[A]\nk=1\n\n[B]\nx=2\n"},
+        {"new key when the last line has no line end", "[A]\nk=1", "A", "j", "2",
+         "[A]\nk=1\nj=2\n"},
+        {"new section when the last line has no line end", "[A]\nk=1", "B", "x", "2",
+         "[A]\nk=1\n[B]\nx=2\n"},
         {"rewrite of a last line without line end", "[A]\nk=1", "A", "k", "2", "[A]\nk=2"},
         {"CRLF file stays CRLF", "[A]\r\nk=1\r\n", "A", "j", "2", "[A]\r\nk=1\r\nj=2\r\n"},
         {"CRLF file, new section", "[A]\r\nk=1\r\n", "B", "x", "2", "[A]\r\nk=1\r\n[B]\r\nx=2\r\n"},
@@ -58,9 +66,11 @@ std::vector<WriteCase> WriteCases()
         {"first of duplicate keys written", "[A]\nk=1\nK=2\n", "A", "k", "9", "[A]\nk=9\nK=2\n"},
         {"first of duplicate sections written", "[A]\nk=1\n[B]\n[a]\nj=1\n", "A", "j", "5",
          "[A]\nk=1\nj=5\n[B]\n[a]\nj=1\n"},
-        {"odd lines stay byte for byte", "junk line\n[A]\n  ; c=1 \t\nno equals\n\t\nk=1\n[broken\n", "A", "k", "2",
+        {"odd lines stay byte for byte",
+         "junk line\n[A]\n  ; c=1 \t\nno equals\n\t\nk=1\n[broken\n", "A", "k", "2",
          "junk line\n[A]\n  ; c=1 \t\nno equals\n\t\nk=2\n[broken\n"},
-        {"key before any section is not the section's key", "k=1\n[A]\n", "A", "k", "2", "k=1\n[A]\nk=2\n"},
+        {"key before any section is not the section's key", "k=1\n[A]\n", "A", "k", "2",
+         "k=1\n[A]\nk=2\n"},
         // Outside text never adds lines: every CR, LF and CRLF becomes one blank.
         {"CRLF in a value", "[A]\n", "A", "k", "x\r\n[Evil]\r\nk=1", "[A]\nk=x [Evil] k=1\n"},
         {"lone CR and LF in a value", "[A]\n", "A", "k", "a\rb\nc\r\n\nd", "[A]\nk=a b c  d\n"},
@@ -94,7 +104,8 @@ int KeyLines(const std::string& bytes)
         if (end == std::string::npos)
             end = bytes.size();
         std::string line = bytes.substr(pos, end - pos);
-        if (!line.empty() && line[0] != '[' && line[0] != ';' && line.find('=') != std::string::npos)
+        if (!line.empty() && line[0] != '[' && line[0] != ';'
+            && line.find('=') != std::string::npos)
             ++count;
         pos = end + 1;
     }
@@ -111,11 +122,8 @@ TEST(ProfileWriteInjection, LineBreaksInValuesNeverAddKeysOrSections)
     const int keysBefore = KeyLines(ReadBytes(file));
 
     const std::vector<std::string> attacks = {
-        "x\r\nCheckWin=1",
-        "x\nCheckWin=1\n[Main]\nClk=/bin/evil",
-        "x\rCheckWin=1\r",
-        "\n\n\n",
-        "a\r\n\r\n[contrl]\r\nCheckWin=1\r\n",
+        "x\r\nCheckWin=1", "x\nCheckWin=1\n[Main]\nClk=/bin/evil", "x\rCheckWin=1\r",
+        "\n\n\n",          "a\r\n\r\n[contrl]\r\nCheckWin=1\r\n",
     };
     for (const std::string& attack : attacks) {
         ini.WriteString("contrl", "Sobj", attack);
@@ -187,7 +195,8 @@ TEST(ProfileWriteFile, TypedWritersUseTheFileEncodings)
     ini.WriteBool("Main", "Sec", true);
     ini.WriteBool("Main", "Date", false);
     ini.WriteString("vars", "DateVaaa", "");
-    EXPECT_EQ(ReadBytes(dir / "Vantor.ini"), "[Main]\nOpacity=-5\nSec=1\nDate=0\n[vars]\nDateVaaa=\n");
+    EXPECT_EQ(ReadBytes(dir / "Vantor.ini"),
+              "[Main]\nOpacity=-5\nSec=1\nDate=0\n[vars]\nDateVaaa=\n");
     EXPECT_TRUE(ini.KeyExists("vars", "DateVaaa"));
 }
 

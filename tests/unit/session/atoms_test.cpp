@@ -1,6 +1,6 @@
+#include "platform/paths.h"
 #include "platform/session/atoms.h"
 #include "platform/session/atoms_table_p.h"
-#include "platform/paths.h"
 #include "platform_helper.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +9,9 @@
 #include <atomic>
 #include <latch>
 #include <string>
-#include <thread>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace zentrik::platform {
@@ -67,9 +67,9 @@ TEST_F(AtomsTest, NamesAtomsCannotHave)
     const std::vector<Case> cases = {
         {"", 0},
         {std::string(256, 'x'), 0},
-        {"#123", 123},      // an integer atom is its number, never stored
+        {"#123", 123}, // an integer atom is its number, never stored
         {"#49151", 0xBFFF},
-        {"#49152", 0},      // not below 0xC000
+        {"#49152", 0}, // not below 0xC000
         {"#0", 0},
         {"#12a", 0},
         {std::string("a\0b", 3), 0},
@@ -164,7 +164,8 @@ TEST(AtomTableTest, OwnersAreStored)
     Atom marker = table.add("Vantor=Ksn12");
     table.claim(marker, AtomOwner{4242, 987654321ull});
     table.add("hotkey");
-    EXPECT_EQ(table.serialize(), "zentrik-atoms 1\nC000 1 4242.987654321 Vantor=Ksn12\nC001 1 - hotkey\n");
+    EXPECT_EQ(table.serialize(),
+              "zentrik-atoms 1\nC000 1 4242.987654321 Vantor=Ksn12\nC001 1 - hotkey\n");
     AtomTable copy;
     ASSERT_TRUE(copy.parse(table.serialize()));
     ASSERT_NE(copy.entry(marker), nullptr);
@@ -224,8 +225,8 @@ TEST_F(AtomsTest, OnlyMarkersOfDeadProcessesAreTakenOver)
 
     // Our own pid with another start time: an earlier process that had the same pid.
     std::filesystem::create_directories(runtime.path() / "zentrik");
-    testing::WriteText(tableFile(), "zentrik-atoms 1\nC000 1 " + std::to_string(::getpid())
-                                        + ".1 Halvik_OK!\n");
+    testing::WriteText(tableFile(),
+                       "zentrik-atoms 1\nC000 1 " + std::to_string(::getpid()) + ".1 Halvik_OK!\n");
     EXPECT_EQ(GlobalAddAtomIfAbsent("Halvik_OK!"), 0xC000);
     EXPECT_EQ(GlobalAddAtomIfAbsent("Halvik_OK!"), 0) << "now it is ours, and we live";
 }
@@ -233,8 +234,7 @@ TEST_F(AtomsTest, OnlyMarkersOfDeadProcessesAreTakenOver)
 // A gate the test holds closed (an exclusive lock) until it opens it for the helpers.
 class Gate {
 public:
-    explicit Gate(const std::filesystem::path& file)
-        : file_(file)
+    explicit Gate(const std::filesystem::path& file) : file_(file)
     {
         testing::WriteText(file, "");
         fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -269,7 +269,8 @@ TEST_F(AtomsTest, AddIfAbsentRacedByManyProcessesHasOneWinner)
         ASSERT_EQ(::pipe2(results, O_CLOEXEC), 0);
         std::vector<pid_t> pids;
         for (int i = 0; i < racers; ++i) {
-            pid_t pid = testing::StartHelper({"--atom", "race", name, start.path(), end.path()}, results[1]);
+            pid_t pid = testing::StartHelper({"--atom", "race", name, start.path(), end.path()},
+                                             results[1]);
             ASSERT_GT(pid, 0);
             pids.push_back(pid);
         }

@@ -75,10 +75,11 @@ TEST(ClockSettingsLoad, SlotsTakeTheirKeysWithTheReversedDates)
         bool beep;
     };
     const Row expected[] = {
-        {true, "06:04", "061924", "Wake up", "/zz arg", false}, // Vddd: DateVaaa, ZZDirect, CheckAdd4
-        {false, "06:03", "070124", "c", "/z", true},            // Vccc: DateVbbb
-        {true, "06:02", "", "b", "/y", false},                  // Vbbb: DateVccc
-        {false, "06:01", "123125", "a", "/x", true},            // Vaaa: DateVddd
+        {true, "06:04", "061924", "Wake up", "/zz arg",
+         false},                                     // Vddd: DateVaaa, ZZDirect, CheckAdd4
+        {false, "06:03", "070124", "c", "/z", true}, // Vccc: DateVbbb
+        {true, "06:02", "", "b", "/y", false},       // Vbbb: DateVccc
+        {false, "06:01", "123125", "a", "/x", true}, // Vaaa: DateVddd
     };
     for (std::size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(AlarmSlots()[i].name);
@@ -134,7 +135,8 @@ TEST(ClockSettingsSave, FailureRaisesTheWriteError)
         SaveClockPosition(ini, {1, 2, 3, 4});
         FAIL() << "no error";
     } catch (const ProfileWriteError& e) {
-        EXPECT_EQ(std::string(e.what()), "Unable to write to " + (dir / "missing" / "Vantor.ini").string());
+        EXPECT_EQ(std::string(e.what()),
+                  "Unable to write to " + (dir / "missing" / "Vantor.ini").string());
     }
 }
 

@@ -133,9 +133,12 @@ TEST(SettingsTable, EnvironmentDefaultsFollowTheMachine)
 {
     const Environment other{"/home/u/apps/zentrik", 1366};
     EXPECT_EQ(DefaultNumber(FindKey(Keys::Position::CX)->clock, other), 1136);
-    EXPECT_EQ(DefaultText(FindKey(Keys::Main::Clk)->clock, other), "/home/u/apps/zentrik/Clk/Clock1.ksn");
-    EXPECT_EQ(DefaultText(FindKey(Keys::Main::Clk)->panel, other), "/home/u/apps/zentrik/Clk/Clock1.ksn");
-    EXPECT_EQ(DefaultText(FindKey(Keys::Position::AddExec)->panel, other), "/home/u/apps/zentrik/Chimer");
+    EXPECT_EQ(DefaultText(FindKey(Keys::Main::Clk)->clock, other),
+              "/home/u/apps/zentrik/Clk/Clock1.ksn");
+    EXPECT_EQ(DefaultText(FindKey(Keys::Main::Clk)->panel, other),
+              "/home/u/apps/zentrik/Clk/Clock1.ksn");
+    EXPECT_EQ(DefaultText(FindKey(Keys::Position::AddExec)->panel, other),
+              "/home/u/apps/zentrik/Chimer");
     EXPECT_EQ(DefaultNumber(FindKey(Keys::Main::Opacity)->panel, other), 120);
     EXPECT_EQ(DefaultNumber(FindKey(Keys::Main::Sec)->clock, other), 1);
 }
@@ -155,15 +158,19 @@ TEST(SettingsTable, AlarmSlotsPairTheirKeys)
     struct Slot {
         const char* name;
         int row;
-        const char* on, *time, *date, *message, *file, *beep;
+        const char *on, *time, *date, *message, *file, *beep;
         int beepNumber;
-        const char* noteletSwitch, *panelTime, *clockTime;
+        const char *noteletSwitch, *panelTime, *clockTime;
     };
     const Slot expected[] = {
-        {"Vddd", 1, "CheckVddd", "TimeVddd", "DateVaaa", "VVddd", "ZZDirect", "CheckAdd4", 4, "-d", "07:00", "09:19"},
-        {"Vccc", 2, "CheckVccc", "TimeVccc", "DateVbbb", "VVccc", "ZDirect", "CheckAdd3", 3, "-c", "07:00", "09:19"},
-        {"Vbbb", 3, "CheckVbbb", "TimeVbbb", "DateVccc", "VVbbb", "YDirect", "CheckAdd2", 2, "-b", "21:00", "08:08"},
-        {"Vaaa", 4, "CheckVaaa", "TimeVaaa", "DateVddd", "VVaaa", "XDirect", "CheckAdd1", 1, "-a", "12:00", "07:00"},
+        {"Vddd", 1, "CheckVddd", "TimeVddd", "DateVaaa", "VVddd", "ZZDirect", "CheckAdd4", 4, "-d",
+         "07:00", "09:19"},
+        {"Vccc", 2, "CheckVccc", "TimeVccc", "DateVbbb", "VVccc", "ZDirect", "CheckAdd3", 3, "-c",
+         "07:00", "09:19"},
+        {"Vbbb", 3, "CheckVbbb", "TimeVbbb", "DateVccc", "VVbbb", "YDirect", "CheckAdd2", 2, "-b",
+         "21:00", "08:08"},
+        {"Vaaa", 4, "CheckVaaa", "TimeVaaa", "DateVddd", "VVaaa", "XDirect", "CheckAdd1", 1, "-a",
+         "12:00", "07:00"},
     };
     auto slots = AlarmSlots();
     auto bottomUp = AlarmSlotsBottomUp();
@@ -193,11 +200,24 @@ TEST(SettingsTable, AlarmSlotsPairTheirKeys)
 TEST(SettingsTable, CaptionsInTheOrderThePanelAppliesThem)
 {
     const std::vector<std::pair<const char*, const char*>> controls = {
-        {"FOpen3", "LFopen3"}, {"FOpen2", "LFopen2"}, {"FOpen1", "LFopen1"}, {"FOpen", "LFopen"},
-        {"cap1", "LCap1"}, {"cap2", "LCap2"}, {"cap3", "LCap3"}, {"cap4", "LCap4"},
-        {"add", "STadd"}, {"when", "LWhen"}, {"PosSize", "StaticText1"}, {"SetPos", "Button1"},
-        {"EndSetPos", "Button2"}, {"ShowDate", "ShowDate"}, {"ShowSeconds", "ShowSec"},
-        {"Opacity", "Label1"}, {"BeepBttns", "CheckBoxBEEP"}, {"Termination", "StaticText6"},
+        {"FOpen3", "LFopen3"},
+        {"FOpen2", "LFopen2"},
+        {"FOpen1", "LFopen1"},
+        {"FOpen", "LFopen"},
+        {"cap1", "LCap1"},
+        {"cap2", "LCap2"},
+        {"cap3", "LCap3"},
+        {"cap4", "LCap4"},
+        {"add", "STadd"},
+        {"when", "LWhen"},
+        {"PosSize", "StaticText1"},
+        {"SetPos", "Button1"},
+        {"EndSetPos", "Button2"},
+        {"ShowDate", "ShowDate"},
+        {"ShowSeconds", "ShowSec"},
+        {"Opacity", "Label1"},
+        {"BeepBttns", "CheckBoxBEEP"},
+        {"Termination", "StaticText6"},
         {"ClockSkins", "LabelStrtMuv"},
     };
     auto captions = Captions();
@@ -240,22 +260,21 @@ std::set<std::string> Sections(std::initializer_list<const char*> sections,
 TEST(SettingsTable, FullStoreWritesItsKeysInItsOrder)
 {
     const std::vector<std::string> order = {
-        "Main/Opacity", "contrl/CheckWin", "contrl/Edelay", "contrl/Sobj", "contrl/Set1",
-        "contrl/Set2", "contrl/HSend1", "contrl/HSend2", "contrl/HSend3", "contrl/BpClk",
-        "vars/CheckVaaa", "vars/CheckVbbb", "vars/CheckVccc", "vars/CheckVddd",
-        "vars/CheckAdd1", "vars/CheckAdd2", "vars/CheckAdd3", "vars/CheckAdd4",
-        "Main/Date", "Main/Sec", "Main/QQQ",
-        "vars/TimeVaaa", "vars/TimeVbbb", "vars/TimeVccc", "vars/TimeVddd",
-        "vars/DateVaaa", "vars/DateVbbb", "vars/DateVccc", "vars/DateVddd",
-        "vars/VVaaa", "vars/VVbbb", "vars/VVccc", "vars/VVddd",
-        "Main/Clk",
-        "direct/XDirect", "direct/YDirect", "direct/ZDirect", "direct/ZZDirect",
-        "Position/AddExec",
+        "Main/Opacity",   "contrl/CheckWin", "contrl/Edelay",    "contrl/Sobj",
+        "contrl/Set1",    "contrl/Set2",     "contrl/HSend1",    "contrl/HSend2",
+        "contrl/HSend3",  "contrl/BpClk",    "vars/CheckVaaa",   "vars/CheckVbbb",
+        "vars/CheckVccc", "vars/CheckVddd",  "vars/CheckAdd1",   "vars/CheckAdd2",
+        "vars/CheckAdd3", "vars/CheckAdd4",  "Main/Date",        "Main/Sec",
+        "Main/QQQ",       "vars/TimeVaaa",   "vars/TimeVbbb",    "vars/TimeVccc",
+        "vars/TimeVddd",  "vars/DateVaaa",   "vars/DateVbbb",    "vars/DateVccc",
+        "vars/DateVddd",  "vars/VVaaa",      "vars/VVbbb",       "vars/VVccc",
+        "vars/VVddd",     "Main/Clk",        "direct/XDirect",   "direct/YDirect",
+        "direct/ZDirect", "direct/ZZDirect", "Position/AddExec",
     };
     EXPECT_EQ(Names(PanelFullStoreOrder()), order);
     EXPECT_EQ(WithAccess(Access::PanelFullStore),
-              Sections({"contrl", "vars", "direct"},
-                       {"Main/Opacity", "Main/Date", "Main/Sec", "Main/QQQ", "Main/Clk", "Position/AddExec"}));
+              Sections({"contrl", "vars", "direct"}, {"Main/Opacity", "Main/Date", "Main/Sec",
+                                                      "Main/QQQ", "Main/Clk", "Position/AddExec"}));
 }
 
 TEST(SettingsTable, ExitStoreWritesItsKeysInItsOrder)
@@ -274,16 +293,17 @@ TEST(SettingsTable, WhoReadsAndWritesWhat)
               Sections({"Main", "contrl", "vars", "direct", "captions"},
                        {"Position/X", "Position/Y", "Position/W", "Position/H", "Position/AddExec",
                         "Position/transmit"}));
-    EXPECT_EQ(WithAccess(Access::ClockLoad),
-              Sections({"vars", "direct"}, {"Position/CX", "Position/CY", "Position/CW", "Position/CH",
-                                            "Main/Opacity", "Main/Clk", "Main/Sec", "Main/Date"}));
+    EXPECT_EQ(
+        WithAccess(Access::ClockLoad),
+        Sections({"vars", "direct"}, {"Position/CX", "Position/CY", "Position/CW", "Position/CH",
+                                      "Main/Opacity", "Main/Clk", "Main/Sec", "Main/Date"}));
     EXPECT_EQ(WithAccess(Access::ClockSavePosition),
               (std::set<std::string>{"Position/CX", "Position/CY", "Position/CW", "Position/CH"}));
     EXPECT_EQ(WithAccess(Access::ClockSaveMain),
               (std::set<std::string>{"Main/Opacity", "Main/Clk", "Main/Sec", "Main/Date"}));
     // Nobody writes the captions or "transmit".
     const unsigned writers = Access::PanelFullStore | Access::PanelExitStore
-        | Access::ClockSavePosition | Access::ClockSaveMain;
+                             | Access::ClockSavePosition | Access::ClockSaveMain;
     for (const KeySpec& spec : AllKeys()) {
         if (spec.key.section == "captions" || spec.key.name == "transmit") {
             EXPECT_EQ(spec.access & writers, 0u) << Name(spec.key);
@@ -301,17 +321,20 @@ TEST(SettingsAccess, ReadsApplyTheRightProgramsDefault)
     EXPECT_EQ(ReadText(ini, Keys::Vars::TimeVbbb, Program::Clock, kEnv), "08:08");
     EXPECT_EQ(ReadInteger(ini, Keys::Position::CX, Program::Clock, kEnv), 1690);
     EXPECT_TRUE(ReadBool(ini, Keys::Main::QQQ, Program::Panel, kEnv));
-    EXPECT_EQ(ReadText(ini, Keys::Captions::PosSize, Program::Panel, kEnv), "  Position/Size/Opacity");
+    EXPECT_EQ(ReadText(ini, Keys::Captions::PosSize, Program::Panel, kEnv),
+              "  Position/Size/Opacity");
     // A program reading a key it never reads, or a key by the wrong kind, is a mistake in code.
     EXPECT_THROW(ReadBool(ini, Keys::Main::QQQ, Program::Clock, kEnv), std::invalid_argument);
     EXPECT_THROW(ReadInteger(ini, Keys::Position::CX, Program::Panel, kEnv), std::invalid_argument);
     EXPECT_THROW(ReadBool(ini, Keys::Main::Opacity, Program::Panel, kEnv), std::invalid_argument);
-    EXPECT_THROW(ReadText(ini, KeyRef{"Main", "Nope"}, Program::Panel, kEnv), std::invalid_argument);
+    EXPECT_THROW(ReadText(ini, KeyRef{"Main", "Nope"}, Program::Panel, kEnv),
+                 std::invalid_argument);
 
     WriteInteger(ini, Keys::Main::Opacity, 77);
     WriteBool(ini, Keys::Main::QQQ, false);
     WriteText(ini, Keys::Vars::DateVaaa, "");
-    EXPECT_EQ(zentrik::testing::ReadBytes(dir / "Vantor.ini"), "[Main]\nOpacity=77\nQQQ=0\n[vars]\nDateVaaa=\n");
+    EXPECT_EQ(zentrik::testing::ReadBytes(dir / "Vantor.ini"),
+              "[Main]\nOpacity=77\nQQQ=0\n[vars]\nDateVaaa=\n");
     EXPECT_EQ(ReadText(ini, Keys::Vars::DateVaaa, Program::Panel, kEnv), "");
 }
 

@@ -33,13 +33,13 @@ TEST(BeepTest, TakesItsDurationWithAndWithoutADevice)
         unsigned duration;
     };
     const std::vector<Case> cases = {
-        {"null", 2100, 50},      {"null", 3000, 300},      {"null", 440, 0},
-        {"nonexistent", 2100, 57}, {"nonexistent", 3000, 300},
-        {"null", 36, 120},       {"null", 32768, 120},     {"null", 37, 80},
-        {"null", 32767, 80},
+        {"null", 2100, 50},        {"null", 3000, 300},        {"null", 440, 0},
+        {"nonexistent", 2100, 57}, {"nonexistent", 3000, 300}, {"null", 36, 120},
+        {"null", 32768, 120},      {"null", 37, 80},           {"null", 32767, 80},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.device << " " << c.frequency << " Hz " << c.duration << " ms");
+        SCOPED_TRACE(::testing::Message()
+                     << c.device << " " << c.frequency << " Hz " << c.duration << " ms");
         testing::ScopedEnv device("ZENTRIK_ALSA_DEVICE", std::string(c.device));
         long elapsed = ElapsedMs(c.frequency, c.duration);
         EXPECT_GE(elapsed, static_cast<long>(c.duration));
@@ -47,7 +47,8 @@ TEST(BeepTest, TakesItsDurationWithAndWithoutADevice)
     }
 }
 
-std::vector<std::int16_t> RecordTone(const testing::TempFolder& temp, unsigned frequency, unsigned duration)
+std::vector<std::int16_t> RecordTone(const testing::TempFolder& temp, unsigned frequency,
+                                     unsigned duration)
 {
     std::filesystem::path file = temp / "tone.raw";
     std::filesystem::remove(file);
@@ -85,7 +86,8 @@ TEST(BeepTest, PlaysASquareWaveOfTheFrequencyAndLength)
         EXPECT_NEAR(crossings, expected, 3);
         EXPECT_GT(peak, 8000) << "audible";
         EXPECT_LT(peak, 32767) << "not clipped";
-        EXPECT_GT(high, static_cast<int>(s.size()) * 6 / 10) << "a square wave sits at its peaks (a sine would not)";
+        EXPECT_GT(high, static_cast<int>(s.size()) * 6 / 10)
+            << "a square wave sits at its peaks (a sine would not)";
         // Soft start and end: no click.
         EXPECT_LT(std::abs(static_cast<int>(s.front())), 500);
         EXPECT_LT(std::abs(static_cast<int>(s.back())), 500);

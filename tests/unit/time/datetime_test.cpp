@@ -90,18 +90,18 @@ TEST(FormatDateTimeTest, MinutesAfterHoursAndTwelveHourClock)
     f.timeAMString = "vorm.";
     f.timePMString = "nachm.";
     const std::vector<FormatCase> cases = {
-        {"hh:mm", Morning, "07:05"},       // m right after an hour token is minutes
-        {"hh mm", Morning, "07 05"},       // separators in between do not matter
+        {"hh:mm", Morning, "07:05"}, // m right after an hour token is minutes
+        {"hh mm", Morning, "07 05"}, // separators in between do not matter
         {"mm/dd hh:mm", Morning, "06/19 07:05"},
-        {"h\"x\"mm", Morning, "7x05"},     // quoted text does not break the pair
-        {"mm", Morning, "06"},             // no hour before: month
+        {"h\"x\"mm", Morning, "7x05"}, // quoted text does not break the pair
+        {"mm", Morning, "06"},         // no hour before: month
         {"h:nn AMPM", Afternoon, "1:00 nachm."},
         {"h:nn ampm", Morning, "7:05 vorm."},
         {"hh AM/PM", Midnight, "12 AM"},
-        {"hh am/pm", Afternoon, "01 pm"},  // written case is kept
+        {"hh am/pm", Afternoon, "01 pm"}, // written case is kept
         {"h A/P", Afternoon, "1 P"},
         {"h a/p", Morning, "7 a"},
-        {"hh", Afternoon, "13"},           // no AM/PM part: 24 hours
+        {"hh", Afternoon, "13"},             // no AM/PM part: 24 hours
         {"hh 'AMPM'", Afternoon, "13 AMPM"}, // quoted: not an AM/PM part
         {"h:nn", Midnight, "0:30"},
         {"AMPM h:nn", Afternoon, "nachm. 1:00"}, // an AM/PM part in front counts too
@@ -135,7 +135,7 @@ TEST(FormatDateTimeTest, SeparatorsAndLiterals)
 TEST(FormatDateTimeTest, PicturesExpandOnlyOneLevelDeep)
 {
     LocaleFormats f = LocaleFormats::Default();
-    f.shortDateFormat = "ddddd";  // names itself
+    f.shortDateFormat = "ddddd"; // names itself
     f.longTimeFormat = "hh tt";
     EXPECT_EQ(FormatDateTime("ddddd|", Morning, f), "|");
     EXPECT_EQ(FormatDateTime("tt", Morning, f), "07 ");
@@ -147,7 +147,7 @@ TEST(LocalDateTimeTest, DayOfWeekFromTheDate)
         int y, m, d, dow;
     };
     const std::vector<Case> cases = {
-        {2024, 6, 19, 3}, {2000, 1, 1, 6}, {2024, 2, 29, 4}, {1900, 3, 1, 4},
+        {2024, 6, 19, 3},  {2000, 1, 1, 6},   {2024, 2, 29, 4}, {1900, 3, 1, 4},
         {2099, 12, 31, 4}, {2023, 12, 31, 0}, {2001, 1, 1, 1},
     };
     for (const Case& c : cases) {
@@ -165,7 +165,8 @@ TEST(LocalDateTimeTest, NowIsTheLocalClock)
     std::tm b{};
     localtime_r(&before, &a);
     localtime_r(&after, &b);
-    const bool matchesOne = (now.minute == a.tm_min && now.hour == a.tm_hour && now.day == a.tm_mday)
+    const bool matchesOne =
+        (now.minute == a.tm_min && now.hour == a.tm_hour && now.day == a.tm_mday)
         || (now.minute == b.tm_min && now.hour == b.tm_hour && now.day == b.tm_mday);
     EXPECT_TRUE(matchesOne);
     EXPECT_EQ(now.year, b.tm_year + 1900);

@@ -31,33 +31,26 @@ struct LocaleCase {
 
 // The strftime pictures of real glibc locales (and two made-up ones for the odd corners).
 const std::vector<LocaleCase> Cases = {
-    {"en_US", "%r", "%m/%d/%Y", "%I:%M:%S %p", "AM", "PM",
-     "hh:mm:ss AMPM", "hh:mm AMPM", "mm/dd/yyyy", ":", "/",
-     "hh:mm:ss tt", "hh:mm tt", "MM/dd/yyyy", "07:05:09 AM", "01:00 PM"},
-    {"de_DE", "%T", "%d.%m.%Y", "", "", "",
-     "hh:mm:ss", "hh:mm", "dd.mm.yyyy", ":", ".",
-     "HH:mm:ss", "HH:mm", "dd.MM.yyyy", "07:05:09", "13:00"},
-    {"C", "%H:%M:%S", "%m/%d/%y", "%I:%M:%S %p", "AM", "PM",
-     "hh:mm:ss", "hh:mm", "mm/dd/yy", ":", "/",
-     "HH:mm:ss", "HH:mm", "MM/dd/yy", "07:05:09", "13:00"},
-    {"fi_FI", "%H.%M.%S", "%d.%m.%Y", "", "", "",
-     "hh.mm.ss", "hh.mm", "dd.mm.yyyy", ".", ".",
+    {"en_US", "%r", "%m/%d/%Y", "%I:%M:%S %p", "AM", "PM", "hh:mm:ss AMPM", "hh:mm AMPM",
+     "mm/dd/yyyy", ":", "/", "hh:mm:ss tt", "hh:mm tt", "MM/dd/yyyy", "07:05:09 AM", "01:00 PM"},
+    {"de_DE", "%T", "%d.%m.%Y", "", "", "", "hh:mm:ss", "hh:mm", "dd.mm.yyyy", ":", ".", "HH:mm:ss",
+     "HH:mm", "dd.MM.yyyy", "07:05:09", "13:00"},
+    {"C", "%H:%M:%S", "%m/%d/%y", "%I:%M:%S %p", "AM", "PM", "hh:mm:ss", "hh:mm", "mm/dd/yy", ":",
+     "/", "HH:mm:ss", "HH:mm", "MM/dd/yy", "07:05:09", "13:00"},
+    {"fi_FI", "%H.%M.%S", "%d.%m.%Y", "", "", "", "hh.mm.ss", "hh.mm", "dd.mm.yyyy", ".", ".",
      "HH.mm.ss", "HH.mm", "dd.MM.yyyy", "07.05.09", "13.00"},
-    {"en_AU-like", "%l:%M:%S %p", "%-d/%-m/%Y", "", "am", "pm",
-     "h:mm:ss AMPM", "h:mm AMPM", "d/m/yyyy", ":", "/",
-     "h:mm:ss tt", "h:mm tt", "d/M/yyyy", "7:05:09 am", "1:00 pm"},
-    {"en_GB", "%T", "%d/%m/%y", "%l:%M:%S %P %Z", "am", "pm",
-     "hh:mm:ss", "hh:mm", "dd/mm/yy", ":", "/",
-     "HH:mm:ss", "HH:mm", "dd/MM/yy", "07:05:09", "13:00"},
-    {"letters", "%Hh%M", "%Y-%m-%d", "", "", "",
-     "hh\"h\"mm", "hh\"h\"mm", "yyyy-mm-dd", "h", "-",
+    {"en_AU-like", "%l:%M:%S %p", "%-d/%-m/%Y", "", "am", "pm", "h:mm:ss AMPM", "h:mm AMPM",
+     "d/m/yyyy", ":", "/", "h:mm:ss tt", "h:mm tt", "d/M/yyyy", "7:05:09 am", "1:00 pm"},
+    {"en_GB", "%T", "%d/%m/%y", "%l:%M:%S %P %Z", "am", "pm", "hh:mm:ss", "hh:mm", "dd/mm/yy", ":",
+     "/", "HH:mm:ss", "HH:mm", "dd/MM/yy", "07:05:09", "13:00"},
+    {"letters", "%Hh%M", "%Y-%m-%d", "", "", "", "hh\"h\"mm", "hh\"h\"mm", "yyyy-mm-dd", "h", "-",
      "HH'h'mm", "HH'h'mm", "yyyy-MM-dd", "07h05", "13h00"},
-    {"ko_KR-like", "%H시 %M분 %S초", "%Y년 %m월 %d일", "", "", "",
-     "hh시 nn분 ss초", "hh시 nn분", "yyyy년 mm월 dd일", "시 ", "년 ",
-     "HH시 mm분 ss초", "HH시 mm분", "yyyy년 MM월 dd일", "07시 05분 09초", "13시 00분"},
-    {"pt_BR-like", "%H:%M:%S", "%d de %B de %Y", "", "", "",
-     "hh:mm:ss", "hh:mm", "dd\" de \"mmmm\" de \"yyyy", ":", " de ",
-     "HH:mm:ss", "HH:mm", "dd' de 'MMMM' de 'yyyy", "07:05:09", "13:00"},
+    {"ko_KR-like", "%H시 %M분 %S초", "%Y년 %m월 %d일", "", "", "", "hh시 nn분 ss초", "hh시 nn분",
+     "yyyy년 mm월 dd일", "시 ", "년 ", "HH시 mm분 ss초", "HH시 mm분", "yyyy년 MM월 dd일",
+     "07시 05분 09초", "13시 00분"},
+    {"pt_BR-like", "%H:%M:%S", "%d de %B de %Y", "", "", "", "hh:mm:ss", "hh:mm",
+     "dd\" de \"mmmm\" de \"yyyy", ":", " de ", "HH:mm:ss", "HH:mm", "dd' de 'MMMM' de 'yyyy",
+     "07:05:09", "13:00"},
 };
 
 TEST(LocaleFormatsTest, StrftimePicturesBecomeDelphiAndWindowsPictures)
@@ -80,7 +73,8 @@ TEST(LocaleFormatsTest, StrftimePicturesBecomeDelphiAndWindowsPictures)
         EXPECT_EQ(FormatDateTime("tt", morning, f), c.morning);
         EXPECT_EQ(FormatDateTime("t", afternoon, f), c.afternoon);
         // The alarm texts follow the locale's time separator but never its 12-hour clock.
-        EXPECT_EQ(FormatDateTime("hh:nn", afternoon, f), std::string("13") + c.timeSeparator + "00");
+        EXPECT_EQ(FormatDateTime("hh:nn", afternoon, f),
+                  std::string("13") + c.timeSeparator + "00");
     }
 }
 
@@ -132,8 +126,9 @@ TEST(LocaleFormatsTest, PosixLocaleFromTheEnvironment)
         EXPECT_EQ(f.longDayNames[0], "Sunday");
         EXPECT_EQ(f.shortDayNames[3], "Wed");
         EXPECT_EQ(f.windowsLongTimePattern(), "HH:mm:ss");
-        EXPECT_EQ(FormatDateTime("            mmmm . dd . dddd", LocalDateTime::Make(2024, 6, 19), f),
-                  "            June . 19 . Wednesday");
+        EXPECT_EQ(
+            FormatDateTime("            mmmm . dd . dddd", LocalDateTime::Make(2024, 6, 19), f),
+            "            June . 19 . Wednesday");
     }
 }
 

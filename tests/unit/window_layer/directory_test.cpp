@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <fstream>
-#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,7 +44,8 @@ TEST(WindowFrame, RoundTripsAndRefusesWhatIsNotAFrame)
     EXPECT_EQ(got.text, sent.text);
 
     for (std::size_t cut = 0; cut < bytes.size(); ++cut)
-        EXPECT_EQ(wire::Decode(bytes.substr(0, cut), wire::Reader::Owner, got, used), wire::Parse::NeedMore)
+        EXPECT_EQ(wire::Decode(bytes.substr(0, cut), wire::Reader::Owner, got, used),
+                  wire::Parse::NeedMore)
             << cut;
 
     // A caller takes replies only; an owner takes no replies.
@@ -95,12 +96,11 @@ TEST(WindowDirectoryEntry, RoundTripsAnyCaptionAndRejectsDamagedEntries)
     }
 
     const std::string good = dir::Serialize(entry);
-    for (const std::string& damaged : {std::string(), std::string("zentrik-window-directory 2\npid\t1\nstart\t1\n"),
-                                       good.substr(0, good.find("start")),
-                                       good + "w\t9\t1\tTButton\n",
-                                       good + "w\t0\t1\tTButton\tx\n",
-                                       good + "w\t9\t1\tTButton\tbad\\escape\n",
-                                       good + "w\tx\t1\tTButton\tx\n"})
+    for (const std::string& damaged :
+         {std::string(), std::string("zentrik-window-directory 2\npid\t1\nstart\t1\n"),
+          good.substr(0, good.find("start")), good + "w\t9\t1\tTButton\n",
+          good + "w\t0\t1\tTButton\tx\n", good + "w\t9\t1\tTButton\tbad\\escape\n",
+          good + "w\tx\t1\tTButton\tx\n"})
         EXPECT_FALSE(dir::Parse(damaged)) << damaged;
 }
 
@@ -115,7 +115,7 @@ TEST(WindowText, ComparesWholeTextsWithoutRegardToCase)
         {"TMainClkXP", "tmainclkxp", true},
         {"Corvell`s Vantor Clock", "CORVELL`S VANTOR CLOCK", true},
         {"Ärger Über", "äRGER üBER", true},
-        {"Сlock", "сLOCK", true}, // Cyrillic letter first
+        {"Сlock", "сLOCK", true},  // Cyrillic letter first
         {"Сlock", "Clock", false}, // Cyrillic С is not Latin C
         {"Apply", "Apply ", false},
         {"Apply", "Appl", false},

@@ -100,8 +100,7 @@ bool HelperProcess::waitFor(const std::string& text, std::chrono::milliseconds t
 
 int HelperProcess::count(const std::string& text)
 {
-    while (readSome(0)) {
-    }
+    while (readSome(0)) {}
     int n = 0;
     for (const std::string& line : lines_)
         if (line.find(text) != std::string::npos)
@@ -111,8 +110,7 @@ int HelperProcess::count(const std::string& text)
 
 const std::vector<std::string>& HelperProcess::lines()
 {
-    while (readSome(0)) {
-    }
+    while (readSome(0)) {}
     return lines_;
 }
 

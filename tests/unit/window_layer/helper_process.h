@@ -29,7 +29,8 @@ public:
 
     // Waits until a line containing `text` has been logged (counting from the first line);
     // false after `timeout`.
-    bool waitFor(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    bool waitFor(const std::string& text,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Lines containing `text` logged so far, after reading whatever is waiting in the pipe.
     int count(const std::string& text);
     const std::vector<std::string>& lines();

@@ -64,7 +64,8 @@ protected:
         EXPECT_EQ(helper->count("click Count"), before + 1);
     }
 
-    static std::string frame(wire::Kind kind, std::uint32_t message, std::uint32_t window, std::string text = {})
+    static std::string frame(wire::Kind kind, std::uint32_t message, std::uint32_t window,
+                             std::string text = {})
     {
         wire::Frame f;
         f.kind = kind;
@@ -129,8 +130,8 @@ TEST_F(HostileClients, GarbageLiesAndHalfFramesNeitherCrashNorBlockTheOwner)
 
     // Well-formed frames of every kind with messages the form has no use for, on windows that
     // exist and windows that do not; sends whose answers are never read.
-    const std::uint32_t known[] = {zp::WM_SETTEXT, zp::WM_CLOSE, zp::WM_LBUTTONDOWN, zp::WM_LBUTTONUP,
-                                   wire::kForegroundMessage};
+    const std::uint32_t known[] = {zp::WM_SETTEXT, zp::WM_CLOSE, zp::WM_LBUTTONDOWN,
+                                   zp::WM_LBUTTONUP, wire::kForegroundMessage};
     int greedy = connectRaw();
     for (int i = 0; i < 5000; ++i) {
         std::uint32_t message = random();
@@ -175,7 +176,7 @@ TEST_F(HostileClients, AnotherUsersClientIsRefused)
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to act as another user";
     const std::string press = frame(wire::Kind::Send, zp::WM_LBUTTONDOWN, count.id)
-        + frame(wire::Kind::Send, zp::WM_LBUTTONUP, count.id);
+                              + frame(wire::Kind::Send, zp::WM_LBUTTONUP, count.id);
 
     // The child reports: 10 cannot connect, 20 connected but got no answer, 30 got an answer.
     auto asNobody = [&] {

@@ -28,7 +28,8 @@ protected:
     }
     void postedPress(zp::HWND target)
     {
-        for (unsigned message : {zp::WM_LBUTTONDOWN, zp::WM_LBUTTONDOWN, zp::WM_LBUTTONUP, zp::WM_LBUTTONUP}) {
+        for (unsigned message :
+             {zp::WM_LBUTTONDOWN, zp::WM_LBUTTONDOWN, zp::WM_LBUTTONUP, zp::WM_LBUTTONUP}) {
             ASSERT_TRUE(zp::PostMessage(target, message));
             std::this_thread::yield();
         }
@@ -36,7 +37,7 @@ protected:
     bool sentPress(zp::HWND target)
     {
         return zp::SendMessage(target, zp::WM_LBUTTONDOWN).has_value()
-            && zp::SendMessage(target, zp::WM_LBUTTONUP).has_value();
+               && zp::SendMessage(target, zp::WM_LBUTTONUP).has_value();
     }
 
     PrivateRuntime runtime;
@@ -51,14 +52,10 @@ TEST_F(WindowMessages, LookupComparesWholeTextsWithoutRegardToCase)
         bool found;
     };
     const Case windows[] = {
-        {"TTestForm", "Helper Form", true},
-        {"ttestform", "HELPER FORM", true},
-        {"TTestForm", std::nullopt, true},
-        {"TTestForm", "Helper Form ", false},
-        {"TTestForm", "Helper", false},
-        {"TTestFor", "Helper Form", false},
-        {"TTestForm", "", false},
-        {"TMainClkXP", std::nullopt, false},
+        {"TTestForm", "Helper Form", true}, {"ttestform", "HELPER FORM", true},
+        {"TTestForm", std::nullopt, true},  {"TTestForm", "Helper Form ", false},
+        {"TTestForm", "Helper", false},     {"TTestFor", "Helper Form", false},
+        {"TTestForm", "", false},           {"TMainClkXP", std::nullopt, false},
     };
     for (const Case& c : windows)
         EXPECT_EQ(bool(zp::FindWindow(c.className, c.caption)), c.found)
@@ -93,8 +90,9 @@ TEST_F(WindowMessages, ControlsFollowTabOrderAndChildAfterWalksThem)
                 if (child.handle == after)
                     buttons.push_back(child.caption);
     }
-    EXPECT_EQ(buttons, (std::vector<std::string>{"Count", "Sleepy", "Hang", "Temp34", "Worker",
-                                                  "SelfSend", "Rename", "Crash", "Report", "Drop", "Grow"}));
+    EXPECT_EQ(buttons,
+              (std::vector<std::string>{"Count", "Sleepy", "Hang", "Temp34", "Worker", "SelfSend",
+                                        "Rename", "Crash", "Report", "Drop", "Grow"}));
     const std::vector<zp::WindowInfo> all = zp::EnumWindows();
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].className, "TTestForm");
@@ -263,7 +261,8 @@ TEST_F(WindowMessages, SendWaitingForAHungOwnerFailsWhenTheOwnerIsKilled)
     HelperProcess helper;
     const zp::HWND hang = control("TButton", "Hang");
     ASSERT_TRUE(zp::SendMessage(hang, zp::WM_LBUTTONDOWN).has_value());
-    auto pending = std::async(std::launch::async, [hang] { return zp::SendMessage(hang, zp::WM_LBUTTONUP); });
+    auto pending =
+        std::async(std::launch::async, [hang] { return zp::SendMessage(hang, zp::WM_LBUTTONUP); });
     ASSERT_TRUE(helper.waitFor("click Hang start"));
     EXPECT_EQ(pending.wait_for(200ms), std::future_status::timeout); // a slow owner is waited for
     helper.kill(SIGKILL);

@@ -51,8 +51,13 @@ TEST_F(MsgTool, HelpAndUsageErrors)
     EXPECT_NE(help.out.find("post-press"), std::string::npos);
 
     const std::vector<std::vector<std::string>> wrong = {
-        {}, {"frobnicate"}, {"list", "extra"}, {"press", "TTestForm"},
-        {"press", "A", "B", "C"}, {"settext", "A", "B"}, {"kill", "A", "B", "C", "D"},
+        {},
+        {"frobnicate"},
+        {"list", "extra"},
+        {"press", "TTestForm"},
+        {"press", "A", "B", "C"},
+        {"settext", "A", "B"},
+        {"kill", "A", "B", "C", "D"},
     };
     for (const auto& args : wrong) {
         const ToolRun run = RunTool(args);
@@ -75,7 +80,8 @@ TEST_F(MsgTool, ListsWindowsAndOperatesThem)
 
     EXPECT_EQ(RunTool({"press", "ttestform", "-", "TButton", "count"}).status, 0);
     EXPECT_EQ(helper.count("click Count gui=1"), 1);
-    EXPECT_EQ(RunTool({"post-press", "TTestForm", "Helper Form", "TCheckBox", "Check Two"}).status, 0);
+    EXPECT_EQ(RunTool({"post-press", "TTestForm", "Helper Form", "TCheckBox", "Check Two"}).status,
+              0);
     EXPECT_TRUE(helper.waitFor("toggled Check Two 1"));
     EXPECT_EQ(RunTool({"settext", "TTestForm", "-", "TEdit", "-", "It's 12"}).status, 0);
     EXPECT_EQ(helper.count("text It's 12 gui=1"), 1);
@@ -105,7 +111,8 @@ TEST_F(MsgTool, ListShowsCaptionsOnOneLineWithTheirBlanks)
 {
     HelperProcess helper({"--class", "TOdd", "--caption", "Close    \rClock   \"q\""});
     const ToolRun list = RunTool({"list"});
-    EXPECT_NE(list.out.find("TOdd \"Close    \\rClock   \\\"q\\\"\" pid "), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("TOdd \"Close    \\rClock   \\\"q\\\"\" pid "), std::string::npos)
+        << list.out;
     EXPECT_EQ(RunTool({"pid", "TOdd", "close    \rclock   \"Q\""}).status, 0);
 }
 

@@ -42,7 +42,9 @@ protected:
     void closeEvent(QCloseEvent* event) override
     {
         const bool byMessage = zp::WindowHost::instance().currentMessage() == zp::WM_CLOSE;
-        Log(QString("closequery %1 bymessage=%2").arg(refuseClose ? "refuse" : "accept").arg(byMessage ? 1 : 0));
+        Log(QString("closequery %1 bymessage=%2")
+                .arg(refuseClose ? "refuse" : "accept")
+                .arg(byMessage ? 1 : 0));
         if (refuseClose) {
             event->ignore();
             return;
@@ -130,7 +132,8 @@ int main(int argc, char** argv)
     QObject::connect(AddButton(&form, "Grow"), &QPushButton::clicked, [&form] {
         auto* box = new QCheckBox("Grown", &form);
         form.layout()->addWidget(box);
-        QObject::connect(box, &QCheckBox::toggled, [](bool on) { Log(QString("toggled Grown %1").arg(on ? 1 : 0)); });
+        QObject::connect(box, &QCheckBox::toggled,
+                         [](bool on) { Log(QString("toggled Grown %1").arg(on ? 1 : 0)); });
     });
 
     const zp::HWND handle = zp::WindowHost::instance().publish(&form, className);

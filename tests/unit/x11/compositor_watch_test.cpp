@@ -6,7 +6,8 @@
 namespace zentrik::testing {
 namespace {
 
-TEST(CompositorWatch, FollowsACompositorThatStartsAndStopsLater) {
+TEST(CompositorWatch, FollowsACompositorThatStartsAndStopsLater)
+{
     zentrik::x11::CompositorWatch watch;
     std::vector<bool> changes;
     QObject::connect(&watch, &zentrik::x11::CompositorWatch::changed,

@@ -10,7 +10,8 @@ namespace {
 
 using zentrik::x11::GlobalHotKey;
 
-TEST(GlobalHotKey, SuperGraveFiresWithAndWithoutLocksButNotAlone) {
+TEST(GlobalHotKey, SuperGraveFiresWithAndWithoutLocksButNotAlone)
+{
     GlobalHotKey key;
     ASSERT_TRUE(key.grabbed());
     int fired = 0;
@@ -31,7 +32,8 @@ TEST(GlobalHotKey, SuperGraveFiresWithAndWithoutLocksButNotAlone) {
     EXPECT_EQ(fired, 2);
 }
 
-TEST(GlobalHotKey, KeyHeldByAnotherProgramIsReportedOnceAndReleasedGrabsGoBack) {
+TEST(GlobalHotKey, KeyHeldByAnotherProgramIsReportedOnceAndReleasedGrabsGoBack)
+{
     // Another client holds Super+grave.
     xcb_connection_t* other = xcb_connect(Desktop()->display().c_str(), nullptr);
     ASSERT_FALSE(xcb_connection_has_error(other));
@@ -39,10 +41,10 @@ TEST(GlobalHotKey, KeyHeldByAnotherProgramIsReportedOnceAndReleasedGrabsGoBack) 
     xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(other);
     xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, 0x60);
     ASSERT_NE(codes, nullptr);
-    ASSERT_EQ(xcb_request_check(other, xcb_grab_key_checked(other, 1, root, XCB_MOD_MASK_4, codes[0],
-                                                            XCB_GRAB_MODE_ASYNC,
-                                                            XCB_GRAB_MODE_ASYNC)),
-              nullptr);
+    ASSERT_EQ(
+        xcb_request_check(other, xcb_grab_key_checked(other, 1, root, XCB_MOD_MASK_4, codes[0],
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)),
+        nullptr);
 
     ::testing::internal::CaptureStderr();
     {

@@ -14,13 +14,15 @@ char* g_argv[] = {g_arg0, nullptr};
 // Set up only when tests run, not when they are listed.
 class XEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override {
+    void SetUp() override
+    {
         g_desktop = std::make_unique<XDesktop>();
         setenv("DISPLAY", g_desktop->display().c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         g_app = std::make_unique<QGuiApplication>(g_argc, g_argv);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         g_app.reset();
         g_desktop.reset();
     }
@@ -28,13 +30,15 @@ public:
 
 } // namespace
 
-XDesktop* Desktop() {
+XDesktop* Desktop()
+{
     return g_desktop.get();
 }
 
 } // namespace zentrik::testing
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new zentrik::testing::XEnvironment);
     return RUN_ALL_TESTS();

@@ -11,13 +11,15 @@ using zentrik::x11::OpaqueRegion;
 
 // --- OpaqueRegion: pure image work --------------------------------------------------------
 
-QImage Canvas(QImage::Format format, QColor fill, int w = 8, int h = 4) {
+QImage Canvas(QImage::Format format, QColor fill, int w = 8, int h = 4)
+{
     QImage image(w, h, format);
     image.fill(fill);
     return image;
 }
 
-TEST(OpaqueRegion, DropsTransparentAndLimePixelsInBothFormats) {
+TEST(OpaqueRegion, DropsTransparentAndLimePixelsInBothFormats)
+{
     struct Case {
         const char* name;
         QImage::Format format;
@@ -33,8 +35,8 @@ TEST(OpaqueRegion, DropsTransparentAndLimePixelsInBothFormats) {
         {"opaque lime", QImage::Format_ARGB32, QColor(0, 255, 0), 0, false},
         {"nearly lime", QImage::Format_ARGB32, QColor(0, 254, 0), 0, true},
         {"premultiplied lime", QImage::Format_ARGB32_Premultiplied, QColor(0, 255, 0), 0, false},
-        {"premultiplied half lime", QImage::Format_ARGB32_Premultiplied, QColor(0, 255, 0, 128),
-         0, false},
+        {"premultiplied half lime", QImage::Format_ARGB32_Premultiplied, QColor(0, 255, 0, 128), 0,
+         false},
         {"premultiplied half red", QImage::Format_ARGB32_Premultiplied, QColor(255, 0, 0, 128), 0,
          true},
         {"rgb32 lime", QImage::Format_RGB32, QColor(0, 255, 0), 0, false},
@@ -51,7 +53,8 @@ TEST(OpaqueRegion, DropsTransparentAndLimePixelsInBothFormats) {
     }
 }
 
-TEST(OpaqueRegion, EqualsPixelByPixelRegionForAnEllipseWithAHole) {
+TEST(OpaqueRegion, EqualsPixelByPixelRegionForAnEllipseWithAHole)
+{
     QImage image(61, 47, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
@@ -80,7 +83,8 @@ TEST(OpaqueRegion, EqualsPixelByPixelRegionForAnEllipseWithAHole) {
     EXPECT_LT(got.rectCount(), image.height() * 2 + 10);
 }
 
-TEST(OpaqueRegion, EmptyAndFullyTransparentImagesGiveEmptyRegions) {
+TEST(OpaqueRegion, EmptyAndFullyTransparentImagesGiveEmptyRegions)
+{
     EXPECT_TRUE(OpaqueRegion(QImage(), 0).isEmpty());
     EXPECT_TRUE(OpaqueRegion(Canvas(QImage::Format_ARGB32, Qt::transparent), 0).isEmpty());
     EXPECT_EQ(OpaqueRegion(Canvas(QImage::Format_ARGB32, Qt::red), 0), QRegion(0, 0, 8, 4));
@@ -92,7 +96,8 @@ class BoundingShapeTest : public ::testing::TestWithParam<bool> {};
 
 // A red square shaped to a circle: its corners must show the desktop, its middle red, with or
 // without a compositor.
-TEST_P(BoundingShapeTest, CornersShowTheDesktop) {
+TEST_P(BoundingShapeTest, CornersShowTheDesktop)
+{
     const bool compositor = GetParam();
     if (compositor) {
         ASSERT_TRUE(Desktop()->StartCompositor());
@@ -108,8 +113,8 @@ TEST_P(BoundingShapeTest, CornersShowTheDesktop) {
     bool ok = PumpUntil([&] {
         QImage shot = Desktop()->Screenshot();
         const QRgb desktop = PixelAt(shot, 5, 700);
-        return !shot.isNull() && PixelAt(shot, 360, 260) == red && desktop != red &&
-               PixelAt(shot, 302, 202) == desktop && PixelAt(shot, 417, 317) == desktop;
+        return !shot.isNull() && PixelAt(shot, 360, 260) == red && desktop != red
+               && PixelAt(shot, 302, 202) == desktop && PixelAt(shot, 417, 317) == desktop;
     });
     QImage shot = Desktop()->Screenshot();
     EXPECT_TRUE(ok) << std::hex << "middle " << PixelAt(shot, 360, 260) << " corner "
@@ -129,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(WithAndWithoutCompositor, BoundingShapeTest, ::testing:
 
 namespace zentrik::testing {
 namespace {
-TEST(XDesktopSanity, RootShowsTheBackgroundColour) {
+TEST(XDesktopSanity, RootShowsTheBackgroundColour)
+{
     QImage shot = Desktop()->Screenshot();
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(PixelAt(shot, 5, 5), XDesktop::kBackground) << std::hex << PixelAt(shot, 5, 5);

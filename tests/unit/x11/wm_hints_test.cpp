@@ -6,19 +6,21 @@
 namespace zentrik::testing {
 namespace {
 
-std::string NetWmState(QWindow& w) {
+std::string NetWmState(QWindow& w)
+{
     return XRun(*Desktop(), {"xprop", "-id", std::to_string(w.winId()), "_NET_WM_STATE"}).out;
 }
 
-TEST(WmHints, SkipTaskbarBeforeAndAfterMapAndAlwaysOnTopOnAMappedWindow) {
+TEST(WmHints, SkipTaskbarBeforeAndAfterMapAndAlwaysOnTopOnAMappedWindow)
+{
     ColourWindow early(Qt::green, Qt::Window | Qt::FramelessWindowHint);
     early.create();
     ASSERT_TRUE(zentrik::x11::SetSkipTaskbar(&early));
     ASSERT_TRUE(ShowAt(&early, {10, 10, 50, 50}));
     EXPECT_TRUE(PumpUntil([&] {
         std::string s = NetWmState(early);
-        return s.find("_NET_WM_STATE_SKIP_TASKBAR") != std::string::npos &&
-               s.find("_NET_WM_STATE_SKIP_PAGER") != std::string::npos;
+        return s.find("_NET_WM_STATE_SKIP_TASKBAR") != std::string::npos
+               && s.find("_NET_WM_STATE_SKIP_PAGER") != std::string::npos;
     })) << NetWmState(early);
 
     ColourWindow late(Qt::green, Qt::Window | Qt::FramelessWindowHint);
@@ -27,8 +29,8 @@ TEST(WmHints, SkipTaskbarBeforeAndAfterMapAndAlwaysOnTopOnAMappedWindow) {
     ASSERT_TRUE(zentrik::x11::SetAlwaysOnTop(&late, true));
     EXPECT_TRUE(PumpUntil([&] {
         std::string s = NetWmState(late);
-        return s.find("SKIP_TASKBAR") != std::string::npos &&
-               s.find("_NET_WM_STATE_ABOVE") != std::string::npos;
+        return s.find("SKIP_TASKBAR") != std::string::npos
+               && s.find("_NET_WM_STATE_ABOVE") != std::string::npos;
     })) << NetWmState(late);
     ASSERT_TRUE(zentrik::x11::SetAlwaysOnTop(&late, false));
     EXPECT_TRUE(PumpUntil([&] {
@@ -36,7 +38,8 @@ TEST(WmHints, SkipTaskbarBeforeAndAfterMapAndAlwaysOnTopOnAMappedWindow) {
     })) << NetWmState(late);
 }
 
-TEST(WmHints, FrameExtentsOfFramedAndFramelessWindows) {
+TEST(WmHints, FrameExtentsOfFramedAndFramelessWindows)
+{
     ColourWindow framed(Qt::green, Qt::Window);
     ASSERT_TRUE(ShowAt(&framed, {200, 200, 100, 100}));
     QMargins m;
@@ -48,7 +51,8 @@ TEST(WmHints, FrameExtentsOfFramedAndFramelessWindows) {
     EXPECT_EQ(zentrik::x11::FrameExtents(&frameless), QMargins());
 }
 
-TEST(WmHints, QtOpacityReachesTheWindowPropertyAsAFractionOfAllOnes) {
+TEST(WmHints, QtOpacityReachesTheWindowPropertyAsAFractionOfAllOnes)
+{
     ColourWindow w(Qt::green, kFaceFlags);
     ASSERT_TRUE(ShowAt(&w, {10, 300, 50, 50}));
     std::uint32_t value = 0;

@@ -24,7 +24,8 @@ XDesktop* Desktop();
 
 // Processes Qt's events while waiting for `condition`.
 inline bool PumpUntil(const std::function<bool()>& condition,
-                      std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+                      std::chrono::milliseconds timeout = std::chrono::seconds(5))
+{
     auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -36,20 +37,23 @@ inline bool PumpUntil(const std::function<bool()>& condition,
     }
 }
 
-inline void Pump(std::chrono::milliseconds time) {
+inline void Pump(std::chrono::milliseconds time)
+{
     PumpUntil([] { return false; }, time);
 }
 
 // A window painted in one colour that counts the mouse presses it gets.
 class ColourWindow : public QRasterWindow {
 public:
-    explicit ColourWindow(QColor colour, Qt::WindowFlags flags = {}) : colour_(colour) {
+    explicit ColourWindow(QColor colour, Qt::WindowFlags flags = {}) : colour_(colour)
+    {
         setFlags(flags);
     }
     int presses = 0;
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent*) override
+    {
         QPainter p(this);
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.fillRect(QRect(QPoint(), size()), colour_);
@@ -64,7 +68,8 @@ inline constexpr Qt::WindowFlags kFaceFlags =
     Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
 
 // Shows `window` at `geometry` and waits until the window manager has framed and placed it.
-inline bool ShowAt(QWindow* window, QRect geometry) {
+inline bool ShowAt(QWindow* window, QRect geometry)
+{
     window->setGeometry(geometry);
     window->show();
     if (!PumpUntil([&] { return window->isExposed(); }, std::chrono::seconds(10)))
@@ -74,13 +79,15 @@ inline bool ShowAt(QWindow* window, QRect geometry) {
 }
 
 // xdotool against the desktop.
-inline RunResult XDo(const std::vector<std::string>& args) {
+inline RunResult XDo(const std::vector<std::string>& args)
+{
     std::vector<std::string> argv{"xdotool"};
     argv.insert(argv.end(), args.begin(), args.end());
     return XRun(*Desktop(), argv);
 }
 
-inline QRgb PixelAt(const QImage& shot, int x, int y) {
+inline QRgb PixelAt(const QImage& shot, int x, int y)
+{
     return shot.pixel(x, y) & 0xffffff;
 }
 

@@ -92,9 +92,8 @@ protected:
             }});
         form.setController(controller.get());
         form.setOnClosed([this] { ++closedCount; });
-        face->setOnCommand([this](const movie::FSCommand& c) {
-            controller->Flash1FSCommand(c.command, c.args);
-        });
+        face->setOnCommand(
+            [this](const movie::FSCommand& c) { controller->Flash1FSCommand(c.command, c.args); });
         face->setOnClose([this] { form.CloseForm(); });
     }
     ~ClockFormsTest() override { CloseBoxes(); }
@@ -186,8 +185,9 @@ class WindowLayerTest : public ClockFormsTest {
 protected:
     WindowLayerTest()
     {
-        handle = platform::WindowHost::instance().publish(&form, QLatin1String(settings::command_form::kClassName.data(),
-                              settings::command_form::kClassName.size()));
+        handle = platform::WindowHost::instance().publish(
+            &form, QLatin1String(settings::command_form::kClassName.data(),
+                                 settings::command_form::kClassName.size()));
         form.show();
         face->show();
     }
@@ -204,8 +204,8 @@ TEST_F(WindowLayerTest, FoundByClassAndCaptionAndClosedByWmClose)
 {
     ASSERT_TRUE(handle);
     EXPECT_EQ(platform::FindWindow("TMainClkXP", "Corvell`s Vantor Clock"), handle);
-    for (const char* caption : {"UnLoadApp", "Set Pos/Size", "Set TopScreen", "Apply", "Temp34",
-                                "ld12258"})
+    for (const char* caption :
+         {"UnLoadApp", "Set Pos/Size", "Set TopScreen", "Apply", "Temp34", "ld12258"})
         EXPECT_TRUE(Control("TButton", caption)) << caption;
     EXPECT_TRUE(Control("TCheckBox", "ShowTheSeconds/ LongTimeFormat"));
     EXPECT_TRUE(Control("TCheckBox", "Date"));
@@ -273,7 +273,7 @@ TEST_F(ClockFormsTest, FaceShowsTheSkinWithSeeThroughCornersAndTakesItsShape)
     face->repaint();
     const QImage& img = face->lastFrame();
     ASSERT_EQ(img.size(), QSize(116, 116));
-    EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0);   // outside the round case
+    EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0);     // outside the round case
     EXPECT_EQ(qAlpha(img.pixel(58, 58)), 255); // the centre cap
     EXPECT_NEAR(face->windowOpacity(), 155 / 255.0, 0.01);
 
@@ -315,17 +315,16 @@ TEST(RealWorkers, DriveTheSkinAndStopWhenTheClockCloses)
     PlayerFace player(face.player());
     std::unique_ptr<TMyThread> driver;
     std::unique_ptr<TMyThreadA> scheduler;
-    ClockController controller({state, store, face, form, launcher, sleeper, "/opt/zentrik", [&] {
-                                    driver = std::make_unique<TMyThread>(
-                                        state, player, time, sleeper,
-                                        platform::LocaleFormats::Default());
-                                    driver->Start();
-                                    scheduler = std::make_unique<TMyThreadA>(
-                                        state, launcher, time, sleeper,
-                                        platform::LocaleFormats::Default(), "/opt/zentrik",
-                                        TMyThreadA::Hooks{[] {}, [] {}});
-                                    scheduler->Start();
-                                }});
+    ClockController controller(
+        {state, store, face, form, launcher, sleeper, "/opt/zentrik", [&] {
+             driver = std::make_unique<TMyThread>(state, player, time, sleeper,
+                                                  platform::LocaleFormats::Default());
+             driver->Start();
+             scheduler = std::make_unique<TMyThreadA>(
+                 state, launcher, time, sleeper, platform::LocaleFormats::Default(), "/opt/zentrik",
+                 TMyThreadA::Hooks{[] {}, [] {}});
+             scheduler->Start();
+         }});
     form.setController(&controller);
     int closed = 0;
     form.setOnClosed([&] { ++closed; });

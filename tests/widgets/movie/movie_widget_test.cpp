@@ -11,13 +11,20 @@
 namespace zentrik::movie {
 namespace {
 
-std::string Fixture(const std::string& name) { return std::string(MOVIE_FIXTURES) + "/" + name; }
+std::string Fixture(const std::string& name)
+{
+    return std::string(MOVIE_FIXTURES) + "/" + name;
+}
 
-QRgb At(const QImage& img, int x, int y) { return img.pixel(x, y); }
+QRgb At(const QImage& img, int x, int y)
+{
+    return img.pixel(x, y);
+}
 
 class MovieWidgetTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         widget.resize(200, 100);
         widget.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
@@ -25,11 +32,13 @@ protected:
     MovieWidget widget;
 };
 
-TEST_F(MovieWidgetTest, LoadCommandArrivesOnTheGuiThread) {
+TEST_F(MovieWidgetTest, LoadCommandArrivesOnTheGuiThread)
+{
     QSignalSpy spy(&widget, &MovieWidget::fsCommand);
     Qt::HANDLE guiThread = QThread::currentThreadId();
     Qt::HANDLE seenOn = nullptr;
-    QObject::connect(&widget, &MovieWidget::fsCommand, [&] { seenOn = QThread::currentThreadId(); });
+    QObject::connect(&widget, &MovieWidget::fsCommand,
+                     [&] { seenOn = QThread::currentThreadId(); });
     std::thread loader([&] { widget.player().LoadMovie(0, Fixture("buttons.svg")); });
     loader.join();
     ASSERT_TRUE(spy.wait(2000));
@@ -39,7 +48,8 @@ TEST_F(MovieWidgetTest, LoadCommandArrivesOnTheGuiThread) {
     EXPECT_EQ(seenOn, guiThread);
 }
 
-TEST_F(MovieWidgetTest, ClickOnAButtonEmitsItsCommand) {
+TEST_F(MovieWidgetTest, ClickOnAButtonEmitsItsCommand)
+{
     widget.player().LoadMovie(0, Fixture("buttons.svg"));
     widget.player().SetScaleMode(2);
     widget.refresh();
@@ -55,7 +65,8 @@ TEST_F(MovieWidgetTest, ClickOnAButtonEmitsItsCommand) {
     EXPECT_EQ(spy.count(), 0);
 }
 
-TEST_F(MovieWidgetTest, RedrawOffHoldsChangesBackUntilRefresh) {
+TEST_F(MovieWidgetTest, RedrawOffHoldsChangesBackUntilRefresh)
+{
     widget.player().LoadMovie(0, Fixture("pivots.svg"));
     widget.resize(200, 200);
     widget.refresh();
@@ -79,7 +90,8 @@ TEST_F(MovieWidgetTest, RedrawOffHoldsChangesBackUntilRefresh) {
     EXPECT_EQ(qRed(At(widget.lastFrame(), x, y)), 255);
 }
 
-TEST_F(MovieWidgetTest, SettersFromAWorkerRepaintWithoutWaitingForTheGuiThread) {
+TEST_F(MovieWidgetTest, SettersFromAWorkerRepaintWithoutWaitingForTheGuiThread)
+{
     widget.player().LoadMovie(0, Fixture("skin.ksn"));
     widget.resize(116, 116);
     widget.refresh();
@@ -97,8 +109,10 @@ TEST_F(MovieWidgetTest, SettersFromAWorkerRepaintWithoutWaitingForTheGuiThread) 
 } // namespace
 } // namespace zentrik::movie
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -7,46 +7,55 @@
 
 namespace {
 
-int Usage() {
-    std::cerr << "usage:\n"
-                 "  zentrik-skin render <movie> <out.png> [--size WxH] [--time HH:MM:SS] [--date TEXT]\n"
-                 "                      [--seconds on|off] [--scale-mode 0-3]\n"
-                 "  zentrik-skin check <skin>\n";
+int Usage()
+{
+    std::cerr
+        << "usage:\n"
+           "  zentrik-skin render <movie> <out.png> [--size WxH] [--time HH:MM:SS] [--date TEXT]\n"
+           "                      [--seconds on|off] [--scale-mode 0-3]\n"
+           "  zentrik-skin check <skin>\n";
     return 2;
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     using namespace zentrik::movie::tool;
-    if (argc < 3) return Usage();
+    if (argc < 3)
+        return Usage();
     std::string cmd = argv[1];
-    if (cmd == "check" && argc == 3) return CheckSkin(argv[2], std::cout);
-    if (cmd != "render" || argc < 4) return Usage();
+    if (cmd == "check" && argc == 3)
+        return CheckSkin(argv[2], std::cout);
+    if (cmd != "render" || argc < 4)
+        return Usage();
     RenderOptions o;
     for (int i = 4; i < argc; ++i) {
         std::string opt = argv[i];
-        if (i + 1 >= argc) return Usage();
+        if (i + 1 >= argc)
+            return Usage();
         std::string v = argv[++i];
         if (opt == "--size") {
-            if (std::sscanf(v.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 ||
-                o.height <= 0 || o.width > 8192 || o.height > 8192) {
+            if (std::sscanf(v.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width <= 0
+                || o.height <= 0 || o.width > 8192 || o.height > 8192) {
                 std::cerr << "zentrik-skin: --size wants WxH, each 1 to 8192\n";
                 return 2;
             }
         } else if (opt == "--time") {
-            if (std::sscanf(v.c_str(), "%d:%d:%d", &o.hour, &o.minute, &o.second) != 3 || o.hour < 0 ||
-                o.hour > 23 || o.minute < 0 || o.minute > 59 || o.second < 0 || o.second > 59) {
+            if (std::sscanf(v.c_str(), "%d:%d:%d", &o.hour, &o.minute, &o.second) != 3 || o.hour < 0
+                || o.hour > 23 || o.minute < 0 || o.minute > 59 || o.second < 0 || o.second > 59) {
                 std::cerr << "zentrik-skin: --time wants HH:MM:SS\n";
                 return 2;
             }
         } else if (opt == "--date") {
             o.date = v;
         } else if (opt == "--seconds") {
-            if (v != "on" && v != "off") return Usage();
+            if (v != "on" && v != "off")
+                return Usage();
             o.seconds = v == "on";
         } else if (opt == "--scale-mode") {
-            if (v.size() != 1 || v[0] < '0' || v[0] > '3') return Usage();
+            if (v.size() != 1 || v[0] < '0' || v[0] > '3')
+                return Usage();
             o.scaleMode = v[0] - '0';
         } else {
             return Usage();

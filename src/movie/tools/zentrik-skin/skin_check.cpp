@@ -5,7 +5,8 @@
 
 namespace zentrik::movie::tool {
 
-int CheckSkin(const std::string& path, std::ostream& out) {
+int CheckSkin(const std::string& path, std::ostream& out)
+{
     LoadOutcome loaded = LoadMovieFile(path);
     if (!loaded.movie) {
         out << path << ": error: does not load (PercentLoaded below 100): " << loaded.error << "\n";
@@ -19,18 +20,19 @@ int CheckSkin(const std::string& path, std::ostream& out) {
             out << path << ": error: no clip \"" << hand << "\"\n";
             ++errors;
         } else if (!m.IsDrawn(it->second)) {
-            out << path << ": error: \"" << hand << "\" is not drawn where it stands (<" << it->second.name()
-                << ">)\n";
+            out << path << ": error: \"" << hand << "\" is not drawn where it stands (<"
+                << it->second.name() << ">)\n";
             ++errors;
-        } else if (!it->second.attribute(m.Zm("pivot").c_str()) &&
-                   !it->second.attribute((m.inkscapePrefix + "transform-center-x").c_str()) &&
-                   !it->second.attribute((m.inkscapePrefix + "transform-center-y").c_str())) {
+        } else if (!it->second.attribute(m.Zm("pivot").c_str())
+                   && !it->second.attribute((m.inkscapePrefix + "transform-center-x").c_str())
+                   && !it->second.attribute((m.inkscapePrefix + "transform-center-y").c_str())) {
             out << path << ": note: \"" << hand << "\" turns about the centre of the stage\n";
         }
     }
     auto bound = [&](const std::string& var) {
         for (const TextBinding& t : m.texts)
-            if (t.variable == var) return true;
+            if (t.variable == var)
+                return true;
         return false;
     };
     if (!bound("time")) {
@@ -38,13 +40,16 @@ int CheckSkin(const std::string& path, std::ostream& out) {
         ++errors;
     }
     if (!bound("date"))
-        out << path << ": note: no text shows the variable \"date\" (a skin without a date field)\n";
+        out << path
+            << ": note: no text shows the variable \"date\" (a skin without a date field)\n";
     for (const std::string& a : m.unknownAttributes) {
         out << path << ": error: unknown attribute " << a << "\n";
         ++errors;
     }
-    if (m.onload) out << path << ": sends \"" << m.onload->first << "\" at load\n";
-    if (errors == 0) out << path << ": ok\n";
+    if (m.onload)
+        out << path << ": sends \"" << m.onload->first << "\" at load\n";
+    if (errors == 0)
+        out << path << ": ok\n";
     return errors == 0 ? 0 : 1;
 }
 

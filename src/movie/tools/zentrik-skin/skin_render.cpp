@@ -1,5 +1,5 @@
-#include <cairo.h>
 #include <algorithm>
+#include <cairo.h>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
@@ -13,9 +13,13 @@ namespace zentrik::movie::tool {
 
 namespace {
 
-std::string TwoDigits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+std::string TwoDigits(int v)
+{
+    return (v < 10 ? "0" : "") + std::to_string(v);
+}
 
-std::string Today() {
+std::string Today()
+{
     std::time_t t = std::time(nullptr);
     std::tm tm{};
     localtime_r(&t, &tm);
@@ -27,7 +31,8 @@ std::string Today() {
 } // namespace
 
 int RenderSkin(const std::string& path, const std::string& png, const RenderOptions& o,
-               std::ostream& out, std::ostream& err) {
+               std::ostream& out, std::ostream& err)
+{
     Player player;
     player.LoadMovie(0, path);
     std::filesystem::path folder = std::filesystem::absolute(path).parent_path();

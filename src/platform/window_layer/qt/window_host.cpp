@@ -82,7 +82,7 @@ public:
         std::uint32_t parent = 0;     // 0 for a top-level window
         std::string className;
         std::vector<std::uint32_t> children; // top-level only, in tab order
-        QString caption;                      // as last written to the directory
+        QString caption;                     // as last written to the directory
         bool pressed = false;
     };
 
@@ -447,7 +447,8 @@ public:
         auto victim = connections.end();
         for (auto it = connections.begin(); it != connections.end(); ++it)
             if (!it->second->busy
-                && (victim == connections.end() || it->second->lastActive < victim->second->lastActive))
+                && (victim == connections.end()
+                    || it->second->lastActive < victim->second->lastActive))
                 victim = it;
         if (victim == connections.end())
             return;
@@ -529,8 +530,7 @@ public:
             wire::Frame frame;
             std::size_t used = 0;
             switch (wire::Decode(c.buffer, wire::Reader::Owner, frame, used)) {
-            case wire::Parse::NeedMore:
-                return true;
+            case wire::Parse::NeedMore: return true;
             case wire::Parse::Malformed:
                 // No way to find the next frame in what follows: the connection ends.
                 ++dropped;
@@ -540,9 +540,7 @@ public:
                 ++dropped;
                 c.buffer.erase(0, used);
                 continue;
-            case wire::Parse::Ok:
-                c.buffer.erase(0, used);
-                break;
+            case wire::Parse::Ok: c.buffer.erase(0, used); break;
             }
             std::optional<std::intptr_t> result = dispatch(frame);
             if (frame.kind == wire::Kind::Send && !reply(c, frame, result))
@@ -554,7 +552,8 @@ public:
     {
         wire::Frame answer;
         answer.kind = wire::Kind::Reply;
-        answer.message = static_cast<std::uint32_t>(result ? wire::Status::Handled : wire::Status::NoWindow);
+        answer.message =
+            static_cast<std::uint32_t>(result ? wire::Status::Handled : wire::Status::NoWindow);
         answer.window = request.window;
         answer.lParam = result.value_or(0);
         const std::string bytes = wire::Encode(answer);

@@ -21,27 +21,28 @@ constexpr int kUsage = 2;
 
 namespace form = zentrik::settings::command_form;
 
-const std::string kUsageText = std::string(
-    "Usage: zentrik-msg COMMAND [ARGUMENTS]\n"
-    "\n"
-    "Finds a window by class and caption (a control by class and caption under its window)\n"
-    "and operates it. Class and caption match as whole texts in any case; a caption of \"-\"\n"
-    "matches any caption.\n"
-    "\n"
-    "  list                                        windows: class, caption, owner pid;\n"
-    "                                              their controls indented below them\n"
-    "  press      CLASS CAPTION [CCLASS CCAPTION]   click and wait until it was handled\n"
-    "  post-press CLASS CAPTION [CCLASS CCAPTION]   click without waiting\n"
-    "  settext    CLASS CAPTION [CCLASS CCAPTION] TEXT\n"
-    "                                              set the text (an edit reacts as if typed)\n"
-    "  close      CLASS CAPTION                     ask the window to close, wait for it\n"
-    "  foreground CLASS CAPTION                     raise and activate the window\n"
-    "  pid        CLASS CAPTION [CCLASS CCAPTION]   print the owner's process id\n"
-    "  kill       CLASS CAPTION                     end the window's owner at once (SIGKILL)\n"
-    "\n"
-    "Example: zentrik-msg press ") + std::string(form::kClassName) + " '"
-    + std::string(form::kCaption) + "' " + std::string(form::kReload.className) + " "
-    + std::string(form::kReload.caption)
+const std::string kUsageText =
+    std::string(
+        "Usage: zentrik-msg COMMAND [ARGUMENTS]\n"
+        "\n"
+        "Finds a window by class and caption (a control by class and caption under its window)\n"
+        "and operates it. Class and caption match as whole texts in any case; a caption of \"-\"\n"
+        "matches any caption.\n"
+        "\n"
+        "  list                                        windows: class, caption, owner pid;\n"
+        "                                              their controls indented below them\n"
+        "  press      CLASS CAPTION [CCLASS CCAPTION]   click and wait until it was handled\n"
+        "  post-press CLASS CAPTION [CCLASS CCAPTION]   click without waiting\n"
+        "  settext    CLASS CAPTION [CCLASS CCAPTION] TEXT\n"
+        "                                              set the text (an edit reacts as if typed)\n"
+        "  close      CLASS CAPTION                     ask the window to close, wait for it\n"
+        "  foreground CLASS CAPTION                     raise and activate the window\n"
+        "  pid        CLASS CAPTION [CCLASS CCAPTION]   print the owner's process id\n"
+        "  kill       CLASS CAPTION                     end the window's owner at once (SIGKILL)\n"
+        "\n"
+        "Example: zentrik-msg press ")
+    + std::string(form::kClassName) + " '" + std::string(form::kCaption) + "' "
+    + std::string(form::kReload.className) + " " + std::string(form::kReload.caption)
     + "\n"
       "\n"
       "Exit status: 0 done, 1 window not found (or gone before it was done), 2 usage error.\n";
