@@ -1,7 +1,8 @@
 #include "clock/alarm_scheduler.h"
 
+#include "platform/log.h"
+
 #include <exception>
-#include <iostream>
 
 namespace zentrik::clock {
 
@@ -55,9 +56,9 @@ void TMyThreadA::Execute()
             }
         }
     } catch (const std::exception& e) {
-        std::cerr << "Vantor: alarm scheduler ended: " << e.what() << '\n';
+        qCCritical(log::clock, "alarm scheduler ended: %s", e.what());
     } catch (...) {
-        std::cerr << "Vantor: alarm scheduler ended\n";
+        qCCritical(log::clock, "alarm scheduler ended");
     }
     // Shutdown waits for this flag; it must be set on every way out.
     state_.AlarmThreadStopped.store(true);

@@ -1,10 +1,10 @@
 #include "clock/clock_controller.h"
 
 #include "clock/skin_path.h"
+#include "platform/log.h"
 
 #include <charconv>
 #include <exception>
-#include <iostream>
 
 namespace zentrik::clock {
 
@@ -182,7 +182,7 @@ void SaveAtClose(F&& save)
     try {
         save();
     } catch (const std::exception& e) {
-        std::cerr << "Vantor: " << e.what() << '\n';
+        qCWarning(log::clock, "%s", e.what());
     }
 }
 } // namespace

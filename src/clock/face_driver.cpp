@@ -1,9 +1,9 @@
 #include "clock/face_driver.h"
 
 #include "clock/skin_path.h"
+#include "platform/log.h"
 
 #include <exception>
-#include <iostream>
 
 namespace zentrik::clock {
 
@@ -47,9 +47,9 @@ void TMyThread::Execute()
                 break;
         }
     } catch (const std::exception& e) {
-        std::cerr << "Vantor: face driver ended: " << e.what() << '\n';
+        qCCritical(log::clock, "face driver ended: %s", e.what());
     } catch (...) {
-        std::cerr << "Vantor: face driver ended\n";
+        qCCritical(log::clock, "face driver ended");
     }
     // Shutdown waits for this flag; it must be set on every way out.
     state_.FaceThreadStopped.store(true);

@@ -1,6 +1,7 @@
 #include "clock/face_window.h"
 
 #include "clock/skin_path.h"
+#include "platform/log.h"
 #include "platform/x11/desktop.h"
 
 #include <QCloseEvent>
@@ -250,8 +251,7 @@ void TClkOsn1::LoadMovie(const std::string& path)
     // The face then stays empty and see-through; the reason goes where a user who starts the
     // clock from a terminal (or reads the session log) can find it.
     if (player_.PercentLoaded() < 100)
-        std::fprintf(stderr, "Vantor: cannot show \"%s\": %s\n", path.c_str(),
-                     player_.LoadError().c_str());
+        qCWarning(log::clock, "cannot show \"%s\": %s", path.c_str(), player_.LoadError().c_str());
     update();
 }
 

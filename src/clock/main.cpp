@@ -5,6 +5,7 @@
 #include "clock/command_form.h"
 #include "clock/face_driver.h"
 #include "clock/face_window.h"
+#include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/session/atoms.h"
 #include "platform/window_layer/qt/window_host.h"
@@ -18,7 +19,6 @@
 #include <QTimer>
 
 #include <atomic>
-#include <iostream>
 #include <memory>
 
 namespace {
@@ -38,12 +38,13 @@ int main(int argc, char** argv)
     using namespace zentrik;
     namespace p = zentrik::platform;
 
+    log::InstallLogPrefix("Vantor");
     // A second clock ends here, before anything is read, written or shown.
     const p::Atom instance = p::GlobalAddAtomIfAbsent(kInstanceAtom);
     if (instance == 0) {
         if (p::GlobalFindAtom(kInstanceAtom) != 0)
             return 0;
-        std::cerr << "Vantor: the session's runtime folder cannot be used\n";
+        qCCritical(log::clock, "the session's runtime folder cannot be used");
         return 1;
     }
 

@@ -1,6 +1,7 @@
 // Super + grave on the root window. X matches a grab on the exact modifier state, so the key is
 // grabbed once for each combination of the lock modifiers a user may have on.
 #include "desktop.h"
+#include "platform/log.h"
 #include "x11_link.h"
 
 #include <xcb/xcb_keysyms.h>
@@ -59,10 +60,9 @@ GlobalHotKey::GlobalHotKey(QObject* parent) : QObject(parent), impl_(new Impl)
     }
     impl_->grabbed = !impl_->held.empty() && !refused;
     if (impl_->keycodes.empty())
-        std::fprintf(stderr,
-                     "Vantor: no key for grave on this keyboard; hot key Super+` not available\n");
+        qCWarning(log::x11, "no key for grave on this keyboard; hot key Super+` not available");
     else if (refused)
-        std::fprintf(stderr, "Vantor: hot key Super+` is held by another program; not available\n");
+        qCWarning(log::x11, "hot key Super+` is held by another program; not available");
 
     const xcb_window_t root = impl_->root;
     const std::vector<xcb_keycode_t> keys = impl_->keycodes;

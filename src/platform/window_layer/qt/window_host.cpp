@@ -1,5 +1,7 @@
 #include "platform/window_layer/qt/window_host.h"
 
+#include "platform/log.h"
+
 #include "platform/window_layer/directory_p.h"
 #include "platform/window_layer/frame_p.h"
 #include "platform/window_layer/transport_p.h"
@@ -136,7 +138,7 @@ public:
         try {
             folder = directory::Folder();
         } catch (const std::exception& e) {
-            qWarning("window layer: %s", e.what());
+            qCWarning(log::window, "%s", e.what());
             return false;
         }
         pid = ::getpid();
@@ -145,20 +147,20 @@ public:
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         if (start == 0 || path.native().size() >= sizeof address.sun_path) {
-            qWarning("window layer: cannot use socket path %s", path.c_str());
+            qCWarning(log::window, "cannot use socket path %s", path.c_str());
             return false;
         }
         std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
         int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (fd < 0) {
-            qWarning("window layer: socket: %s", std::strerror(errno));
+            qCWarning(log::window, "socket: %s", std::strerror(errno));
             return false;
         }
         ::unlink(path.c_str());
         // The folder is already closed to others; the socket is too, in case it is ever opened.
         if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
             || ::chmod(path.c_str(), 0600) != 0 || ::listen(fd, 128) != 0) {
-            qWarning("window layer: cannot listen on %s: %s", path.c_str(), std::strerror(errno));
+            qCWarning(log::window, "cannot listen on %s: %s", path.c_str(), std::strerror(errno));
             ::close(fd);
             ::unlink(path.c_str());
             return false;
@@ -191,7 +193,7 @@ public:
             return HWND{};
         std::uint32_t id = idOf(top);
         if (id != 0 && controls[id].parent != 0) {
-            qWarning("window layer: a published control cannot be published as a window");
+            qCWarning(log::window, "a published control cannot be published as a window");
             return HWND{};
         }
         if (id == 0) {
@@ -337,7 +339,7 @@ public:
         if (entry.windows.empty()) {
             ::unlink(directory::EntryPath(folder, pid, start).c_str());
         } else if (!directory::Write(folder, entry)) {
-            qWarning("window layer: cannot write %s",
+            qCWarning(log::window, "cannot write %s",
                      directory::EntryPath(folder, pid, start).c_str());
             return;
         }

@@ -1,0 +1,46 @@
+#include "platform/log.h"
+
+#include <QString>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace zentrik::log {
+
+Q_LOGGING_CATEGORY(profile, "zentrik.profile")
+Q_LOGGING_CATEGORY(settings, "zentrik.settings")
+Q_LOGGING_CATEGORY(window, "zentrik.window")
+Q_LOGGING_CATEGORY(session, "zentrik.session")
+Q_LOGGING_CATEGORY(process, "zentrik.process")
+Q_LOGGING_CATEGORY(sound, "zentrik.sound")
+Q_LOGGING_CATEGORY(x11, "zentrik.x11")
+Q_LOGGING_CATEGORY(movie, "zentrik.movie")
+Q_LOGGING_CATEGORY(clock, "zentrik.clock")
+Q_LOGGING_CATEGORY(panel, "zentrik.panel")
+Q_LOGGING_CATEGORY(companion, "zentrik.companion")
+
+namespace {
+
+std::string gProgram;
+
+void WriteMessage(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    const QByteArray text = message.toLocal8Bit();
+    const char* category = context.category != nullptr ? context.category : "default";
+    // "zentrik.window" reads as "window" after the program's name.
+    if (std::strncmp(category, "zentrik.", 8) == 0)
+        category += 8;
+    std::fprintf(stderr, "%s: %s: %s\n", gProgram.c_str(), category, text.constData());
+    std::fflush(stderr);
+}
+
+} // namespace
+
+void InstallLogPrefix(const char* program)
+{
+    gProgram = program;
+    qInstallMessageHandler(WriteMessage);
+}
+
+} // namespace zentrik::log
