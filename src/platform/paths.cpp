@@ -1,5 +1,8 @@
 #include "platform/paths.h"
 
+#include "platform/posix/posix.h"
+#include "platform/text.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -34,16 +37,12 @@ std::string HomeFolder()
     return {};
 }
 
-bool EndsWithExe(std::string_view name)
-{
-    if (name.size() < 4)
-        return false;
-    std::string_view tail = name.substr(name.size() - 4);
-    return tail[0] == '.' && (tail[1] | 0x20) == 'e' && (tail[2] | 0x20) == 'x'
-           && (tail[3] | 0x20) == 'e';
-}
-
 } // namespace
+
+bool HasExeSuffix(std::string_view name)
+{
+    return name.size() > 4 && EndsWithNoCase(name, ".exe");
+}
 
 fs::path ProgramFolder()
 {
@@ -70,7 +69,7 @@ fs::path FromWindowsPath(std::string_view windowsPath, const fs::path& base)
 
 fs::path ProgramFile(std::string_view name)
 {
-    if (EndsWithExe(name))
+    if (HasExeSuffix(name))
         name.remove_suffix(4);
     return FromWindowsPath(name, ProgramFolder());
 }
@@ -121,15 +120,15 @@ void SecureFolder(const fs::path& folder)
 {
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         throw std::runtime_error("cannot create runtime folder " + folder.string());
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    std::error_code ec;
+    posix::UniqueFd fd = posix::Open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0, ec);
+    if (!fd)
         throw std::runtime_error("runtime folder " + folder.string()
                                  + " is not a folder owned by this user");
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
+    bool ok = !posix::Fstat(fd.get(), st) && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
     if (ok && (st.st_mode & 077) != 0)
-        ok = ::fchmod(fd, 0700) == 0;
-    ::close(fd);
+        ok = ::fchmod(fd.get(), 0700) == 0;
     if (!ok)
         throw std::runtime_error("runtime folder " + folder.string()
                                  + " is not a private folder owned by this user");

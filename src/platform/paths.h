@@ -15,6 +15,10 @@ std::filesystem::path ProgramFolder();
 // Backslashes in `name` ("\Uninstall\unins000.exe") become the native separator.
 std::filesystem::path ProgramFile(std::string_view name);
 
+// True for "X.exe" in any case (not for ".exe" alone): the Windows form of a program's name,
+// which stands for "X" here.
+bool HasExeSuffix(std::string_view name);
+
 // Turns a path written with "\" into one with the native separator, relative to `base`
 // when it starts with a separator ("\Clk\Clock1.ksn").
 std::filesystem::path FromWindowsPath(std::string_view windowsPath,

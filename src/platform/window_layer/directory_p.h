@@ -34,9 +34,8 @@ std::filesystem::path EntryPath(const std::filesystem::path& folder, pid_t pid,
 std::filesystem::path SocketPath(const std::filesystem::path& folder, pid_t pid,
                                  std::uint64_t start);
 
-// Field 22 of /proc/<pid>/stat (clock ticks since boot); 0 when there is no such process or it
-// has already ended and waits only to be reaped.
-std::uint64_t ProcessStartTime(pid_t pid);
+// True while the process with this pid is the one that started at `start` (see
+// posix::ProcessStartTime).
 bool OwnerAlive(pid_t pid, std::uint64_t start);
 
 std::string Serialize(const Entry& entry);
