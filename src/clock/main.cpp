@@ -44,7 +44,7 @@ int main(int argc, char** argv)
     if (instance == 0) {
         if (p::GlobalFindAtom(kInstanceAtom) != 0)
             return 0;
-        qCCritical(log::clock, "the session's runtime folder cannot be used");
+        qCCritical(log::clock, "cannot mark this clock as the session's instance (reason above)");
         return 1;
     }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,8 +38,14 @@ std::filesystem::path SettingsFile();
 bool ForceDirectories(const std::filesystem::path& folder);
 
 // $XDG_RUNTIME_DIR/zentrik (when that folder exists and is this user's), else
-// /tmp/zentrik-<uid>; created with mode 0700, checked to be a real folder (not a link) owned by
-// this user, and closed to others if it was open. Throws std::runtime_error when it is unsafe.
-std::filesystem::path RuntimeFolder();
+// <cache home>/zentrik/runtime-<host> ($XDG_CACHE_HOME or ~/.cache: a place no other user can take
+// first); created with mode 0700, checked to be a real folder (not a link) owned by this user,
+// and closed to others if it was open. Nothing when it cannot be used; the log says which folder
+// and why.
+std::optional<std::filesystem::path> RuntimeFolder();
+
+// <runtime folder>/<name>, held to the same rules. Whatever else stands in its place (left by
+// another user while the runtime folder was open to others) is set aside for a folder of our own.
+std::optional<std::filesystem::path> RuntimeSubfolder(std::string_view name);
 
 } // namespace zentrik::platform

@@ -137,12 +137,10 @@ auto WithTable(Change&& change)
     -> decltype(change(std::declval<AtomTable&>(), std::declval<bool&>()))
 {
     using Result = decltype(change(std::declval<AtomTable&>(), std::declval<bool&>()));
-    fs::path folder;
-    try {
-        folder = RuntimeFolder();
-    } catch (const std::exception&) {
-        return Result{};
-    }
+    const std::optional<fs::path> runtime = RuntimeFolder();
+    if (!runtime)
+        return Result{}; // the reason is on the log
+    const fs::path& folder = *runtime;
     const posix::FileLock lock = LockTable(folder);
     if (!lock.held())
         return Result{};

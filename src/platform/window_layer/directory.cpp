@@ -136,18 +136,9 @@ char32_t Fold(char32_t cp)
 
 } // namespace
 
-fs::path Folder()
+std::optional<fs::path> Folder()
 {
-    fs::path folder = RuntimeFolder() / "windows";
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        throw std::runtime_error("cannot create window directory " + folder.string());
-    struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-        throw std::runtime_error("window directory " + folder.string()
-                                 + " is not a folder owned by this user");
-    if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
-        throw std::runtime_error("window directory " + folder.string() + " is open to others");
-    return folder;
+    return RuntimeSubfolder("windows");
 }
 
 fs::path EntryPath(const fs::path& folder, pid_t pid, std::uint64_t start)
@@ -222,14 +213,11 @@ void Remove(const fs::path& folder, pid_t pid, std::uint64_t start)
 std::vector<Entry> LiveEntries()
 {
     std::vector<Entry> entries;
-    fs::path folder;
-    try {
-        folder = Folder();
-    } catch (const std::exception&) {
+    const std::optional<fs::path> folder = Folder();
+    if (!folder)
         return entries;
-    }
     std::error_code ec;
-    for (const fs::directory_entry& file : fs::directory_iterator(folder, ec)) {
+    for (const fs::directory_entry& file : fs::directory_iterator(*folder, ec)) {
         const std::string name = file.path().filename().string();
         const std::size_t dash = name.find('-');
         const std::size_t dot = name.find('.');

@@ -27,8 +27,9 @@ struct Entry {
     std::vector<Window> windows; // a top-level window is followed by its children in tab order
 };
 
-// <runtime folder>/windows, created with mode 0700. Throws std::runtime_error when unsafe.
-std::filesystem::path Folder();
+// <runtime folder>/windows, created with mode 0700; nothing when it cannot be used (the log says
+// why).
+std::optional<std::filesystem::path> Folder();
 std::filesystem::path EntryPath(const std::filesystem::path& folder, pid_t pid,
                                 std::uint64_t start);
 std::filesystem::path SocketPath(const std::filesystem::path& folder, pid_t pid,

@@ -51,12 +51,11 @@ bool WaitFor(int fd, short events, Clock::time_point deadline)
 // names and runs as this user: a socket somebody else managed to put there gets nothing.
 Socket Connect(const HWND& window)
 {
-    std::filesystem::path path;
-    try {
-        path = directory::SocketPath(directory::Folder(), window.pid, window.ownerStart);
-    } catch (const std::exception&) {
+    const std::optional<std::filesystem::path> folder = directory::Folder();
+    if (!folder)
         return Socket();
-    }
+    const std::filesystem::path path =
+        directory::SocketPath(*folder, window.pid, window.ownerStart);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path.native().size() >= sizeof address.sun_path)

@@ -132,7 +132,7 @@ TEST(WindowText, ComparesWholeTextsWithoutRegardToCase)
 TEST(WindowDirectory, EntriesOfDeadOrReplacedOwnersAreIgnoredAndRemoved)
 {
     zentrik::testing::PrivateRuntime runtime;
-    const auto folder = dir::Folder();
+    const auto folder = dir::Folder().value();
     const pid_t self = ::getpid();
     const std::uint64_t start = zp::posix::ProcessStartTime(self).value_or(0);
     ASSERT_NE(start, 0u);
@@ -182,7 +182,8 @@ TEST(WindowDirectory, AnEntryAloneDoesNotNameAProcessToEnd)
     for (int i = 0; i < 100 && start == 0; ++i)
         start = zp::posix::ProcessStartTime(bystander).value_or(0);
     // An entry in the bystander's name, though it has no socket and published nothing.
-    ASSERT_TRUE(dir::Write(dir::Folder(), dir::Entry{bystander, start, {{1, 0, "TForged", "x"}}}));
+    ASSERT_TRUE(
+        dir::Write(dir::Folder().value(), dir::Entry{bystander, start, {{1, 0, "TForged", "x"}}}));
     const zp::HWND forged = zp::FindWindow("TForged", std::nullopt);
     ASSERT_TRUE(forged);
     EXPECT_EQ(zp::GetWindowThreadProcessId(forged), 0);

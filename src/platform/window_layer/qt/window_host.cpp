@@ -134,12 +134,10 @@ public:
     {
         if (listenFd)
             return true;
-        try {
-            folder = directory::Folder();
-        } catch (const std::exception& e) {
-            qCWarning(log::window, "%s", e.what());
-            return false;
-        }
+        if (std::optional<fs::path> found = directory::Folder())
+            folder = std::move(*found);
+        else
+            return false; // the reason is on the log
         pid = ::getpid();
         start = posix::ProcessStartTime(pid).value_or(0);
         const fs::path path = directory::SocketPath(folder, pid, start);
