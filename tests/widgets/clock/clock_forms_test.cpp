@@ -4,11 +4,13 @@
 #include "clock/command_form.h"
 #include "clock/face_driver.h"
 #include "clock/face_window.h"
+#include "movie/qt/movie_widget.h"
 #include "platform/window_layer/qt/window_host.h"
 #include "platform/window_layer/windows.h"
 #include "settings/command_form.h"
 
 #include "fake_launcher.h"
+#include "temp_folder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +25,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 namespace zentrik::clock {
@@ -290,6 +293,29 @@ TEST_F(ClockFormsTest, FaceShowsTheSkinWithSeeThroughCornersAndTakesItsShape)
     EXPECT_TRUE(face->timer1().isActive());
     EXPECT_TRUE(face->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(face->size(), QSize(116, 116));
+}
+
+TEST_F(ClockFormsTest, LimePixelsOfTheMovieAreSeeThroughOnEveryFrame)
+{
+    zentrik::testing::TempFolder folder("vantor-lime");
+    const fs::path movie = folder / "lime.ksn";
+    std::ofstream(movie) << R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 116 116">
+  <rect width="116" height="116" fill="#102030"/>
+  <rect id="secondhand" x="40" y="40" width="36" height="36" fill="#00ff00"/>
+</svg>)";
+    face->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(face.get()));
+    face->LoadMovie(movie.string());
+    face->SetScaleMode(2);
+    face->flash1().refresh();
+    EXPECT_EQ(face->lastFrame().pixel(58, 58), 0u) << "lime is the colour key";
+    EXPECT_EQ(face->lastFrame().pixel(10, 10), 0xFF102030u);
+
+    // Every new frame gets the key, not only the first.
+    face->player().TSetPropertyNum("secondhand", movie::kPropertyRotation, 45);
+    face->flash1().refresh();
+    EXPECT_EQ(face->lastFrame().pixel(58, 58), 0u);
+    EXPECT_EQ(face->lastFrame().pixel(42, 42), 0xFF102030u) << "the turned square left it";
 }
 
 TEST(RealWorkers, DriveTheSkinAndStopWhenTheClockCloses)
