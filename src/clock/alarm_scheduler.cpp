@@ -79,7 +79,7 @@ void TMyThreadA::Cycle()
 
 void TMyThreadA::CheckSlot(SlotId id, const char* noteletSwitch)
 {
-    const AlarmSlot slot = state_.slot(id);
+    const settings::AlarmSlot slot = state_.slot(id);
     if (!slot.Armed)
         return;
     if (!slot.AlarmDate.empty() && slot.AlarmDate != Format("mmddyy"))
@@ -89,7 +89,7 @@ void TMyThreadA::CheckSlot(SlotId id, const char* noteletSwitch)
     Fire(id, slot, noteletSwitch);
 }
 
-void TMyThreadA::Fire(SlotId id, const AlarmSlot& slot, const char* noteletSwitch)
+void TMyThreadA::Fire(SlotId id, const settings::AlarmSlot& slot, const char* noteletSwitch)
 {
     sleeper_.sleep(0);
     state_.setPendingCommand(slot.FileToOpen);

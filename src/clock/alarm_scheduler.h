@@ -40,7 +40,7 @@ public:
 private:
     void Cycle();
     void CheckSlot(SlotId id, const char* noteletSwitch);
-    void Fire(SlotId id, const AlarmSlot& slot, const char* noteletSwitch);
+    void Fire(SlotId id, const settings::AlarmSlot& slot, const char* noteletSwitch);
     std::string Format(const char* picture);
 
     ClockState& state_;

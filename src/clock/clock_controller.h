@@ -2,8 +2,8 @@
 // the launcher, so every action runs in tests without a display.
 #pragma once
 
-#include "clock/clock_settings.h"
 #include "clock/clock_state.h"
+#include "clock/settings_store.h"
 #include "platform/process/process.h"
 #include "platform/time/clock_source.h"
 
@@ -42,7 +42,7 @@ public:
     virtual void SetAlpha(int alpha) = 0;
     virtual void SetRegion(const FaceRegion& region) = 0;
     // Outer rectangle on the screen (with the window manager's frame when it has one).
-    virtual FaceRect OuterRect() const = 0;
+    virtual settings::FaceRect OuterRect() const = 0;
     virtual FaceSize ClientSize() const = 0;
     // Caption and sizing frame on, the mouse reaches it, no shape, the redraw timer off and the
     // movie repainting on its own. The inner size stays.

@@ -50,7 +50,7 @@ QRegion ToRegion(const FaceRegion& r)
     return {};
 }
 
-TClkOsn1::TClkOsn1(ClockState& state, const ClockSettings& bounds, QWidget* parent)
+TClkOsn1::TClkOsn1(ClockState& state, const settings::ClockSettings& bounds, QWidget* parent)
     : QWidget(parent, kTopScreenFlags), state_(state)
 {
     setObjectName("ClkOsn1");
@@ -253,7 +253,7 @@ QRect TClkOsn1::OuterGeometry() const
     return outer;
 }
 
-FaceRect TClkOsn1::OuterRect() const
+settings::FaceRect TClkOsn1::OuterRect() const
 {
     const QRect r = OuterGeometry();
     return {r.left(), r.top(), r.width(), r.height()};

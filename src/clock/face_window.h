@@ -53,7 +53,7 @@ class TClkOsn1 final : public QWidget, public FaceView {
 public:
     static constexpr const char* kClassName = "TClkOsn1";
 
-    TClkOsn1(ClockState& state, const ClockSettings& bounds, QWidget* parent = nullptr);
+    TClkOsn1(ClockState& state, const settings::ClockSettings& bounds, QWidget* parent = nullptr);
     ~TClkOsn1() override;
 
     movie::Player& player();
@@ -73,7 +73,7 @@ public:
     void SetScaleMode(int mode) override;
     void SetAlpha(int alpha) override;
     void SetRegion(const FaceRegion& region) override;
-    FaceRect OuterRect() const override;
+    settings::FaceRect OuterRect() const override;
     FaceSize ClientSize() const override;
     void EnterPositionSize() override;
     void EnterTopScreen() override;

@@ -59,7 +59,7 @@ class FaceDriverTest : public ::testing::Test {
 protected:
     FaceDriverTest()
     {
-        ClockSettings s;
+        settings::ClockSettings s;
         s.SkinPath = "/opt/zentrik/Clk/Clock1.ksn";
         state.replace(s);
         state.IsSkin = true;

@@ -1,7 +1,7 @@
 // The two forms on the offscreen platform: the command form's controls as other programs see
 // them, the close rules, messages through the real window layer, and the face's picture.
 #include "clock/alarm_scheduler.h"
-#include "clock/command_form.h"
+#include "clock/command_window.h"
 #include "clock/face_driver.h"
 #include "clock/face_window.h"
 #include "movie/qt/movie_widget.h"
@@ -36,11 +36,11 @@ using testing::FakeLauncher;
 
 class MemoryStore final : public SettingsStore {
 public:
-    LoadedSettings LoadSettings() override { return file; }
-    void SavePosition(const FaceRect& r) override { positions.push_back(r); }
+    settings::ClockLoad LoadSettings() override { return file; }
+    void SavePosition(const settings::FaceRect& r) override { positions.push_back(r); }
     void SaveMain(int, const std::string&, bool, bool) override { ++mains; }
-    LoadedSettings file;
-    std::vector<FaceRect> positions;
+    settings::ClockLoad file;
+    std::vector<settings::FaceRect> positions;
     int mains = 0;
 };
 
@@ -323,7 +323,7 @@ TEST(RealWorkers, DriveTheSkinAndStopWhenTheClockCloses)
     // Both workers on real threads, real time and the face's own player; the close must come
     // through while they run.
     ClockState state;
-    ClockSettings settings;
+    settings::ClockSettings settings;
     settings.FaceLeft = 10;
     settings.FaceTop = 10;
     settings.FaceWidth = 116;

@@ -1,4 +1,4 @@
-#include "clock/command_form.h"
+#include "clock/command_window.h"
 
 #include "platform/window_layer/qt/window_host.h"
 #include "platform/window_layer/windows.h"
