@@ -281,6 +281,10 @@ TEST_F(SchedulerTest, FailureInsideTheThreadStillSetsTheStoppedFlag)
     Slot(SlotId::Vaaa) = {true, "07:00", "", "m", "x", true};
     state.replace(file);
     clock.set(2024, 6, 19, 7, 0, 0);
+    clock.afterSleep = [&] {
+        if (clock.sleeps.size() == 40)
+            state.StopFlag = true;
+    };
     TMyThreadA scheduler(state, launcher, clock, clock, platform::LocaleFormats::Default(), kFolder,
                          {[] { throw std::runtime_error("window gone"); }, [] {}});
     scheduler.Start();
