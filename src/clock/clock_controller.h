@@ -61,6 +61,7 @@ public:
     // Changing the text runs Edit2Change, as any change of the edit box does.
     virtual void SetEdit2Text(const std::string& text) = 0;
     virtual std::string Edit2Text() const = 0;
+    // An error box; while one with the same caption is open, the new text replaces its text.
     virtual void ShowError(const std::string& caption, const std::string& text) = 0;
     // Closes the command form, which shuts the clock down.
     virtual void CloseForm() = 0;

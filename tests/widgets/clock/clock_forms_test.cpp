@@ -250,6 +250,45 @@ TEST_F(WindowLayerTest, EditTextSetsTheFaceAlphaOrShowsAnError)
     EXPECT_EQ(face->alpha(), 44);
 }
 
+std::vector<QMessageBox*> Boxes()
+{
+    std::vector<QMessageBox*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w))
+            out.push_back(box);
+    return out;
+}
+
+TEST_F(WindowLayerTest, AFloodOfBadOpacityTextsOpensOneBoxWithTheLatestError)
+{
+    const platform::HWND edit = Control("TEdit", std::nullopt);
+    ASSERT_TRUE(edit);
+    // From another program's side of the window layer, as fast as it can post.
+    std::thread([edit] {
+        for (int i = 0; i < 2000; ++i)
+            platform::PostMessage(edit, platform::WM_SETTEXT, 0, 0, "bad" + std::to_string(i));
+    }).join();
+    ASSERT_TRUE(WaitFor(
+        [] {
+            QMessageBox* box = VisibleBox();
+            return box && box->text() == QString("'bad1999' is not a valid integer value");
+        },
+        60000));
+    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0]->windowTitle(), QString("Vantor"));
+
+    // Another kind of error has a box of its own, once; a closed box makes room for a new one.
+    launcher.shellResult = 2;
+    QTest::mouseClick(&form, Qt::RightButton, {}, QPoint(0, 0));
+    QTest::mouseClick(&form, Qt::RightButton, {}, QPoint(0, 0));
+    EXPECT_EQ(Boxes().size(), 2u);
+    CloseBoxes();
+    ASSERT_TRUE(WaitFor([] { return Boxes().empty(); }));
+    ASSERT_TRUE(platform::PostMessage(edit, platform::WM_SETTEXT, 0, 0, "again"));
+    ASSERT_TRUE(WaitFor([] { return VisibleBox() != nullptr; }));
+    EXPECT_EQ(VisibleBox()->text(), QString("'again' is not a valid integer value"));
+}
+
 TEST_F(ClockFormsTest, RightClickStartsThePanelAndReportsWhenItIsMissing)
 {
     form.show();
