@@ -42,6 +42,15 @@ public:
             all += line + "\n";
         return all;
     }
+    // The lines that contain `text`.
+    std::vector<std::string> linesWith(const std::string& text) const
+    {
+        std::vector<std::string> out;
+        for (const std::string& line : lines())
+            if (line.find(text) != std::string::npos)
+                out.push_back(line);
+        return out;
+    }
     int count(const std::string& part) const
     {
         int n = 0;
