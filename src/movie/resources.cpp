@@ -20,7 +20,7 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix)
 {
     return s.size() >= prefix.size()
            && std::equal(prefix.begin(), prefix.end(), s.begin(), [](char a, char b) {
-                  return std::tolower(static_cast<unsigned char>(a)) == b;
+                  return std::tolower(static_cast<unsigned char>(b)) == a;
               });
 }
 
