@@ -92,7 +92,9 @@ void DesktopNotification::close()
         return;
     QDBusMessage message = Call(QStringLiteral("CloseNotification"));
     message << id_;
-    QDBusConnection::sessionBus().call(message, QDBus::NoBlock);
+    // Waited for (briefly): a note that is dismissed ends the program right after, and an
+    // unsent close would leave the notification behind.
+    QDBusConnection::sessionBus().call(message, QDBus::Block, 1000);
     id_ = 0;
 }
 
