@@ -13,12 +13,11 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME "DEB-DEFAULT")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Zentrik developers <zentrik@localhost>")
 set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "skinnable desktop clock with alarms
- Zentrik shows a clock on an X11 desktop in a small frameless window that stays
- on top, lets clicks pass through and is partly transparent. Its face is a skin:
- SVG art whose hands turn. Four alarms show a message, sound a chime and can open
- a file. A control panel sets the alarms, the skin and the clock's place.")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Zentrik shows a clock on an X11 desktop in a small frameless window that stays on top, \
+lets clicks pass through and is partly transparent. Its face is a skin: SVG art whose hands \
+turn. Four alarms show a message, sound a chime and can open a file. A control panel sets the \
+alarms, the skin and the clock's place.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-dejavu-core")
