@@ -1,0 +1,43 @@
+# Installation: the whole program folder in <prefix>/lib/zentrik (programs, Clk/, Uninstall/,
+# the icon), links to the programs people start by name in <prefix>/bin, desktop entries,
+# the icon in the hicolor theme and the AppStream metainfo under <prefix>/share. The programs
+# find their folder through the real executable's path, so the links in bin/ work. The names
+# here are the ones the uninstaller knows (src/companions/uninstall/shipped_files.cpp.in).
+#
+# Included after every program's folder, so `if(TARGET ...)` sees them all.
+
+# Not GNUInstallDirs' LIBDIR: the folder is the product's own, the same on every architecture.
+set(ZENTRIK_INSTALL_FOLDER "lib/zentrik")
+
+foreach(program Vantor Dialdeck Notelet Chimer Pauser zentrik-msg zentrik-skin)
+  if(TARGET ${program})
+    install(TARGETS ${program} RUNTIME DESTINATION "${ZENTRIK_INSTALL_FOLDER}")
+  endif()
+endforeach()
+if(TARGET unins000)
+  install(TARGETS unins000 RUNTIME DESTINATION "${ZENTRIK_INSTALL_FOLDER}/Uninstall")
+  install(PROGRAMS "$<TARGET_FILE:unins000>" DESTINATION "${ZENTRIK_INSTALL_FOLDER}/Uninstall"
+          RENAME unins001)
+endif()
+install(DIRECTORY "${CMAKE_SOURCE_DIR}/assets/Clk" DESTINATION "${ZENTRIK_INSTALL_FOLDER}")
+install(FILES "${CMAKE_SOURCE_DIR}/assets/desktop/zentrik.svg"
+        DESTINATION "${ZENTRIK_INSTALL_FOLDER}")
+install(FILES "${CMAKE_SOURCE_DIR}/assets/desktop/zentrik.svg"
+        DESTINATION "share/icons/hicolor/scalable/apps")
+
+# Links, desktop entries and metainfo depend on the prefix given at install time
+# (`cmake --install --prefix`), so they are made then.
+set(ZENTRIK_LINKS "Vantor=vantor;zentrik-msg=zentrik-msg;zentrik-skin=zentrik-skin")
+set(ZENTRIK_ENTRIES "org.zentrik.Vantor")
+if(TARGET Dialdeck)
+  list(APPEND ZENTRIK_LINKS "Dialdeck=dialdeck")
+  list(APPEND ZENTRIK_ENTRIES "org.zentrik.Dialdeck")
+endif()
+install(CODE "
+  set(ZENTRIK_SOURCE_DIR \"${CMAKE_SOURCE_DIR}\")
+  set(ZENTRIK_INSTALL_FOLDER \"${ZENTRIK_INSTALL_FOLDER}\")
+  set(ZENTRIK_LINKS \"${ZENTRIK_LINKS}\")
+  set(ZENTRIK_ENTRIES \"${ZENTRIK_ENTRIES}\")
+  set(ZENTRIK_VERSION \"${PROJECT_VERSION}\")
+  include(\"${CMAKE_SOURCE_DIR}/cmake/ZentrikInstallDesktop.cmake\")
+")

@@ -1,0 +1,48 @@
+// The life of one alarm note: shown until dismissed; a snooze hides it and brings it back,
+// with the chime when the alarm asked for one, once the snooze time has passed on the wall
+// clock (a machine that slept through the snooze shows it again as soon as it wakes). The
+// settings file is never touched: the clock's arming stays as it is.
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+namespace zentrik::companions {
+
+class NoteSession {
+public:
+    using Clock = std::chrono::system_clock;
+
+    enum class State { Idle, Showing, Snoozed, Dismissed };
+
+    struct Actions {
+        std::function<void()> show;   // shows the note (again) and its desktop notification
+        std::function<void()> hide;   // hides both
+        std::function<void()> chime;  // starts Chimer
+        std::function<void()> finish; // the note is done: the program may end
+    };
+
+    // The snoozes the note offers, in minutes.
+    static constexpr int kShortSnooze = 5;
+    static constexpr int kLongSnooze = 10;
+
+    NoteSession(Actions actions, bool chimeOnReturn);
+
+    void Start();
+    // Only while showing, and only for the offered lengths; false otherwise.
+    bool Snooze(int minutes, Clock::time_point now);
+    // Called now and then (every second); brings a snoozed note back once its time has come.
+    void Tick(Clock::time_point now);
+    void Dismiss();
+
+    State state() const { return state_; }
+    Clock::time_point snoozedUntil() const { return until_; }
+
+private:
+    Actions actions_;
+    bool chimeOnReturn_;
+    State state_ = State::Idle;
+    Clock::time_point until_{};
+};
+
+} // namespace zentrik::companions

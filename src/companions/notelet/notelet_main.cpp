@@ -1,0 +1,161 @@
+// Notelet: started by the clock with the switch of the alarm that fired ("-a" .. "-d"); shows
+// that alarm's message until the user dismisses it, and offers to snooze it. The message is
+// read from the settings file, never taken from the command line. Bad input ends quietly.
+#include "companions/notelet/desktop_notification.h"
+#include "companions/notelet/note_session.h"
+#include "companions/notelet/note_window.h"
+#include "companions/notelet/slot_message.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "platform/process/process.h"
+#include "platform/time/datetime.h"
+#include "platform/window_layer/qt/window_host.h"
+#include "platform/window_layer/windows.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace zentrik;
+namespace p = zentrik::platform;
+
+bool HasDisplay()
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && value[0] != '\0')
+            return true;
+    }
+    return false;
+}
+
+// Notes of other Notelets that are open now, so this one does not cover them.
+int OpenNotes()
+{
+    int count = 0;
+    for (const p::WindowInfo& w : p::EnumWindows())
+        if (w.className == companions::NoteWindow::kClassName)
+            ++count;
+    return count;
+}
+
+struct When {
+    QString time;
+    QString date;
+};
+
+When Now()
+{
+    static const p::LocaleFormats formats = p::LocaleFormats::FromSystem();
+    const p::LocalDateTime now = p::LocalDateTime::Now();
+    return {QString::fromStdString(p::FormatDateTime(formats.shortTimeFormat, now, formats)),
+            QString::fromStdString(p::FormatDateTime(formats.longDateFormat, now, formats))};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    log::InstallLogPrefix("Notelet");
+
+    const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+    const settings::AlarmSlotKeys* slot = companions::SlotOfArguments(arguments);
+    if (slot == nullptr) {
+        qCWarning(log::companion, "expects one of -a, -b, -c or -d; nothing to show");
+        return 2;
+    }
+
+    const std::filesystem::path programFolder = p::ProgramFolder();
+    const settings::Environment env{programFolder, 0};
+    const companions::SlotMessage note =
+        companions::ReadSlotMessage(*slot, p::IniFile(p::SettingsFile()), env);
+    if (note.message.empty())
+        return 0;
+
+    const QString message = QString::fromStdString(note.message);
+    const std::filesystem::path icon = programFolder / "zentrik.svg";
+    const QString iconPath =
+        std::filesystem::is_regular_file(icon) ? QString::fromStdString(icon.string()) : QString();
+
+    if (!HasDisplay()) {
+        // Without a screen the desktop's notification centre is the only place left.
+        QCoreApplication app(argc, argv);
+        companions::DesktopNotification notification;
+        if (!notification.available()) {
+            qCWarning(log::companion, "no display and no notification service: alarm %s not shown",
+                      note.slotName.data());
+            return 1;
+        }
+        notification.show(QObject::tr("Alarm %1").arg(Now().time), message, iconPath);
+        QTimer::singleShot(2000, &app, &QCoreApplication::quit);
+        return app.exec();
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Notelet"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const int stack = OpenNotes();
+    companions::NoteWindow window(message, iconPath);
+    companions::DesktopNotification notification;
+    const When first = Now();
+    bool snoozedOnce = false;
+    p::SystemLauncher launcher;
+
+    companions::NoteSession::Actions actions;
+    actions.show = [&] {
+        const When when = Now();
+        window.setWhen(when.time, when.date);
+        if (snoozedOnce)
+            window.setSnoozedSince(first.time);
+        window.show();
+        window.raise();
+        window.activateWindow();
+        notification.show(QObject::tr("Alarm %1").arg(when.time), message, iconPath);
+    };
+    actions.hide = [&] {
+        window.hide();
+        notification.close();
+    };
+    actions.chime = [&] {
+        // As the clock starts it: by name, from the program folder.
+        launcher.shellExecute("open", "Chimer.exe", "", programFolder, p::SW_HIDE);
+    };
+    actions.finish = [&] { QTimer::singleShot(0, &app, &QCoreApplication::quit); };
+    companions::NoteSession session(std::move(actions), note.beep);
+
+    auto snooze = [&](int minutes) {
+        if (session.Snooze(minutes, companions::NoteSession::Clock::now()))
+            snoozedOnce = true;
+    };
+    QObject::connect(&window, &companions::NoteWindow::dismissClicked, &app,
+                     [&] { session.Dismiss(); });
+    QObject::connect(&window, &companions::NoteWindow::snoozeClicked, &app, snooze);
+    QObject::connect(&notification, &companions::DesktopNotification::dismissRequested, &app,
+                     [&] { session.Dismiss(); });
+    QObject::connect(&notification, &companions::DesktopNotification::snoozeRequested, &app,
+                     snooze);
+    QObject::connect(&notification, &companions::DesktopNotification::activated, &app, [&] {
+        window.raise();
+        window.activateWindow();
+    });
+
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &app,
+                     [&] { session.Tick(companions::NoteSession::Clock::now()); });
+    tick.start(1000);
+
+    window.setWhen(first.time, first.date);
+    window.placeOnScreen(stack);
+    // Found by class "Notelet" and its message; its buttons can be pressed from outside.
+    p::WindowHost::instance().publish(&window,
+                                      QString::fromLatin1(companions::NoteWindow::kClassName));
+    session.Start();
+    return app.exec();
+}

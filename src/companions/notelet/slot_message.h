@@ -1,0 +1,34 @@
+// What Notelet shows: the alarm slot its switch names ("-a" .. "-d", as the clock passes them)
+// and that slot's message and beep flag, read from the settings file exactly as the clock reads
+// them, so the note says what the clock fired for.
+#pragma once
+
+#include "platform/profile/profile.h"
+#include "settings/settings.h"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace zentrik::companions {
+
+struct SlotMessage {
+    std::string_view slotName; // "Vddd" .. "Vaaa"
+    std::string message;       // trimmed as the clock trims it; empty = nothing to show
+    bool beep = true;          // the slot's beep key: Chimer sounds when a snoozed note returns
+};
+
+// The slot of a switch; nothing for anything but exactly one of "-a", "-b", "-c", "-d".
+const settings::AlarmSlotKeys* SlotOfSwitch(std::string_view noteletSwitch);
+
+// Takes the program's arguments (without the program name); nothing when they are not one
+// known switch.
+const settings::AlarmSlotKeys* SlotOfArguments(std::span<const std::string> arguments);
+
+// Reads the slot's message and beep flag with the clock's defaults. A missing or unreadable
+// file reads as no message.
+SlotMessage ReadSlotMessage(const settings::AlarmSlotKeys& slot, const platform::IniFile& file,
+                            const settings::Environment& env);
+
+} // namespace zentrik::companions

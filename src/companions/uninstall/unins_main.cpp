@@ -1,0 +1,254 @@
+// The uninstaller, Uninstall/unins000 in the program folder (unins001 is the same program).
+// It asks before it deletes anything. A Debian package installation is removed by the package
+// manager: it says how and offers to do it. A folder installation (a copied program folder, or
+// `cmake --install` under a prefix) is removed here, file by file: what the installation put
+// there, and files someone added only when asked. Either way the autorun entry of this
+// installation goes, and the user's settings stay unless the user asks otherwise.
+#include "companions/uninstall/autorun_entry.h"
+#include "companions/uninstall/uninstall_dialog.h"
+#include "companions/uninstall/uninstall_plan.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "platform/window_layer/qt/window_host.h"
+#include "platform/window_layer/windows.h"
+#include "settings/command_form.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace zentrik;
+namespace p = zentrik::platform;
+
+QString Q(const fs::path& path)
+{
+    return QString::fromStdString(path.string());
+}
+
+// Shows a message box published as "UninstallDone", so a script can acknowledge it.
+void Tell(QMessageBox::Icon icon, const QString& text)
+{
+    QMessageBox box(icon, QObject::tr("Uninstall Zentrik"), text, QMessageBox::Ok);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    p::WindowHost::instance().publish(&box, QStringLiteral("UninstallDone"));
+    box.exec();
+}
+
+// The Debian package that installed `file`; empty for a folder installation.
+QString OwningPackage(const fs::path& file)
+{
+    const QString dpkgQuery = QStandardPaths::findExecutable(QStringLiteral("dpkg-query"));
+    if (dpkgQuery.isEmpty())
+        return {};
+    QProcess query;
+    query.start(dpkgQuery, {QStringLiteral("-S"), Q(file)});
+    if (!query.waitForFinished(10000) || query.exitStatus() != QProcess::NormalExit
+        || query.exitCode() != 0)
+        return {};
+    // "zentrik: /usr/lib/zentrik/Vantor"
+    const QString line = QString::fromUtf8(query.readAllStandardOutput()).section('\n', 0, 0);
+    const QString package = line.section(QStringLiteral(": "), 0, 0).section(':', 0, 0);
+    static const QRegularExpression valid(QStringLiteral("^[a-z0-9][a-z0-9+.-]+$"));
+    return valid.match(package).hasMatch() ? package : QString();
+}
+
+// A running clock of this installation is asked to close (it saves its place), and ended if
+// it does not.
+void CloseClock(const fs::path& programFolder)
+{
+    namespace form = settings::command_form;
+    const p::HWND clock = p::FindWindow(form::kClassName, form::kCaption);
+    const pid_t pid = clock ? p::GetWindowThreadProcessId(clock) : 0;
+    if (pid <= 0)
+        return;
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+    if (ec || exe.parent_path() != programFolder)
+        return;
+    p::SendMessage(clock, p::WM_CLOSE);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (fs::exists("/proc/" + std::to_string(pid), ec)
+           && std::chrono::steady_clock::now() < until)
+        QThread::msleep(50);
+    if (fs::exists("/proc/" + std::to_string(pid), ec))
+        p::TerminateProcess(pid, 4);
+}
+
+// Removes the autorun entry when it starts this installation's clock or one that is gone.
+QString RemoveAutorun(const fs::path& programFolder)
+{
+    const fs::path entry = companions::AutorunEntryPath();
+    switch (companions::JudgeAutorunEntry(entry, programFolder)) {
+    case companions::AutorunVerdict::Ours:
+    case companions::AutorunVerdict::Stale: {
+        std::error_code ec;
+        if (!fs::remove(entry, ec) && ec)
+            return QObject::tr("The autorun entry %1 could not be removed: %2")
+                .arg(Q(entry), QString::fromStdString(ec.message()));
+        return {};
+    }
+    case companions::AutorunVerdict::Foreign:
+        return QObject::tr("The autorun entry %1 starts another installation and was kept.")
+            .arg(Q(entry));
+    case companions::AutorunVerdict::Unreadable:
+        return QObject::tr("The autorun entry %1 was not recognised and was kept.").arg(Q(entry));
+    case companions::AutorunVerdict::Absent: break;
+    }
+    return {};
+}
+
+QString RemoveSettings()
+{
+    std::error_code ec;
+    const fs::path folder = p::SettingsFolder();
+    fs::remove_all(folder, ec);
+    if (ec)
+        return QObject::tr("The settings in %1 could not be deleted: %2")
+            .arg(Q(folder), QString::fromStdString(ec.message()));
+    return {};
+}
+
+// Runs the package manager's removal, asking for the administrator's password through the
+// desktop (pkexec) or a terminal (sudo). True when it ran and ended well.
+bool RemovePackage(const QString& package)
+{
+    QString program;
+    QStringList arguments;
+    const QString aptGet = QStandardPaths::findExecutable(QStringLiteral("apt-get"));
+    if (aptGet.isEmpty())
+        return false;
+    if (::geteuid() == 0) {
+        program = aptGet;
+        arguments = {QStringLiteral("remove"), QStringLiteral("--yes"), package};
+    } else if (const QString pkexec = QStandardPaths::findExecutable(QStringLiteral("pkexec"));
+               !pkexec.isEmpty()) {
+        program = pkexec;
+        arguments = {aptGet, QStringLiteral("remove"), QStringLiteral("--yes"), package};
+    } else if (const QString terminal =
+                   QStandardPaths::findExecutable(QStringLiteral("x-terminal-emulator"));
+               !terminal.isEmpty()) {
+        program = terminal;
+        arguments = {QStringLiteral("-e"), QStringLiteral("sudo"), aptGet, QStringLiteral("remove"),
+                     package};
+    } else {
+        return false;
+    }
+    QProcess process;
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(program, arguments);
+    if (process.state() != QProcess::NotRunning)
+        loop.exec();
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+QString Joined(const QStringList& notes)
+{
+    QStringList kept;
+    for (const QString& n : notes)
+        if (!n.isEmpty())
+            kept << n;
+    return kept.isEmpty() ? QString() : QStringLiteral("\n\n") + kept.join(QStringLiteral("\n"));
+}
+
+int UninstallPackage(const fs::path& folder, const QString& package)
+{
+    const QString command = QStringLiteral("sudo apt remove %1").arg(package);
+    companions::UninstallDialog dialog(
+        QObject::tr("Zentrik was installed from the Debian package \"%1\", so the package "
+                    "manager removes it. In a terminal:\n\n    %2\n\nRemove it now? You will be "
+                    "asked for an administrator's password.")
+            .arg(package, command),
+        QObject::tr("Remove package"), Q(p::SettingsFolder()), 0);
+    p::WindowHost::instance().publish(&dialog, QString::fromLatin1(dialog.kClassName));
+    if (dialog.exec() != QDialog::Accepted)
+        return 0;
+
+    CloseClock(folder);
+    std::error_code ec;
+    if (!RemovePackage(package) && fs::exists(folder / "Vantor", ec)) {
+        Tell(QMessageBox::Warning,
+             QObject::tr("The package was not removed. To remove it, run in a terminal:\n\n    %1")
+                 .arg(command));
+        return 1;
+    }
+    QStringList notes{RemoveAutorun(folder)};
+    if (dialog.deleteSettings())
+        notes << RemoveSettings();
+    Tell(QMessageBox::Information, QObject::tr("Zentrik has been removed.") + Joined(notes));
+    return 0;
+}
+
+int UninstallFolder(const fs::path& folder)
+{
+    const companions::UninstallPlan plan = companions::PlanRemoval(folder);
+    QString text = QObject::tr("Remove Zentrik from %1?\n\nThe programs, skins and help document "
+                               "in this folder are deleted")
+                       .arg(Q(plan.programFolder));
+    if (!plan.beside.empty())
+        text += QObject::tr(", with its launchers and menu entries");
+    text += QObject::tr(", and the clock no longer starts at logon.");
+    companions::UninstallDialog dialog(text, QObject::tr("Remove"), Q(p::SettingsFolder()),
+                                       static_cast<int>(plan.added.size()));
+    p::WindowHost::instance().publish(&dialog, QString::fromLatin1(dialog.kClassName));
+    if (dialog.exec() != QDialog::Accepted)
+        return 0;
+
+    CloseClock(plan.programFolder);
+    QStringList notes{RemoveAutorun(plan.programFolder)};
+    if (dialog.deleteSettings())
+        notes << RemoveSettings();
+    const companions::RemovalReport report = companions::CarryOut(plan, dialog.deleteAddedFiles());
+    for (const std::string& failure : report.failures)
+        qCWarning(log::companion, "not removed: %s", failure.c_str());
+    if (!report.failures.empty()) {
+        notes << QObject::tr("%n file(s) could not be removed, for example:\n%1", nullptr,
+                             static_cast<int>(report.failures.size()))
+                     .arg(QString::fromStdString(report.failures.front()));
+        Tell(QMessageBox::Warning, QObject::tr("Zentrik was only partly removed.") + Joined(notes));
+        return 1;
+    }
+    if (!dialog.deleteAddedFiles() && !plan.added.empty())
+        notes
+            << QObject::tr("The files that were added to %1 were kept.").arg(Q(plan.programFolder));
+    Tell(QMessageBox::Information, QObject::tr("Zentrik has been removed.") + Joined(notes));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    log::InstallLogPrefix("unins000");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Zentrik Uninstall"));
+
+    const fs::path self = p::ProgramFolder();
+    const fs::path folder = self.parent_path();
+    if (self.filename() != "Uninstall" || !companions::IsRemovableProgramFolder(folder)) {
+        Tell(QMessageBox::Warning,
+             QObject::tr("This uninstaller does not lie in the Uninstall folder of a Zentrik "
+                         "program folder. Nothing was removed."));
+        return 1;
+    }
+    if (const QString package =
+            OwningPackage(QCoreApplication::applicationFilePath().toStdString());
+        !package.isEmpty())
+        return UninstallPackage(folder, package);
+    return UninstallFolder(folder);
+}

@@ -1,0 +1,147 @@
+// Chimer through ALSA's real "default" device, routed by the session's asoundrc to a file:
+// what it plays is recorded and measured.
+#include "companions_fixture.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace zentrik::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr double kRate = 48000.0;
+
+// The home folder's asoundrc sends the default device to `file` (raw 16-bit samples).
+void RouteDefaultToFile(const fs::path& home, const fs::path& file)
+{
+    WriteBytes(home / ".asoundrc", "pcm.!default {\n  type file\n  slave.pcm \"null\"\n  file \""
+                                       + file.string() + "\"\n  format \"raw\"\n}\n");
+}
+
+std::vector<std::int16_t> Samples(const fs::path& file)
+{
+    const std::string bytes = ReadBytes(file);
+    std::vector<std::int16_t> s(bytes.size() / 2);
+    std::memcpy(s.data(), bytes.data(), s.size() * 2);
+    return s;
+}
+
+// Strength of one frequency in samples [from, from + count): the Goertzel filter.
+double Level(const std::vector<std::int16_t>& s, std::size_t from, std::size_t count, double hz)
+{
+    const double w = 2.0 * M_PI * hz / kRate;
+    const double c = 2.0 * std::cos(w);
+    double a = 0, b = 0;
+    for (std::size_t i = from; i < from + count && i < s.size(); ++i) {
+        const double x = s[i] + c * a - b;
+        b = a;
+        a = x;
+    }
+    return std::sqrt(a * a + b * b - c * a * b) / static_cast<double>(count);
+}
+
+// The strongest frequency between 500 and 1600 Hz, to 1 Hz.
+double Pitch(const std::vector<std::int16_t>& s, std::size_t from, std::size_t count)
+{
+    double best = 0, bestHz = 0;
+    for (double hz = 500; hz <= 1600; hz += 1) {
+        const double level = Level(s, from, count, hz);
+        if (level > best) {
+            best = level;
+            bestHz = hz;
+        }
+    }
+    return bestHz;
+}
+
+// Two rising phrases G5 C6 E6 (784, 1046.5, 1318.5 Hz) at 0, 0.25, 0.5 s and 1.1, 1.35,
+// 1.6 s; three seconds in all, ending in silence.
+TEST(ChimerTest, PlaysTheDesignedNotesForThreeSecondsOnTheDefaultDevice)
+{
+    CompanionSession session;
+    const fs::path record = session.temp.path() / "chime.raw";
+    RouteDefaultToFile(session.home, record);
+    const auto start = std::chrono::steady_clock::now();
+    Child chimer = Child::Start({(kApp / "Chimer").string()}, session.Env());
+    ASSERT_EQ(chimer.Wait(20s), 0);
+    // The chime's length even on a device that keeps no time: the lock covers the sound.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 3s);
+
+    const std::vector<std::int16_t> s = Samples(record);
+    ASSERT_EQ(s.size(), 3 * 48000u);
+
+    struct Note {
+        double start;
+        double hz;
+    };
+    const Note notes[] = {{0.00, 784.0}, {0.25, 1046.5}, {0.50, 1318.5},
+                          {1.10, 784.0}, {1.35, 1046.5}, {1.60, 1318.5}};
+    const double pitches[] = {784.0, 1046.5, 1318.5};
+    for (const Note& n : notes) {
+        SCOPED_TRACE(::testing::Message() << n.hz << " Hz at " << n.start << " s");
+        const auto from = static_cast<std::size_t>((n.start + 0.01) * kRate);
+        const std::size_t count = static_cast<std::size_t>(0.2 * kRate);
+        EXPECT_NEAR(Pitch(s, from, count), n.hz, 3.0);
+        // The new note stands out over the ones still ringing.
+        for (double other : pitches) {
+            if (other != n.hz) {
+                EXPECT_GT(Level(s, from, count, n.hz), 1.3 * Level(s, from, count, other));
+            }
+        }
+    }
+
+    int peak = 0;
+    for (std::int16_t v : s)
+        peak = std::max(peak, std::abs(static_cast<int>(v)));
+    EXPECT_GT(peak, 8000);  // well audible
+    EXPECT_LT(peak, 32767); // never clipped
+    int tail = 0;
+    for (std::size_t i = s.size() - 480; i < s.size(); ++i)
+        tail = std::max(tail, std::abs(static_cast<int>(s[i])));
+    EXPECT_LT(tail, 50);                        // the last 10 ms: silence, no click at the end
+    EXPECT_GT(Level(s, 0, 4800, 784.0), 500.0); // it starts at once
+}
+
+// A second Chimer while one sounds ends at once without a sound; with no device Chimer ends
+// quietly and says why in the log.
+TEST(ChimerTest, SecondChimeStaysQuietAndNoDeviceEndsQuietly)
+{
+    CompanionSession session;
+    const fs::path first = session.temp.path() / "first.raw";
+    RouteDefaultToFile(session.home, first);
+    Child a = Child::Start({(kApp / "Chimer").string()}, session.Env());
+    ASSERT_TRUE(
+        WaitFor([&] { return fs::exists(session.runtime / "zentrik" / "chimer.lock"); }, 5s));
+
+    const fs::path otherHome = session.temp.path() / "other-home";
+    fs::create_directories(otherHome);
+    const fs::path second = session.temp.path() / "second.raw";
+    RouteDefaultToFile(otherHome, second);
+    Child b =
+        Child::Start({(kApp / "Chimer").string()}, session.Env({"HOME=" + otherHome.string()}));
+    EXPECT_EQ(b.Wait(2s), 0);
+    EXPECT_TRUE(a.running());
+    EXPECT_FALSE(fs::exists(second));
+    EXPECT_EQ(a.Wait(10s), 0);
+    EXPECT_EQ(fs::file_size(first), 3 * 48000u * 2);
+
+    // Once it has ended, the next one sounds.
+    Child c =
+        Child::Start({(kApp / "Chimer").string()}, session.Env({"HOME=" + otherHome.string()}));
+    EXPECT_EQ(c.Wait(10s), 0);
+    EXPECT_EQ(fs::file_size(second), 3 * 48000u * 2);
+
+    WriteBytes(session.home / ".asoundrc", "pcm.!default { type hw; card 31 }\n");
+    const fs::path log = session.temp.path() / "chimer.log";
+    Child d = Child::Start({(kApp / "Chimer").string()}, session.Env(), {}, log.string());
+    EXPECT_EQ(d.Wait(5s), 1);
+    EXPECT_NE(ReadBytes(log).find("Chimer: companion: no chime: cannot open sound device"),
+              std::string::npos)
+        << ReadBytes(log);
+}
+
+} // namespace
+} // namespace zentrik::testing

@@ -1,0 +1,79 @@
+#include "companions/notelet/slot_message.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zentrik::companions {
+namespace {
+
+using testing::TempFolder;
+using testing::WriteBytes;
+
+// The clock passes the switch of the slot that fired; each names its own message key and beep
+// key by the file's grouping (the top row's alarm is Vddd: VVddd, CheckAdd4).
+TEST(SlotMessageTest, EachSwitchReadsItsSlotsMessageAndBeep)
+{
+    TempFolder temp;
+    const auto ini = temp / "Vantor.ini";
+    WriteBytes(ini, "[vars]\n"
+                    "VVaaa=message a\nVVbbb=  message b  \nVVccc=message c\nVVddd=message d\n"
+                    "CheckAdd1=0\nCheckAdd2=1\nCheckAdd3=0\nCheckAdd4=1\n"
+                    "CheckVaaa=0\n");
+    const platform::IniFile file(ini);
+    const settings::Environment env{temp.path(), 1280};
+    struct Case {
+        const char* sw;
+        const char* slot;
+        const char* message;
+        bool beep;
+    };
+    for (const Case& c :
+         {Case{"-a", "Vaaa", "message a", false}, Case{"-b", "Vbbb", "message b", true},
+          Case{"-c", "Vccc", "message c", false}, Case{"-d", "Vddd", "message d", true}}) {
+        SCOPED_TRACE(c.sw);
+        const settings::AlarmSlotKeys* slot = SlotOfSwitch(c.sw);
+        ASSERT_NE(slot, nullptr);
+        const SlotMessage m = ReadSlotMessage(*slot, file, env);
+        EXPECT_EQ(m.slotName, c.slot);
+        EXPECT_EQ(m.message, c.message);
+        EXPECT_EQ(m.beep, c.beep);
+    }
+}
+
+TEST(SlotMessageTest, AnythingButOneKnownSwitchIsRefused)
+{
+    const std::vector<std::vector<std::string>> bad = {
+        {}, {"-e"}, {"-A"}, {"-dd"}, {"d"}, {"/d"}, {""}, {"-a", "-b"}, {"-d", "extra"}, {"--d"},
+    };
+    for (const auto& args : bad) {
+        SCOPED_TRACE(args.empty() ? std::string("(none)") : args.front());
+        EXPECT_EQ(SlotOfArguments(args), nullptr);
+    }
+    const std::vector<std::string> good{"-c"};
+    ASSERT_NE(SlotOfArguments(good), nullptr);
+    EXPECT_EQ(SlotOfArguments(good)->name, "Vccc");
+}
+
+// No file, an empty or blank message: nothing to show. A missing beep key means the clock's
+// default, on.
+TEST(SlotMessageTest, MissingFileOrBlankMessageGivesNothingToShow)
+{
+    TempFolder temp;
+    const settings::Environment env{temp.path(), 0};
+    const SlotMessage none =
+        ReadSlotMessage(*SlotOfSwitch("-d"), platform::IniFile(temp / "absent.ini"), env);
+    EXPECT_EQ(none.message, "");
+    EXPECT_TRUE(none.beep);
+
+    const auto ini = temp / "Vantor.ini";
+    WriteBytes(ini, "[vars]\nVVddd=   \t \nVVccc=\n");
+    const platform::IniFile file(ini);
+    EXPECT_EQ(ReadSlotMessage(*SlotOfSwitch("-d"), file, env).message, "");
+    EXPECT_EQ(ReadSlotMessage(*SlotOfSwitch("-c"), file, env).message, "");
+}
+
+} // namespace
+} // namespace zentrik::companions
