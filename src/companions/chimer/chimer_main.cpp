@@ -22,17 +22,18 @@ int main(int, char**)
     log::InstallLogPrefix("Chimer");
 
     std::unique_ptr<QLockFile> lock;
-    try {
-        const auto file = platform::RuntimeFolder() / "chimer.lock";
-        lock = std::make_unique<QLockFile>(QString::fromStdString(file.string()));
+    // Without a runtime folder (its lookup says why on the log) the chime sounds unguarded.
+    if (const auto folder = platform::RuntimeFolder()) {
+        lock =
+            std::make_unique<QLockFile>(QString::fromStdString((*folder / "chimer.lock").string()));
         // A lock left by a Chimer that died is taken over (QLockFile checks its process).
         if (!lock->tryLock(0)) {
             if (lock->error() == QLockFile::LockFailedError)
                 return 0; // another chime is sounding right now
             qCWarning(log::companion, "cannot take the chime lock; chiming anyway");
         }
-    } catch (const std::exception& e) {
-        qCWarning(log::companion, "%s; chiming anyway", e.what());
+    } else {
+        qCWarning(log::companion, "no runtime folder; chiming anyway");
     }
 
     const auto start = std::chrono::steady_clock::now();
