@@ -16,7 +16,7 @@ namespace {
 
 // Microseconds at 512 x 512 px, measured one kind at a time (see the header).
 constexpr double kElementMicros = 10;     // parse and index one element; so much again to draw it
-constexpr double kLayerMicros = 600;      // build, parse, measure and draw one changed layer
+constexpr double kLayerMicros = 1000; // build, parse, measure and draw one changed layer
 constexpr double kImageMicros = 25000;    // decode and draw an image of kMaxImagePixels
 constexpr double kPrimitiveMicros = 5000; // one filter primitive over a whole canvas
 constexpr double kBlurMicros = 7000;
