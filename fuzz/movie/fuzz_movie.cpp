@@ -52,6 +52,11 @@ struct Scratch {
         if (insideUrl.empty() || outsideUrl.empty() || insideUrl == outsideUrl)
             std::abort();
     }
+    ~Scratch()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
 };
 
 // Fills `folder` with the one image and ways out of it.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "movie/movie_document.h"
+#include "movie/resources_p.h"
 #include "movie/svg_text.h"
 
 namespace zentrik::movie {
@@ -16,7 +17,7 @@ namespace {
 
 // Microseconds at 512 x 512 px, measured one kind at a time (see the header).
 constexpr double kElementMicros = 10;     // parse and index one element; so much again to draw it
-constexpr double kLayerMicros = 600;      // build, parse, measure and draw one changed layer
+constexpr double kLayerMicros = 1000;     // build, parse, measure and draw one changed layer
 constexpr double kImageMicros = 25000;    // decode and draw an image of kMaxImagePixels
 constexpr double kPrimitiveMicros = 5000; // one filter primitive over a whole canvas
 constexpr double kBlurMicros = 7000;
@@ -95,15 +96,6 @@ void UrlIds(std::string_view text, std::vector<std::string>& out)
         out.emplace_back(
             text.substr(k + 1, (end == std::string_view::npos ? text.size() : end) - k - 1));
     }
-}
-
-std::string StyleSheetText(pugi::xml_node n)
-{
-    std::string text;
-    for (pugi::xml_node c : n.children())
-        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
-            text += c.value();
-    return text;
 }
 
 std::size_t CharacterCount(pugi::xml_node top)
@@ -258,18 +250,13 @@ private:
     {
         for (pugi::xml_attribute a : n.attributes()) {
             std::string_view v = a.value();
-            if (!IsHref(a.name()) || v.empty() || v[0] != '#')
+            if (!IsHrefAttribute(a.name()) || v.empty() || v[0] != '#')
                 continue;
             auto it = m_.byId.find(std::string(v.substr(1)));
             if (it != m_.byId.end())
                 return Subtree(it->second, hops + 1);
         }
         return 0;
-    }
-
-    static bool IsHref(std::string_view name)
-    {
-        return name == "href" || (name.size() > 5 && name.substr(name.size() - 5) == ":href");
     }
 
     const MovieDocument& m_;

@@ -27,7 +27,7 @@ inline constexpr std::size_t kMaxAnimatedElements = 64;
 inline constexpr std::size_t kMaxCommands = 256;
 inline constexpr std::size_t kMaxExternalReferences = 64;
 inline constexpr std::size_t kMaxStyleSheetBytes = 64u << 10;
-inline constexpr int kMaxReferenceDepth = 32;
+inline constexpr int kMaxReferenceDepth = 16;
 
 struct CostEstimate {
     double drawMicros = 0;   // the whole movie once

@@ -24,10 +24,14 @@
 // - zm:onload="cmd" [zm:onload-arg="text"] on the root: sent once after every load.
 // - SMIL: animateTransform (rotate, translate, scale) and animate of opacity, with from/to or
 //   values, dur, begin (an offset), repeatCount, fill="freeze", additive="sum".
-// - Relative references resolve against Base ("file://" + folder) and only inside that folder
-//   tree; data: URLs load, nothing else does (no network, no Base: nothing external).
-// - Refused (PercentLoaded 0, empty stage): files over 8 MiB, more than 100000 elements,
-//   nesting deeper than 100, document types with entities, anything that is not SVG.
+// - Images (PNG, JPEG) are the only outside resources: hrefs resolve against Base ("file://" +
+//   folder, the folder's name taken as written) to regular files inside that folder's real path,
+//   or are data: URLs; anything else draws nothing (no network, no Base: nothing external).
+//   Other documents (external <use>, SVG images, style sheet imports, XInclude, url() naming
+//   anything but #id) refuse the movie.
+// - Refused (PercentLoaded 0, empty stage): files over 8 MiB, more than 20000 elements, nesting
+//   deeper than 100, document types with entities, anything that is not SVG, and movies whose
+//   estimated drawing work is beyond the budget of movie_budget_p.h (LoadError says why).
 #pragma once
 
 #include <cstdint>

@@ -48,15 +48,6 @@ bool LocalUrl(std::string_view rest)
     return i < rest.size() && rest[i] == '#';
 }
 
-std::string StyleText(pugi::xml_node n)
-{
-    std::string text;
-    for (pugi::xml_node c : n.children())
-        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
-            text += c.value();
-    return text;
-}
-
 // CSS as librsvg reads it: a style sheet, or a value of an attribute without a namespace (its
 // style attribute and presentation attributes); our checks must see what its parser sees.
 std::optional<std::string> CheckCss(std::string_view css, bool sheet, const std::string& where)
@@ -198,6 +189,15 @@ ResolvedReference DecodeDataUrl(std::string_view url)
 
 } // namespace
 
+std::string StyleSheetText(pugi::xml_node style)
+{
+    std::string text;
+    for (pugi::xml_node c : style.children())
+        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
+            text += c.value();
+    return text;
+}
+
 bool IsHrefAttribute(std::string_view name)
 {
     return name == "href" || (name.size() > 5 && name.substr(name.size() - 5) == ":href");
@@ -218,7 +218,7 @@ std::optional<std::string> CheckReferences(const MovieDocument& movie)
             }
             std::string_view name = n.name();
             if (name == "style" || (name.size() > 6 && name.substr(name.size() - 6) == ":style"))
-                if (auto why = CheckCss(StyleText(n), true, where))
+                if (auto why = CheckCss(StyleSheetText(n), true, where))
                     return why;
         }
         if (n.first_child()) {

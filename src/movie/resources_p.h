@@ -27,6 +27,9 @@ inline constexpr long kMaxImagePixels = 1024L * 1024L;
 // "href" in any namespace (xlink:href under whatever prefix).
 bool IsHrefAttribute(std::string_view name);
 
+// The character data of a <style> element: its style sheet.
+std::string StyleSheetText(pugi::xml_node style);
+
 // Why the movie's own text references something we will not resolve; nothing when it does not.
 std::optional<std::string> CheckReferences(const MovieDocument& movie);
 

@@ -132,8 +132,8 @@ TEST(Budget, RichButSaneMoviesLoad)
         const char* name;
         std::string body;
     } cases[] = {
-        {"40 live text fields", Texts(40)},
-        {"40 animated elements", Animated(40)},
+        {"36 live text fields", Texts(36)},
+        {"36 animated elements", Animated(36)},
         {"a dial of 8000 elements", Rects(8000)},
         {"<use> fan-out of 1000", FanOut(3, 10)},
         {"16 blurred shadows", kBlur + Rects(16, " filter='url(#b)'")},

@@ -99,7 +99,9 @@ TEST(Resources, OnlyRegularFilesInsideTheFolderAsWrittenLoad)
     // Decoded, this one names the root of the file system.
     const std::filesystem::path deep =
         root / "skins" / "x%2F..%2F..%2F..%2F..%2F..%2F..%2F..%2F..%2F..%2F..%2F..%2F..";
-    for (const auto& f : {folder, deep}) {
+    // An ordinary folder: the link and the FIFO are there, where the reference looks.
+    const std::filesystem::path plain = root / "skins" / "plain";
+    for (const auto& f : {folder, deep, plain}) {
         WritePng(f / "inside.png", 0, 1, 0);
         WritePng(f / "sub" / "inside.png", 0, 1, 0);
         std::filesystem::create_symlink(root / "secret.png", f / "link.png");
@@ -131,8 +133,11 @@ TEST(Resources, OnlyRegularFilesInsideTheFolderAsWrittenLoad)
          Shows::Nothing},
         {"a link out", folder, "<image href='link.png'", Shows::Nothing},
         {"a folder link out", folder, "<image href='up/up/secret.png'", Shows::Nothing},
-        {"a FIFO", folder, "<image href='fifo.png'", Shows::Nothing},
-        {"a link to a device", folder, "<image href='zero.png'", Shows::Nothing},
+        {"a FIFO", plain, "<image href='fifo.png'", Shows::Nothing},
+        {"a FIFO, escaped", plain, "<image href='fif%6F.png'", Shows::Nothing},
+        {"a link to a device", plain, "<image href='zero.png'", Shows::Nothing},
+        {"a link out of an ordinary folder", plain, "<image href='link.png'", Shows::Nothing},
+        {"an image in an ordinary folder", plain, "<image href='inside.png'", Shows::Inside},
         {"a device under a folder decoding to /", deep, "<image href='/dev/zero'", Shows::Nothing},
         {"a link to a device under a folder decoding to /", deep, "<image href='zero.png'",
          Shows::Nothing},

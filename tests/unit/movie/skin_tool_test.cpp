@@ -62,6 +62,11 @@ TEST(SkinTool, CheckReportsWhatASkinLacks)
         {"unknown attribute", head + hands + "<text zm:variable='time'>x</text>" + time + "</svg>",
          1, "zm:variable"},
         {"does not load", "FWS" + std::string(20, '\1'), 1, "does not load"},
+        {"an image outside its folder",
+         head + hands + time + "<image href='../x.png' width='1' height='1'/></svg>", 1,
+         "does not load \"../x.png\""},
+        {"too costly", head + hands + time + "<text>" + std::string(5000, 'x') + "</text></svg>", 1,
+         "drawing the movie once would take"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

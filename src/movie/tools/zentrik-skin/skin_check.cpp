@@ -1,6 +1,8 @@
+#include <filesystem>
 #include <ostream>
 
 #include "movie/movie_document.h"
+#include "movie/resources_p.h"
 #include "skin_tool.h"
 
 namespace zentrik::movie::tool {
@@ -44,6 +46,12 @@ int CheckSkin(const std::string& path, std::ostream& out)
             << ": note: no text shows the variable \"date\" (a skin without a date field)\n";
     for (const std::string& a : m.unknownAttributes) {
         out << path << ": error: unknown attribute " << a << "\n";
+        ++errors;
+    }
+    // Resolved as the clock resolves them: against the skin's own folder.
+    ResourceSet resources(m, std::filesystem::absolute(path).parent_path().string());
+    for (const std::string& problem : resources.Problems()) {
+        out << path << ": error: does not load " << problem << "\n";
         ++errors;
     }
     if (m.onload)
