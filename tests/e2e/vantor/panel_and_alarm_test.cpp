@@ -55,6 +55,37 @@ TEST_F(PanelStart, RightClickWithoutThePanelProgramShowsTheFailureBox)
     EXPECT_EQ(WindowsNamed(clock.pid(), "^Failure$").size(), 1u);
 }
 
+TEST_F(PanelStart, SetTopScreenPutsTheFormBackAboveAWindowThatCoveredItsPixel)
+{
+    Child clock = StartVantor();
+    ASSERT_EQ(Press("Set Pos/Size").exitCode, 0);
+    // A window that came later and stays above the others covers the top-right corner.
+    const std::filesystem::path clicks = root_ / "clicks.log";
+    Child cover = Child::Start({E2E_CLICK_CATCHER, std::to_string(XDesktop::kWidth - 60), "0", "60",
+                                "40", clicks.string(), "top"},
+                               {desktop_->displayEnv(), "QT_QPA_PLATFORM=xcb"});
+    ASSERT_TRUE(
+        WaitFor([&] { return !WindowsNamed(cover.pid(), "^e2e-click-catcher$").empty(); }, 10s));
+    const std::string right = std::to_string(XDesktop::kWidth - 1);
+    auto rightClick = [&] {
+        XRun(*desktop_, {"xdotool", "mousemove", right, "0", "sleep", "0.1", "click", "3"});
+    };
+    rightClick();
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(clicks); }, 5s))
+        << "the corner is not covered";
+    EXPECT_FALSE(WaitForLogLines(1, 1s));
+
+    ASSERT_EQ(Press("Set TopScreen").exitCode, 0);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            rightClick();
+            return WaitForLogLines(1, 300ms);
+        },
+        10s))
+        << "the form stayed below the window that covered it";
+    EXPECT_EQ(Log()[0], "Dialdeck|" + app_.string() + "|");
+}
+
 // Alarms wait for the real clock's next minute, so each test arms one slot for it.
 class AlarmE2E : public VantorE2E {
 protected:

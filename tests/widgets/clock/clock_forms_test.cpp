@@ -5,8 +5,10 @@
 #include "clock/face_driver.h"
 #include "clock/face_window.h"
 #include "movie/qt/movie_widget.h"
+#include "platform/session/atoms.h"
 #include "platform/window_layer/qt/window_host.h"
 #include "platform/window_layer/windows.h"
+#include "platform/x11/desktop.h"
 #include "settings/command_form.h"
 
 #include "fake_launcher.h"
@@ -304,6 +306,34 @@ TEST_F(ClockFormsTest, RightClickStartsThePanelAndReportsWhenItIsMissing)
     EXPECT_EQ(box->windowTitle(), QString("Failure"));
     EXPECT_EQ(box->text(), QString("Dialdeck.exe       \nnot found       "));
     EXPECT_EQ(box->icon(), QMessageBox::Critical);
+}
+
+TEST_F(ClockFormsTest, HotKeyIdIsTheValueOfTheHotkeyAtomWhileTheFormLives)
+{
+    ASSERT_NE(form.hotKeyId(), 0);
+    EXPECT_EQ(platform::GlobalFindAtom("hotkey"), form.hotKeyId());
+    auto* key = form.findChild<x11::GlobalHotKey*>();
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->id(), form.hotKeyId());
+
+    emit key->activated(form.hotKeyId() + 1); // another registration's key
+    EXPECT_TRUE(launcher.launches.empty());
+    launcher.shellResult = 2;
+    emit key->activated(form.hotKeyId());
+    ASSERT_EQ(launcher.launches.size(), 1u);
+    EXPECT_EQ(launcher.launches[0].file, "Dialdeck.exe");
+    EXPECT_EQ(VisibleBox(), nullptr) << "the hot key reports no failure";
+}
+
+TEST(HotKeyAtom, GoesWithTheForm)
+{
+    ASSERT_EQ(platform::GlobalFindAtom("hotkey"), 0);
+    {
+        ClockState state;
+        TMainClkXP form(state);
+        EXPECT_NE(platform::GlobalFindAtom("hotkey"), 0);
+    }
+    EXPECT_EQ(platform::GlobalFindAtom("hotkey"), 0);
 }
 
 TEST_F(ClockFormsTest, FaceShowsTheSkinWithSeeThroughCornersAndTakesItsShape)
