@@ -11,14 +11,12 @@
 #include "platform/session/atoms.h"
 #include "platform/window_layer/qt/window_host.h"
 #include "platform/window_layer/windows.h"
-#include "platform/x11/desktop.h"
 #include "settings/command_form.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <QTimer>
 
-#include <atomic>
 #include <memory>
 
 namespace {
