@@ -72,18 +72,43 @@ void TMyThreadA::Cycle()
 
 void TMyThreadA::CheckSlot(SlotId id, const char* noteletSwitch)
 {
-    const settings::AlarmSlot slot = state_.slot(id);
+    const ClockState::Arming arming = state_.arming(id);
+    const settings::AlarmSlot& slot = arming.slot;
     if (!slot.Armed)
         return;
     if (!slot.AlarmDate.empty() && slot.AlarmDate != Format("mmddyy"))
         return;
     if (slot.AlarmTime != Format("hh:nn"))
         return;
-    Fire(id, slot, noteletSwitch);
+    Fire(id, arming, noteletSwitch);
 }
 
-void TMyThreadA::Fire(SlotId id, const settings::AlarmSlot& slot, const char* noteletSwitch)
+namespace {
+
+// Disarms the arming that fired on every way out of the firing: a slot whose programs could
+// not be started counts as fired too, and a scheduler that starts again after a failure does
+// not fire it a second time.
+class DisarmOnExit {
+public:
+    DisarmOnExit(ClockState& state, SlotId id, std::uint64_t generation)
+        : state_(state), id_(id), generation_(generation)
+    {}
+    ~DisarmOnExit() { state_.disarm(id_, generation_); }
+    DisarmOnExit(const DisarmOnExit&) = delete;
+    DisarmOnExit& operator=(const DisarmOnExit&) = delete;
+
+private:
+    ClockState& state_;
+    SlotId id_;
+    std::uint64_t generation_;
+};
+
+} // namespace
+
+void TMyThreadA::Fire(SlotId id, const ClockState::Arming& arming, const char* noteletSwitch)
 {
+    const DisarmOnExit disarm(state_, id, arming.generation);
+    const settings::AlarmSlot& slot = arming.slot;
     sleeper_.sleep(0);
     state_.setPendingCommand(slot.FileToOpen);
     sleeper_.sleep(0);
@@ -98,7 +123,6 @@ void TMyThreadA::Fire(SlotId id, const settings::AlarmSlot& slot, const char* no
         sleeper_.sleep(500);
         launcher_.shellExecute("open", "Chimer.exe", "", programFolder_, platform::SW_HIDE);
     }
-    state_.disarm(id);
 }
 
 } // namespace zentrik::clock

@@ -42,7 +42,7 @@ private:
     void Cycles();
     void Cycle();
     void CheckSlot(SlotId id, const char* noteletSwitch);
-    void Fire(SlotId id, const settings::AlarmSlot& slot, const char* noteletSwitch);
+    void Fire(SlotId id, const ClockState::Arming& arming, const char* noteletSwitch);
     std::string Format(const char* picture);
 
     ClockState& state_;

@@ -36,7 +36,10 @@ std::string InvalidIntegerMessage(const std::string& text)
     return "'" + text + "' is not a valid integer value";
 }
 
-ClockController::ClockController(Deps deps) : d_(std::move(deps)) {}
+ClockController::ClockController(Deps deps) : d_(std::move(deps))
+{
+    d_.state.setDefaultSkinPath(settings::DefaultSkinPath(d_.programFolder));
+}
 
 void ClockController::LoadSettings()
 {
@@ -53,12 +56,13 @@ void ClockController::SavePosition()
 void ClockController::SaveMain()
 {
     const settings::ClockSettings s = d_.state.snapshot();
-    d_.store.SaveMain(s.Opacity, s.SkinPath, d_.state.ShowSeconds.load(), d_.state.ShowDate.load());
+    d_.store.SaveMain(s.Opacity, d_.state.skinInUse(), d_.state.ShowSeconds.load(),
+                      d_.state.ShowDate.load());
 }
 
 void ClockController::ComputeIsSkin()
 {
-    d_.state.IsSkin.store(IsSkinPath(d_.state.skinPath()));
+    d_.state.IsSkin.store(IsSkinPath(d_.state.skinInUse()));
 }
 
 void ClockController::FormActivate()
@@ -132,6 +136,7 @@ void ClockController::Button12Click()
         d_.face.SetRegion({FaceRegion::Kind::Rect, 3, 0, client.width - 3, client.height / 3});
     d_.face.EnterTopScreen();
     // Bringing the command form forward activates it, and every activation loads the movie.
+    d_.form.BringToFront();
     FormActivate();
 }
 
@@ -139,7 +144,7 @@ void ClockController::Button5Click()
 {
     LoadSettings();
     ComputeIsSkin();
-    d_.face.LoadMovie(d_.state.skinPath());
+    d_.face.LoadMovie(d_.state.skinInUse());
     ComputeIsSkin();
 }
 

@@ -65,6 +65,9 @@ public:
     virtual void ShowError(const std::string& caption, const std::string& text) = 0;
     // Closes the command form, which shuts the clock down.
     virtual void CloseForm() = 0;
+    // Raises the form above every other window again: a dock or another top-most window that
+    // came later may cover its pixel.
+    virtual void BringToFront() = 0;
     // Keeps the GUI thread serving events until `done` holds.
     virtual void WaitUntil(const std::function<bool()>& done) = 0;
 };

@@ -5,7 +5,9 @@
 
 #include "settings/clock_settings.h"
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -47,12 +49,25 @@ public:
     settings::ClockSettings snapshot() const;
     void replace(settings::ClockSettings settings);
 
+    // The path as the record holds it (blank when the file's Clk is present but empty).
     std::string skinPath() const;
     void setSkinPath(std::string path);
+    // The movie the clock shows: the record's path, or the default skin while that is blank.
+    // Every user of the path asks this, so a re-read that blanks the path changes nothing.
+    std::string skinInUse() const;
+    void setDefaultSkinPath(std::string path);
 
+    // A slot and the arming it belongs to: every replace() arms the slots anew.
+    struct Arming {
+        settings::AlarmSlot slot;
+        std::uint64_t generation = 0;
+    };
     settings::AlarmSlot slot(SlotId id) const;
-    // Clears `Armed` on the current record: a fired slot waits for the next LoadSettings.
-    void disarm(SlotId id);
+    Arming arming(SlotId id) const;
+    // Clears `Armed` on the current record, so a fired slot waits for the next LoadSettings;
+    // but only while the slot still has the arming that fired: a re-arm that came meanwhile
+    // (Apply, "ld12258") stays.
+    void disarm(SlotId id, std::uint64_t generation);
 
     void setPendingCommand(std::string command);
     std::string pendingCommand() const;
@@ -64,6 +79,8 @@ public:
 private:
     mutable std::mutex settingsLock_;
     settings::ClockSettings settings_;
+    std::string defaultSkinPath_;
+    std::array<std::uint64_t, 4> armings_{}; // per slot, counts the replace() calls
     mutable std::mutex pendingLock_;
     std::string pending_;
 };

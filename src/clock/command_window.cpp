@@ -2,6 +2,7 @@
 
 #include "platform/window_layer/qt/window_host.h"
 #include "platform/window_layer/windows.h"
+#include "platform/x11/desktop.h"
 #include "settings/command_form.h"
 
 #include <QCheckBox>
@@ -20,6 +21,8 @@ namespace zentrik::clock {
 namespace form = settings::command_form;
 
 namespace {
+constexpr const char* kHotKeyAtom = "hotkey";
+
 QString Text(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -82,10 +85,24 @@ TMainClkXP::TMainClkXP(ClockState& state, QWidget* parent)
     // CheckBox2Click does nothing beyond the mark, which the face driver reads.
     connect(checkBox2_, &QCheckBox::toggled, this, [this](bool on) { state_.ShowDate = on; });
 
+    // Super+` starts the panel. The registration's id is the value of the atom "hotkey"; an
+    // activation of any other registration is not ours.
+    hotKeyId_ = platform::GlobalAddAtom(kHotKeyAtom);
+    hotKey_ = new x11::GlobalHotKey(hotKeyId_, this);
+    connect(hotKey_, &x11::GlobalHotKey::activated, this, [this](int id) {
+        if (id == hotKeyId_ && controller_)
+            controller_->StartPanel(false);
+    });
+
     placeAtTopRight();
 }
 
-TMainClkXP::~TMainClkXP() = default;
+TMainClkXP::~TMainClkXP()
+{
+    delete hotKey_; // the key goes before its id
+    if (hotKeyId_ != 0)
+        platform::GlobalDeleteAtom(hotKeyId_);
+}
 
 void TMainClkXP::placeAtTopRight()
 {
@@ -170,6 +187,13 @@ void TMainClkXP::CloseForm()
 {
     closeRequested_ = true;
     close();
+}
+
+void TMainClkXP::BringToFront()
+{
+    // The window manager stays out of the form, so stacking it is ours to do: on top of every
+    // window there is now.
+    raise();
 }
 
 void TMainClkXP::WaitUntil(const std::function<bool()>& done)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "clock/clock_controller.h"
+#include "platform/session/atoms.h"
 
 #include <QPointer>
 #include <QString>
@@ -16,6 +17,10 @@ class QCheckBox;
 class QLineEdit;
 class QMessageBox;
 class QPushButton;
+
+namespace zentrik::x11 {
+class GlobalHotKey;
+}
 
 namespace zentrik::clock {
 
@@ -34,6 +39,9 @@ public:
     void placeAtTopRight();
 
     QPushButton* temp34() const { return button3_; }
+    // The hot key's id: the value of the session atom "hotkey", added when the form is made
+    // and deleted with it; 0 when the atom table could not be used.
+    platform::Atom hotKeyId() const { return hotKeyId_; }
 
     // CommandView
     void SetCheckStates(bool showSeconds, bool showDate) override;
@@ -41,6 +49,7 @@ public:
     std::string Edit2Text() const override;
     void ShowError(const std::string& caption, const std::string& text) override;
     void CloseForm() override;
+    void BringToFront() override;
     void WaitUntil(const std::function<bool()>& done) override;
 
     // True once the shutdown has run.
@@ -59,6 +68,8 @@ private:
     bool closeRequested_ = false; // our own close (UnLoadApp, the face's close box)
     bool closing_ = false;
     bool closed_ = false;
+    platform::Atom hotKeyId_ = 0;
+    x11::GlobalHotKey* hotKey_ = nullptr;
 
     QPushButton* button1_ = nullptr;
     QPushButton* button4_ = nullptr;

@@ -56,7 +56,7 @@ void TMyThread::Cycle()
     const platform::LocalDateTime at = time_.now();
 
     // The extension is only looked at for a fully loaded movie.
-    const bool open = player_.PercentLoaded() == 100 && IsSkinPath(state_.skinPath());
+    const bool open = player_.PercentLoaded() == 100 && IsSkinPath(state_.skinInUse());
     if (!open) {
         sleeper_.sleep(0);
         sleeper_.sleep(120);

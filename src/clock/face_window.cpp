@@ -192,7 +192,7 @@ void TClkOsn1::FirstShow()
 
 void TClkOsn1::Timer1Timer()
 {
-    if (IsSkinPath(state_.skinPath())) {
+    if (IsSkinPath(state_.skinInUse())) {
         // A skin changes once a second, right after the driver turned the hands: one paint,
         // and none in between.
         timer1_.start(1000);

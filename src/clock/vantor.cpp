@@ -5,31 +5,23 @@
 #include "clock/command_window.h"
 #include "clock/face_driver.h"
 #include "clock/face_window.h"
+#include "clock/primary_screen.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/session/atoms.h"
 #include "platform/window_layer/qt/window_host.h"
 #include "platform/window_layer/windows.h"
-#include "platform/x11/desktop.h"
 #include "settings/command_form.h"
 
 #include <QApplication>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 
-#include <atomic>
 #include <memory>
 
 namespace {
 
 constexpr const char* kInstanceAtom = "Vantor=Ksn12";
-
-int PrimaryScreenWidth()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().width() : 0;
-}
 
 } // namespace
 
@@ -59,10 +51,7 @@ int main(int argc, char** argv)
         p::ForceDirectories(p::SettingsFolder());
 
         // The scheduler reloads the settings from its own thread; it must not ask the screen.
-        std::atomic<int> screenWidth{PrimaryScreenWidth()};
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            QObject::connect(screen, &QScreen::geometryChanged, &app,
-                             [&screenWidth] { screenWidth = PrimaryScreenWidth(); });
+        const clock::PrimaryScreenWidth screenWidth;
 
         clock::ClockState state;
         p::SystemLauncher launcher;
@@ -70,15 +59,13 @@ int main(int argc, char** argv)
         p::SystemTimeSource timeSource;
         const p::LocaleFormats formats = p::LocaleFormats::FromSystem();
         clock::ProfileSettingsStore store(p::SettingsFile(), programFolder,
-                                          [&screenWidth] { return screenWidth.load(); });
+                                          [&screenWidth] { return screenWidth.width(); });
 
         clock::TMainClkXP form(state);
         p::WindowHost::instance().publish(&form,
                                           QLatin1String(settings::command_form::kClassName.data(),
                                                         settings::command_form::kClassName.size()));
         const p::HWND temp34 = p::WindowHost::instance().handleOf(form.temp34());
-
-        x11::GlobalHotKey hotKey;
 
         settings::ClockLoad first = store.LoadSettings();
         state.replace(first.settings);
@@ -114,8 +101,6 @@ int main(int argc, char** argv)
             controller.Flash1FSCommand(c.command, c.args);
         });
         face.setOnClose([&form] { form.CloseForm(); });
-        QObject::connect(&hotKey, &x11::GlobalHotKey::activated, &form,
-                         [&controller] { controller.StartPanel(false); });
 
         // First show: the form in its corner, the face in top-screen mode. On X11 a one-pixel
         // window that takes no focus is never reliably "activated", so the activation work

@@ -31,6 +31,8 @@ public:
     int winExec(std::string_view commandLine, int showCommand) override
     {
         launches.push_back({"winexec", "", std::string(commandLine), "", "", showCommand, when()});
+        if (onLaunch)
+            onLaunch(launches.back());
         return winExecResult;
     }
     int shellExecute(std::string_view verb, std::string_view file, std::string_view parameters,
@@ -38,6 +40,8 @@ public:
     {
         launches.push_back({"shell", std::string(verb), std::string(file), std::string(parameters),
                             workingFolder.string(), showCommand, when()});
+        if (onLaunch)
+            onLaunch(launches.back());
         return shellResult;
     }
 
@@ -45,6 +49,8 @@ public:
     int shellResult = 42;
     std::vector<Launch> launches;
     std::function<std::string()> clockText;
+    // Runs after each launch is recorded; a test makes starting fail by throwing here.
+    std::function<void(const Launch&)> onLaunch;
 
 private:
     std::string when() { return clockText ? clockText() : std::string(); }

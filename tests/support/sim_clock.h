@@ -62,6 +62,10 @@ public:
 
     std::int64_t millis() const { return ms_; }
 
+    // The wall clock jumps while no time passes: a switch of time zone, or a daylight-saving
+    // change (forward +3600000 in spring, back -3600000 in autumn).
+    void shiftWallClock(std::int64_t milliseconds) { ms_ += milliseconds; }
+
     std::vector<unsigned> sleeps;
     // Runs after every sleep: the place where a test raises StopFlag or presses a button.
     std::function<void()> afterSleep;

@@ -82,22 +82,24 @@ private:
 
 // Super + grave (the key left of 1) grabbed on the root window, also with NumLock and CapsLock
 // on. If another program holds the key, one line goes to stderr and the clock runs without it.
-// Released in the destructor.
+// Released in the destructor. `id` names the registration; every activation carries it.
 class GlobalHotKey : public QObject {
     Q_OBJECT
 public:
-    explicit GlobalHotKey(QObject* parent = nullptr);
+    explicit GlobalHotKey(int id = 0, QObject* parent = nullptr);
     ~GlobalHotKey() override;
 
     // False when the key could not be grabbed (held by another program, or not on X11).
     bool grabbed() const;
+    int id() const { return id_; }
 
 signals:
-    void activated();
+    void activated(int id);
 
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    int id_ = 0;
 };
 
 } // namespace zentrik::x11

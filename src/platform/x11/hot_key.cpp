@@ -29,7 +29,7 @@ struct GlobalHotKey::Impl {
     int handler = 0;
 };
 
-GlobalHotKey::GlobalHotKey(QObject* parent) : QObject(parent), impl_(new Impl)
+GlobalHotKey::GlobalHotKey(int id, QObject* parent) : QObject(parent), impl_(new Impl), id_(id)
 {
     xcb_connection_t* c = Connection();
     if (!c)
@@ -74,7 +74,7 @@ GlobalHotKey::GlobalHotKey(QObject* parent) : QObject(parent), impl_(new Impl)
             return false;
         for (xcb_keycode_t k : keys)
             if (press->detail == k) {
-                emit activated();
+                emit activated(id_);
                 return true;
             }
         return false;

@@ -1,6 +1,7 @@
 // A plain window that writes every mouse press it gets to a file: put below the clock face to
-// see whether a click on the face falls through to it.
-//   e2e_click_catcher X Y W H LOGFILE
+// see whether a click on the face falls through to it, or with "top" above everything there is
+// (no window manager, stacked on top at its start), as a dock or a panel would cover a corner.
+//   e2e_click_catcher X Y W H LOGFILE [top]
 #include <QFile>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -8,6 +9,7 @@
 #include <QRasterWindow>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -47,12 +49,15 @@ private:
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    if (argc != 6) {
-        std::fprintf(stderr, "usage: e2e_click_catcher X Y W H LOGFILE\n");
+    const bool top = argc == 7 && std::string(argv[6]) == "top";
+    if (argc != 6 && !top) {
+        std::fprintf(stderr, "usage: e2e_click_catcher X Y W H LOGFILE [top]\n");
         return 2;
     }
     Catcher w(QString::fromLocal8Bit(argv[5]));
-    w.setFlags(Qt::Window | Qt::FramelessWindowHint);
+    w.setFlags(
+        Qt::Window | Qt::FramelessWindowHint
+        | (top ? Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint : Qt::WindowFlags()));
     w.setGeometry(atoi(argv[1]), atoi(argv[2]), atoi(argv[3]), atoi(argv[4]));
     w.setTitle("e2e-click-catcher");
     w.show();

@@ -72,5 +72,51 @@ TEST_F(Lifecycle, StoredPositionAndSizePlaceTheFace)
     EXPECT_EQ(Geometry(FaceWindow(clock.pid())), QRect(210, 145, 160, 130));
 }
 
+// Apply, UnLoadApp and a WM_CLOSE from position/size mode first return the face to top-screen
+// mode: the position written is that of the frameless face, its outer corner where the framed
+// one had it and the inner size the user gave it.
+class SavedPosition : public VantorE2E, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(SavedPosition, AfterASpellInPositionSizeModeTheFramelessFaceIsWritten)
+{
+    WriteIni("[Position]\r\nCX=400\r\nCY=300\r\nCW=116\r\nCH=116\r\n");
+    Child clock = StartVantor();
+    ASSERT_EQ(Press("Set Pos/Size").exitCode, 0);
+    unsigned long face = 0;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            face = FaceWindow(clock.pid());
+            auto extents = CardinalProperty(*desktop_, face, "_NET_FRAME_EXTENTS");
+            return extents.size() == 4 && extents[2] > 0;
+        },
+        5s))
+        << "no frame in position/size mode";
+    // The user sizes the face.
+    XRun(*desktop_, {"xdotool", "windowsize", std::to_string(face), "150", "100"});
+    ASSERT_TRUE(WaitFor([&] { return Geometry(face).size() == QSize(150, 100); }, 5s))
+        << Geometry(face).width() << "x" << Geometry(face).height();
+
+    const std::string way = GetParam();
+    if (way == "close")
+        ASSERT_EQ(Msg({"close", kFormClass, kCaption}).exitCode, 0);
+    else
+        ASSERT_EQ(Press(way).exitCode, 0);
+    if (way != "Apply") {
+        ASSERT_TRUE(clock.Wait(10s).has_value()) << "the clock did not end";
+    }
+    EXPECT_TRUE(WaitFor([&] { return IniValue("Position", "CW") == "150"; }, 5s))
+        << "CW=" << IniValue("Position", "CW");
+    EXPECT_EQ(IniValue("Position", "CX"), "400");
+    EXPECT_EQ(IniValue("Position", "CY"), "300");
+    EXPECT_EQ(IniValue("Position", "CH"), "100");
+    if (way == "Apply") {
+        EXPECT_TRUE(WaitFor(
+            [&] { return Geometry(FaceWindow(clock.pid())) == QRect(400, 300, 150, 100); }, 5s))
+            << "the face is back in top-screen mode where it was written";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SavedPosition, ::testing::Values("Apply", "UnLoadApp", "close"));
+
 } // namespace
 } // namespace zentrik::testing

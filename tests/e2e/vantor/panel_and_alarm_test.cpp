@@ -55,6 +55,37 @@ TEST_F(PanelStart, RightClickWithoutThePanelProgramShowsTheFailureBox)
     EXPECT_EQ(WindowsNamed(clock.pid(), "^Failure$").size(), 1u);
 }
 
+TEST_F(PanelStart, SetTopScreenPutsTheFormBackAboveAWindowThatCoveredItsPixel)
+{
+    Child clock = StartVantor();
+    ASSERT_EQ(Press("Set Pos/Size").exitCode, 0);
+    // A window that came later and stays above the others covers the top-right corner.
+    const std::filesystem::path clicks = root_ / "clicks.log";
+    Child cover = Child::Start({E2E_CLICK_CATCHER, std::to_string(XDesktop::kWidth - 60), "0", "60",
+                                "40", clicks.string(), "top"},
+                               {desktop_->displayEnv(), "QT_QPA_PLATFORM=xcb"});
+    ASSERT_TRUE(
+        WaitFor([&] { return !WindowsNamed(cover.pid(), "^e2e-click-catcher$").empty(); }, 10s));
+    const std::string right = std::to_string(XDesktop::kWidth - 1);
+    auto rightClick = [&] {
+        XRun(*desktop_, {"xdotool", "mousemove", right, "0", "sleep", "0.1", "click", "3"});
+    };
+    rightClick();
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(clicks); }, 5s))
+        << "the corner is not covered";
+    EXPECT_FALSE(WaitForLogLines(1, 1s));
+
+    ASSERT_EQ(Press("Set TopScreen").exitCode, 0);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            rightClick();
+            return WaitForLogLines(1, 300ms);
+        },
+        10s))
+        << "the form stayed below the window that covered it";
+    EXPECT_EQ(Log()[0], "Dialdeck|" + app_.string() + "|");
+}
+
 // Alarms wait for the real clock's next minute, so each test arms one slot for it.
 class AlarmE2E : public VantorE2E {
 protected:
@@ -126,6 +157,77 @@ TEST_F(AlarmE2E, DocumentAlarmGoesToTheOpenerWithoutMessageOrSound)
     EXPECT_NE(Starts(log, "xdg-open")[0].find("|" + document.string()), std::string::npos);
     EXPECT_TRUE(Starts(log, "Notelet").empty()) << "no message, no Notelet";
     EXPECT_TRUE(Starts(log, "Chimer").empty()) << "beep off, no Chimer";
+}
+
+// The real program across midnight, its wall clock moved by libfaketime to 20 s before the
+// next midnight (an offset, so the programs it starts see the same time): settings written after
+// the start are re-read at the change of day, and Pauser starts once, at 00:01.
+class MidnightE2E : public VantorE2E {
+protected:
+    static std::string FakeTimeLibrary()
+    {
+        // The variant for programs with threads.
+        for (const char* lib : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1",
+                                "/usr/lib/aarch64-linux-gnu/faketime/libfaketimeMT.so.1",
+                                "/usr/lib/faketime/libfaketimeMT.so.1"})
+            if (std::filesystem::exists(lib))
+                return lib;
+        return {};
+    }
+    // A stand-in that records the time it was started at, as the clock's process sees it.
+    void TimedStandIn(const std::filesystem::path& file) const
+    {
+        std::ofstream(file) << "#!/bin/sh\nprintf '%s|%s\\n' \"$(basename \"$0\")\" "
+                               "\"$(date +%m%d%y-%H:%M:%S)\" >> '"
+                            << log_.string() << "'\n";
+        std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+    }
+};
+
+TEST_F(MidnightE2E, SettingsEditedAfterTheStartAreReReadAndPauserStartsOnceAtOneMinutePast)
+{
+    const std::string lib = FakeTimeLibrary();
+    if (lib.empty())
+        GTEST_SKIP() << "libfaketime is missing (Debian package faketime)";
+    // The next local midnight, and the day it begins as "mmddyy".
+    const std::time_t now = std::time(nullptr);
+    std::tm day{};
+    localtime_r(&now, &day);
+    day.tm_mday += 1;
+    day.tm_hour = day.tm_min = day.tm_sec = 0;
+    day.tm_isdst = -1;
+    const std::time_t midnight = std::mktime(&day);
+    char newDay[8];
+    std::strftime(newDay, sizeof newDay, "%m%d%y", &day);
+    const long offset = static_cast<long>(midnight - 20 - now);
+
+    const std::filesystem::path marker = bin_ / "marker";
+    TimedStandIn(marker);
+    TimedStandIn(app_ / "Pauser");
+    Child clock = StartVantor(true, {"LD_PRELOAD=" + lib, "FAKETIME=+" + std::to_string(offset),
+                                     "FAKETIME_DONT_FAKE_MONOTONIC=1"});
+    // Written after the start: one slot for the first minute of the new day, the rest off.
+    WriteIni(std::string("[vars]\r\nTimeVddd=00:00\r\nDateVaaa=") + newDay
+             + "\r\nCheckVddd=1\r\nCheckAdd4=0\r\nVVddd=\r\n"
+               "CheckVaaa=0\r\nCheckVbbb=0\r\nCheckVccc=0\r\n[direct]\r\nZZDirect="
+             + marker.string() + "\r\n");
+    auto startedAt = [&](const std::string& name, const std::string& minute) {
+        const auto starts = Starts(Log(), name);
+        return starts.size() == 1
+               && starts[0].rfind(name + "|" + newDay + "-" + minute + ":", 0) == 0;
+    };
+
+    ASSERT_TRUE(WaitFor([&] { return !Starts(Log(), "marker").empty(); }, 60s))
+        << "the slot for the new day did not fire";
+    EXPECT_TRUE(startedAt("marker", "00:00")) << Starts(Log(), "marker")[0];
+    EXPECT_TRUE(Starts(Log(), "Pauser").empty()) << "Pauser before 00:01";
+
+    ASSERT_TRUE(WaitFor([&] { return !Starts(Log(), "Pauser").empty(); }, 90s))
+        << "no Pauser after midnight";
+    std::this_thread::sleep_for(3s); // several scheduler cycles: a second start would show
+    EXPECT_TRUE(startedAt("Pauser", "00:01")) << Starts(Log(), "Pauser").size();
+    EXPECT_EQ(Starts(Log(), "marker").size(), 1u);
+    EXPECT_TRUE(clock.running());
 }
 
 } // namespace

@@ -120,15 +120,19 @@ std::string VantorE2E::IniValue(const std::string& section, const std::string& k
     return {};
 }
 
-Child VantorE2E::StartVantor(bool waitReady)
+Child VantorE2E::StartVantor(bool waitReady, const std::vector<std::string>& extraEnv)
 {
     const char* path = std::getenv("PATH");
-    Child clock = Child::Start({(app_ / "Vantor").string()},
-                               {desktop_->displayEnv(), "XDG_CONFIG_HOME=" + config_.string(),
-                                "XDG_RUNTIME_DIR=" + runtime_.string(),
-                                "PATH=" + bin_.string() + ":" + (path ? path : "/usr/bin:/bin"),
-                                "QT_QPA_PLATFORM=xcb", "LC_ALL=C", "LANG=C"},
-                               root_.string(), (root_ / "vantor.out").string());
+    std::vector<std::string> env{desktop_->displayEnv(),
+                                 "XDG_CONFIG_HOME=" + config_.string(),
+                                 "XDG_RUNTIME_DIR=" + runtime_.string(),
+                                 "PATH=" + bin_.string() + ":" + (path ? path : "/usr/bin:/bin"),
+                                 "QT_QPA_PLATFORM=xcb",
+                                 "LC_ALL=C",
+                                 "LANG=C"};
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    Child clock = Child::Start({(app_ / "Vantor").string()}, env, root_.string(),
+                               (root_ / "vantor.out").string());
     if (waitReady) {
         EXPECT_TRUE(WaitReady(clock)) << "the clock did not come up";
     }

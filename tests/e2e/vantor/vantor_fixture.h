@@ -34,7 +34,8 @@ protected:
     std::string IniValue(const std::string& section, const std::string& key) const;
 
     // Starts the clock; with `waitReady` until its command form answers and the face shows.
-    Child StartVantor(bool waitReady = true);
+    // `extraEnv` entries ("NAME=value") are added to its environment.
+    Child StartVantor(bool waitReady = true, const std::vector<std::string>& extraEnv = {});
     bool WaitReady(Child& clock);
     // zentrik-msg against this clock's runtime folder.
     RunResult Msg(const std::vector<std::string>& args) const;

@@ -155,6 +155,93 @@ TEST_F(SchedulerTest, ApplyWithinTheMinuteReArmsTheSlot)
     EXPECT_EQ(presses[1].substr(0, 5), "07:00");
 }
 
+TEST_F(SchedulerTest, ReArmDuringTheBeepPauseIsKept)
+{
+    Slot(SlotId::Vaaa) = {true, "07:00", "", "", "alarm.mp3", true};
+    bool applied = false;
+    Run([&] { clock.set(2024, 6, 19, 6, 59, 58); }, "07:06:00",
+        [&] {
+            if (!applied && clock.sleeps.back() == 500) {
+                // Apply (or "ld12258") lands in the pause before Chimer: the slot is set for later.
+                applied = true;
+                Slot(SlotId::Vaaa).AlarmTime = "07:05";
+                state.replace(file);
+            }
+        });
+    ASSERT_TRUE(applied);
+    ASSERT_EQ(presses.size(), 2u);
+    EXPECT_EQ(presses[0].substr(0, 5), "07:00");
+    EXPECT_EQ(presses[1].substr(0, 5), "07:05") << "the re-arm made in the pause was undone";
+    EXPECT_FALSE(state.slot(SlotId::Vaaa).Armed) << "what fired at 07:05 is disarmed";
+}
+
+TEST_F(SchedulerTest, SlotWhoseProgramsFailToStartCountsAsFiredAfterTheSchedulerStartsAgain)
+{
+    Slot(SlotId::Vaaa) = {true, "07:00", "", "note", "x", true};
+    // Notelet cannot be started: the cycle throws and the scheduler starts again.
+    launcher.onLaunch = [](const Launch&) { throw std::runtime_error("no Notelet"); };
+    Run([&] { clock.set(2024, 6, 19, 6, 59, 58); }, "07:01:30");
+    EXPECT_EQ(presses.size(), 1u) << "fired again after the restart within its minute";
+    EXPECT_FALSE(state.slot(SlotId::Vaaa).Armed);
+}
+
+TEST_F(SchedulerTest, WallTimeThatOccursTwiceFiresOnce)
+{
+    // Autumn: at 03:00 the clock goes back to 02:00, so 02:30 comes twice.
+    Slot(SlotId::Vaaa) = {true, "02:30", "", "", "x", false};
+    bool back = false;
+    Run([&] { clock.set(2024, 10, 27, 1, 59, 0); }, "03:30:00",
+        [&] {
+            if (!back && clock.clockText() >= "03:00:00") {
+                back = true;
+                clock.shiftWallClock(-3'600'000);
+            }
+        });
+    ASSERT_TRUE(back);
+    EXPECT_EQ(presses.size(), 1u);
+    EXPECT_TRUE(loads.empty()) << "no day change";
+}
+
+TEST_F(SchedulerTest, WallTimeInTheSkippedHourDoesNotFireThatDay)
+{
+    // Spring: at 02:00 the clock goes on to 03:00; 02:30 does not occur that night. The slot
+    // fires at the next 02:30 that does, after midnight's re-read.
+    Slot(SlotId::Vaaa) = {true, "02:30", "", "", "x", false};
+    bool forward = false;
+    Run([&] { clock.set(2024, 3, 31, 1, 59, 0); }, "02:31:00",
+        [&] {
+            if (!forward && clock.clockText() >= "02:00:00") {
+                forward = true;
+                clock.shiftWallClock(3'600'000);
+            }
+        },
+        1);
+    ASSERT_TRUE(forward);
+    EXPECT_EQ(loads.size(), 1u);
+    ASSERT_EQ(presses.size(), 1u);
+    EXPECT_EQ(presses[0].substr(0, 5), "02:30");
+}
+
+TEST_F(SchedulerTest, ZoneSwitchFollowsTheNewZonesMidnightAndAlarmTimes)
+{
+    // A flight nine zones east at 22:00: the new zone is already past midnight and 07:00.
+    Slot(SlotId::Vaaa) = {true, "07:00", "", "", "x", false};
+    bool flown = false;
+    Run([&] { clock.set(2024, 6, 19, 22, 0, 0); }, "07:02:00",
+        [&] {
+            if (!flown && clock.clockText() >= "22:00:05") {
+                flown = true;
+                clock.shiftWallClock(9 * 3'600'000LL - 5 * 60'000); // to 06:55:05 tomorrow
+            }
+        });
+    ASSERT_TRUE(flown);
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0].substr(0, 5), "06:55") << "the new day is seen at once";
+    ASSERT_EQ(presses.size(), 1u);
+    EXPECT_EQ(presses[0].substr(0, 5), "07:00");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"/opt/zentrik/Pauser.exe"}));
+}
+
 TEST_F(SchedulerTest, DateBoundSlotFiresOnlyOnItsDay)
 {
     struct Case {

@@ -1,7 +1,9 @@
 #include "clock/clock_controller.h"
+#include "clock/face_driver.h"
 #include "clock/skin_path.h"
 
 #include "fake_launcher.h"
+#include "sim_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +76,7 @@ struct World : FaceView, CommandView, SettingsStore, platform::Sleeper {
         log.push_back("error [" + caption + "] " + text);
     }
     void CloseForm() override { log.push_back("close form"); }
+    void BringToFront() override { log.push_back("form to front"); }
     std::function<void()> whileWaiting;
     void WaitUntil(const std::function<bool()>& done) override
     {
@@ -166,6 +169,43 @@ TEST_F(ControllerTest, BlankSkinPathGetsTheDefaultAtActivationAndKeepsIt)
     EXPECT_EQ(state.skinPath(), "/opt/zentrik/Clk/Clock1.ksn");
     w.log.clear();
     controller.Button2Click(); // Apply: SaveMain stores the path now in use
+    EXPECT_EQ(w.log[1], "SaveMain 155 /opt/zentrik/Clk/Clock1.ksn 10");
+}
+
+TEST_F(ControllerTest, BlankSkinPathStillMeansTheDefaultSkinAfterAReRead)
+{
+    w.file.settings.SkinPath = "";
+    controller.LoadSettings();
+    controller.FormActivate();
+    controller.LoadSettings(); // midnight's re-read: the record's path is blank again
+    ASSERT_EQ(state.snapshot().SkinPath, "");
+
+    // The face driver keeps turning the hands of the skin on show.
+    struct Hands final : FacePlayer {
+        int PercentLoaded() override { return 100; }
+        void TSetPropertyNum(const std::string& target, int property, double) override
+        {
+            if (property == 10)
+                turned.push_back(target);
+        }
+        void SetVariable(const std::string&, const std::string&) override {}
+        std::vector<std::string> turned;
+    } hands;
+    testing::SimClock clock;
+    clock.set(2024, 6, 20, 0, 0, 1);
+    clock.afterSleep = [&] { state.StopFlag = clock.sleeps.size() >= 2; };
+    TMyThread driver(state, hands, clock, clock, platform::LocaleFormats::Default());
+    driver.Execute();
+    EXPECT_EQ(hands.turned, (std::vector<std::string>{"hourhand", "minutehand", "secondhand"}));
+    state.StopFlag = false;
+
+    // "ld12258" loads the default skin, not an empty path; Apply stores the path in use.
+    w.log.clear();
+    controller.Button5Click();
+    EXPECT_EQ(w.log.back(), "load /opt/zentrik/Clk/Clock1.ksn");
+    EXPECT_TRUE(state.IsSkin);
+    w.log.clear();
+    controller.Button2Click();
     EXPECT_EQ(w.log[1], "SaveMain 155 /opt/zentrik/Clk/Clock1.ksn 10");
 }
 
@@ -262,7 +302,7 @@ TEST_F(ControllerTest, PositionSizeModeAndBackReappliesTheShapeToTheClientRect)
     controller.Button12Click();
     EXPECT_TRUE(state.TopScreenMode);
     EXPECT_EQ(w.log, (std::vector<std::string>{"region rect (3,0,147,30)", "top-screen mode",
-                                               "load /opt/zentrik/Clk/Clock1.ksn",
+                                               "form to front", "load /opt/zentrik/Clk/Clock1.ksn",
                                                "base file:///opt/zentrik/Clk", "scale 2"}));
 
     w.log.clear();
@@ -344,11 +384,11 @@ TEST_F(ControllerTest, CloseWaitsForStartedWorkersAndSavesTwice)
     w.outer = {1040, 0, 116, 116};
     controller.FormClose();
     EXPECT_EQ(turns, 3);
-    EXPECT_EQ(w.log,
-              (std::vector<std::string>{"SavePosition 1040,0 120x140", "sleep 0", "wait", "waited",
-                                        "top-screen mode", "load /opt/zentrik/Clk/Clock1.ksn",
-                                        "base file:///opt/zentrik/Clk", "scale 2",
-                                        "SavePosition 1040,0 116x116"}));
+    EXPECT_EQ(w.log, (std::vector<std::string>{"SavePosition 1040,0 120x140", "sleep 0", "wait",
+                                               "waited", "top-screen mode", "form to front",
+                                               "load /opt/zentrik/Clk/Clock1.ksn",
+                                               "base file:///opt/zentrik/Clk", "scale 2",
+                                               "SavePosition 1040,0 116x116"}));
     EXPECT_EQ(workerStarts, 1);
 }
 

@@ -5,8 +5,10 @@
 #include "clock/face_driver.h"
 #include "clock/face_window.h"
 #include "movie/qt/movie_widget.h"
+#include "platform/session/atoms.h"
 #include "platform/window_layer/qt/window_host.h"
 #include "platform/window_layer/windows.h"
+#include "platform/x11/desktop.h"
 #include "settings/command_form.h"
 
 #include "fake_launcher.h"
@@ -19,7 +21,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -306,6 +310,34 @@ TEST_F(ClockFormsTest, RightClickStartsThePanelAndReportsWhenItIsMissing)
     EXPECT_EQ(box->icon(), QMessageBox::Critical);
 }
 
+TEST_F(ClockFormsTest, HotKeyIdIsTheValueOfTheHotkeyAtomWhileTheFormLives)
+{
+    ASSERT_NE(form.hotKeyId(), 0);
+    EXPECT_EQ(platform::GlobalFindAtom("hotkey"), form.hotKeyId());
+    auto* key = form.findChild<x11::GlobalHotKey*>();
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->id(), form.hotKeyId());
+
+    emit key->activated(form.hotKeyId() + 1); // another registration's key
+    EXPECT_TRUE(launcher.launches.empty());
+    launcher.shellResult = 2;
+    emit key->activated(form.hotKeyId());
+    ASSERT_EQ(launcher.launches.size(), 1u);
+    EXPECT_EQ(launcher.launches[0].file, "Dialdeck.exe");
+    EXPECT_EQ(VisibleBox(), nullptr) << "the hot key reports no failure";
+}
+
+TEST(HotKeyAtom, GoesWithTheForm)
+{
+    ASSERT_EQ(platform::GlobalFindAtom("hotkey"), 0);
+    {
+        ClockState state;
+        TMainClkXP form(state);
+        EXPECT_NE(platform::GlobalFindAtom("hotkey"), 0);
+    }
+    EXPECT_EQ(platform::GlobalFindAtom("hotkey"), 0);
+}
+
 TEST_F(ClockFormsTest, FaceShowsTheSkinWithSeeThroughCornersAndTakesItsShape)
 {
     face->show();
@@ -355,6 +387,49 @@ TEST_F(ClockFormsTest, LimePixelsOfTheMovieAreSeeThroughOnEveryFrame)
     face->flash1().refresh();
     EXPECT_EQ(face->lastFrame().pixel(58, 58), 0u);
     EXPECT_EQ(face->lastFrame().pixel(42, 42), 0xFF102030u) << "the turned square left it";
+}
+
+TEST_F(ClockFormsTest, Timer1PaintsASkinOnceASecondAndLetsOtherMoviesPlayFreely)
+{
+    face->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(face.get()));
+    controller->FormActivate();
+    QSignalSpy frames(&face->flash1(), &movie::MovieWidget::frameRendered);
+    // A driver turns the seconds hand ten times a second.
+    double angle = 0;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        face->player().TSetPropertyNum("secondhand", movie::kPropertyRotation, angle += 6);
+    });
+    driver.start(100);
+
+    // A skin: from the first tick of Timer1 on, one paint per tick and none in between.
+    ASSERT_TRUE(WaitFor([&] { return !face->redrawEnabled(); }, 3000));
+    frames.clear();
+    QTest::qWait(3500);
+    EXPECT_FALSE(face->redrawEnabled());
+    EXPECT_GE(frames.count(), 2);
+    EXPECT_LE(frames.count(), 4) << "the skin repainted between the ticks";
+
+    // Position/size mode: redraw stays on and every change shows.
+    controller->Button4Click();
+    frames.clear();
+    QTest::qWait(1500);
+    EXPECT_TRUE(face->redrawEnabled());
+    EXPECT_FALSE(face->timer1().isActive());
+    EXPECT_GE(frames.count(), 8);
+    controller->Button12Click();
+    driver.stop();
+
+    // A free-playing movie: after a tick its redraw stays on and it animates by itself.
+    const std::string orbit = std::string(ZENTRIK_ASSETS_DIR) + "/Orbit.swf";
+    state.setSkinPath(orbit);
+    face->LoadMovie(orbit);
+    QTest::qWait(1200);
+    EXPECT_TRUE(face->redrawEnabled());
+    frames.clear();
+    QTest::qWait(1000);
+    EXPECT_GE(frames.count(), 10) << "the movie did not play between the ticks";
 }
 
 TEST(RealWorkers, DriveTheSkinAndStopWhenTheClockCloses)
