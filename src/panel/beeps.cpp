@@ -6,10 +6,14 @@ namespace {
 constexpr std::uint8_t kGateAndSpeaker = 0x03;
 constexpr std::uint8_t kSquareWaveControl = 0xB6; // channel 2, low then high byte, mode 3, binary
 constexpr unsigned kLowestTone = 19;
+constexpr std::size_t kWriteLogLength = 1024;
 } // namespace
 
 void SpeakerPorts::Out(std::uint16_t port, std::uint8_t value)
 {
+    if (writes_.size() >= kWriteLogLength)
+        writes_.erase(writes_.begin(), writes_.begin() + kWriteLogLength / 2);
+    writes_.push_back({port, value});
     switch (port) {
     case kSpeakerPort: speaker_ = value; break;
     case kTimerControlPort:

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <vector>
 
 namespace zentrik::panel {
 
@@ -37,6 +38,15 @@ public:
     void Out(std::uint16_t port, std::uint8_t value);
     std::uint8_t In(std::uint16_t port) const;
 
+    struct Write {
+        std::uint16_t port;
+        std::uint8_t value;
+        friend bool operator==(const Write&, const Write&) = default;
+    };
+    // The bytes written last (up to 1024), in order, as a logic analyser on the bus would show
+    // them.
+    const std::vector<Write>& Writes() const { return writes_; }
+
     // Channel 2's divisor once both of its bytes have been written (0 counts as 65536); 0 before.
     unsigned Divisor() const { return divisor_; }
     // The frequency the speaker sounds at: gate and speaker bits on, channel 2 in a square-wave
@@ -49,6 +59,7 @@ private:
     bool lowByteNext_ = true; // the low/high flip-flop of a low-then-high access
     std::uint8_t lowByte_ = 0;
     unsigned divisor_ = 0;
+    std::vector<Write> writes_;
 };
 
 struct TuneStep {

@@ -5,6 +5,7 @@
 #include "panel/colours.h"
 #include "panel/widgets/date_picker.h"
 #include "panel/widgets/file_edit.h"
+#include "panel/widgets/time_picker.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -84,7 +85,7 @@ void BuildControlPage(QWidget* page, TWinT1Controls& ui)
         row.fileCaption = Caption(ui.SendBox, n.fileCaption, QRect(423, top - 17, 168, 16));
 
         row.check = Make<QCheckBox>(ui.SendBox, n.check, QRect(2, top + 1, 17, 17));
-        row.time = Make<QTimeEdit>(ui.SendBox, n.time, QRect(21, top, 77, 21));
+        row.time = Make<widgets::TimePicker>(ui.SendBox, n.time, QRect(21, top, 77, 21));
         row.time->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
         row.date = Make<widgets::DatePicker>(ui.SendBox, n.date, QRect(99, top, 99, 21));
         row.date->setMinimumDate(earliest);

@@ -599,8 +599,14 @@ void TWinT1::contextMenuEvent(QContextMenuEvent* event)
 
 void TWinT1::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::ApplicationPaletteChange)
+    // The theme changed: the form's palette follows the application's (it has none of its own).
+    if ((event->type() == QEvent::ApplicationPaletteChange
+         || event->type() == QEvent::PaletteChange)
+        && !remapping_) {
+        remapping_ = true;
         RemapColours(this);
+        remapping_ = false;
+    }
     QWidget::changeEvent(event);
 }
 

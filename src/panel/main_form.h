@@ -160,6 +160,7 @@ private:
     std::optional<QPoint> closedAt_; // the frame's position when the window was closed
     bool shown_ = false;
     bool returnedFromOwnWindow_ = false;
+    bool remapping_ = false;
 
     std::unique_ptr<AlarmRows> alarmRows_;
     std::unique_ptr<MessageEditor> messageEditor_;

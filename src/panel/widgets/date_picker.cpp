@@ -1,7 +1,10 @@
 #include "panel/widgets/date_picker.h"
 
+#include "panel/widgets/time_picker.h"
+
 #include <QDateEdit>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -47,13 +50,18 @@ void DateBox::paintEvent(QPaintEvent*)
 DatePicker::DatePicker(QWidget* parent) : QWidget(parent)
 {
     box_ = new DateBox(this);
-    edit_ = new QDateEdit(this);
+    edit_ = new DateField(this);
     edit_->setFrame(false);
     edit_->setCalendarPopup(true);
     edit_->setButtonSymbols(QAbstractSpinBox::NoButtons);
     edit_->setAutoFillBackground(false);
     edit_->setDate(QDate::currentDate());
+    // One Tab stop, the box; the arrow keys move between the box and the date, as in the
+    // pickers users know.
+    edit_->setFocusPolicy(Qt::ClickFocus);
     setFocusProxy(box_);
+    box_->installEventFilter(this);
+    edit_->installEventFilter(this);
     setAttribute(Qt::WA_Hover);
 
     connect(box_, &QAbstractButton::toggled, this, [this] {
@@ -117,6 +125,22 @@ void DatePicker::paintEvent(QPaintEvent*)
     if (box_->hasFocus() || edit_->hasFocus())
         frame.state |= QStyle::State_HasFocus;
     style()->drawPrimitive(QStyle::PE_PanelLineEdit, &frame, &painter, this);
+}
+
+bool DatePicker::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (watched == box_ && key == Qt::Key_Right) {
+            edit_->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        if (watched == edit_ && key == Qt::Key_Left && edit_->currentSectionIndex() == 0) {
+            box_->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DatePicker::changeEvent(QEvent* event)
