@@ -1,15 +1,14 @@
 #include "panel/help_about.h"
 
+#include "panel/icons.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
-
-#include <cmath>
 
 namespace zentrik::panel {
 
@@ -28,36 +27,6 @@ std::filesystem::path HelpDocument(const std::filesystem::path& programFolder)
     return programFolder / "Clk" / "Help.hta";
 }
 
-QIcon PanelIcon()
-{
-    QIcon icon;
-    for (int side : {16, 24, 32, 48, 64, 128}) {
-        QPixmap pixmap(side, side);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        const qreal s = side / 64.0;
-        p.scale(s, s);
-        p.setPen(QPen(QColor(0x1a, 0x23, 0x32), 5));
-        p.setBrush(QColor(0xfb, 0xf7, 0xee));
-        p.drawEllipse(QPointF(32, 32), 28, 28);
-        p.setPen(QPen(QColor(0x56, 0x69, 0x8a), 2.5));
-        for (int i = 0; i < 12; ++i) {
-            const double a = i * M_PI / 6;
-            p.drawLine(QPointF(32 + 20 * std::sin(a), 32 - 20 * std::cos(a)),
-                       QPointF(32 + 24 * std::sin(a), 32 - 24 * std::cos(a)));
-        }
-        p.setPen(QPen(QColor(0x1a, 0x23, 0x32), 5, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(32, 32), QPointF(32, 15));
-        p.drawLine(QPointF(32, 32), QPointF(44, 38));
-        p.setPen(QPen(QColor(0x2f, 0x9f, 0xe0), 2.5, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(32, 32), QPointF(20, 46));
-        p.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
-
 TDlgA::TDlgA(platform::Launcher& launcher, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
@@ -74,13 +43,12 @@ TDlgA::TDlgA(platform::Launcher& launcher, QWidget* parent)
     Bevel1->setFrameShadow(QFrame::Sunken);
     Bevel1->setGeometry(8, 8, 297, 148);
 
-    const QPixmap info =
-        QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32);
+    const QIcon info = InformationIcon();
     auto icon = [&](const char* name, int x) {
         auto* label = new QLabel(this);
         label->setObjectName(QString::fromLatin1(name));
         label->setGeometry(x, 24, 32, 32);
-        label->setPixmap(info);
+        label->setPixmap(info.pixmap(32, 32, QIcon::Normal));
         return label;
     };
     Im = icon("Im", 24);

@@ -22,9 +22,6 @@ inline constexpr const char* kMakerAddress = "https://zentrik.org";
 // document, installed beside it) is what is opened when it is there.
 std::filesystem::path HelpDocument(const std::filesystem::path& programFolder);
 
-// The panel's icon: a small clock face.
-QIcon PanelIcon();
-
 class TDlgA final : public QDialog {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 #include "panel/panel_layout.h"
 
 #include "panel/colours.h"
+#include "panel/icons.h"
 #include "panel/widgets/date_picker.h"
 #include "panel/widgets/file_edit.h"
 #include "panel/widgets/time_picker.h"
@@ -75,7 +76,7 @@ void BuildControlPage(QWidget* page, TWinT1Controls& ui)
     ui.LWhen = Caption(ui.SendBox, "LWhen", QRect(23, 8, 74, 16));
 
     const QDate earliest(layout::kEarliestYear, layout::kEarliestMonth, layout::kEarliestDay);
-    const QIcon openIcon = QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon openIcon = FolderIcon();
     for (std::size_t i = 0; i < ui.rows.size(); ++i) {
         const RowNames& n = kRowNames[i];
         AlarmRowControls& row = ui.rows[i];

@@ -70,6 +70,11 @@ void BuildLayout(QWidget* form, TWinT1Controls& ui)
 {
     // Header band: the movie fills it.
     ui.Pn1 = Make<QWidget>(form, "Pn1", layout::kHeader);
+    // The band's own dark, until the movie draws over it.
+    QPalette band = ui.Pn1->palette();
+    band.setColor(QPalette::Window, QColor(0x1a, 0x23, 0x32));
+    ui.Pn1->setPalette(band);
+    ui.Pn1->setAutoFillBackground(true);
     ui.SFlash1 =
         Make<movie::MovieWidget>(ui.Pn1, "SFlash1", QRect(QPoint(0, 0), layout::kHeader.size()));
 

@@ -8,6 +8,7 @@
 #include "panel/colours.h"
 #include "panel/header_commands.h"
 #include "panel/help_about.h"
+#include "panel/icons.h"
 #include "panel/message_editor.h"
 #include "panel/panel_layout.h"
 #include "panel/skin_chooser.h"
@@ -229,7 +230,7 @@ void TWinT1::FormActivate()
     header.LoadMovie(0, ClkPath("Select").string());
     header.SetVariable("Vmodv", "true");
 
-    ui_.Image1->setPixmap(style()->standardIcon(QStyle::SP_DialogHelpButton).pixmap(32, 32));
+    ui_.Image1->setPixmap(HelpIcon().pixmap(32, 32));
 
     for (QWidget* w :
          {static_cast<QWidget*>(ui_.rows[0].date), static_cast<QWidget*>(ui_.rows[1].date),
@@ -586,6 +587,13 @@ void TWinT1::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     AlignSendBox(this, ui_);
+}
+
+// The first activation follows the first display: the window is on the screen before the
+// header movie is loaded and rendered, which takes longer than everything else the window shows.
+void TWinT1::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
     if (!shown_) {
         shown_ = true;
         QTimer::singleShot(0, this, &TWinT1::FormActivate);
