@@ -5,6 +5,7 @@
 #include <QDateEdit>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -16,6 +17,9 @@ namespace {
 // Room the frame takes on each side, and the box's side.
 constexpr int kInset = 2;
 constexpr int kBoxSide = 13;
+// The calendar's drop-down arrow and the field's own margins.
+constexpr int kArrowWidth = 18;
+constexpr int kTextMargins = 6;
 } // namespace
 
 DateBox::DateBox(QWidget* parent) : QAbstractButton(parent)
@@ -105,7 +109,16 @@ QDate DatePicker::minimumDate() const
 
 void DatePicker::setDisplayFormat(const QString& format)
 {
-    edit_->setDisplayFormat(format);
+    // What the picker's width leaves for the text beside the box and the drop-down arrow. A
+    // four-digit year that does not fit there is shown with two digits, rather than cut.
+    const int side = height() - 2 * kInset;
+    const int room = width() - 2 * kInset - side - kArrowWidth - kTextMargins;
+    const QDate widest(2028, 12, 28);
+    QString shown = format;
+    if (shown.contains(QLatin1String("yyyy"))
+        && edit_->fontMetrics().horizontalAdvance(QLocale::c().toString(widest, shown)) > room)
+        shown.replace(QLatin1String("yyyy"), QLatin1String("yy"));
+    edit_->setDisplayFormat(shown);
 }
 
 QSize DatePicker::sizeHint() const

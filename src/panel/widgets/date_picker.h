@@ -38,7 +38,8 @@ public:
 
     void setMinimumDate(const QDate& date);
     QDate minimumDate() const;
-    // A Qt date picture ("dd.MM.yyyy").
+    // A Qt date picture ("dd.MM.yyyy"); a four-digit year is shown with two when the picker is
+    // too narrow for it.
     void setDisplayFormat(const QString& format);
 
     DateBox* box() const { return box_; }

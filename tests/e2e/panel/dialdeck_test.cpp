@@ -37,6 +37,16 @@ TEST_F(PanelE2E, ASecondStartBringsTheFirstToTheFrontAndEnds)
               std::to_string(first.pid()) + "\n");
 }
 
+TEST_F(PanelE2E, AKilledPanelsInstanceIsTakenOverByTheNextStart)
+{
+    Child first = StartPanel();
+    ASSERT_TRUE(WaitReady(first));
+    ::kill(first.pid(), SIGKILL);
+    ASSERT_TRUE(first.Wait(5s).has_value());
+    Child next = StartPanel();
+    EXPECT_TRUE(WaitReady(next)) << "the dead panel's atom kept the next one from starting";
+}
+
 TEST_F(PanelE2E, TheClientAreaIs628By419)
 {
     Child panel = StartPanel();

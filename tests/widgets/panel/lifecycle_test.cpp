@@ -4,6 +4,7 @@
 
 #include "movie/qt/movie_widget.h"
 #include "panel/colours.h"
+#include "panel/gui_wait.h"
 #include "panel/help_about.h"
 #include "panel/widgets/date_picker.h"
 #include "panel/widgets/track_bar.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -20,6 +22,7 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QWhatsThis>
 
 #include <fstream>
 
@@ -228,6 +231,36 @@ TEST_F(Commands, TimerFlGivesTheHeaderBackOnceAndIsNotPushedBack)
     f.StartTimerFl();
     EXPECT_TRUE(QTest::qWaitFor([&] { return ui().Pn1->isEnabled(); }, 250));
     EXPECT_FALSE(ui().TimerFl->isActive()) << "one tick per start";
+}
+
+TEST_F(Commands, TheTitleBarsHelpButtonOpensHelpWithoutTheQuestionMarkPointer)
+{
+    TWinT1& f = MakeForm();
+    QEvent enter(QEvent::EnterWhatsThisMode);
+    QCoreApplication::sendEvent(&f, &enter);
+    ASSERT_EQ(launcher_.launches.size(), 1u);
+    EXPECT_EQ(launcher_.launches[0].file, (app_ / "Clk" / "Help.hta").string());
+    EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
+}
+
+// Pauses and tones keep the window painting: its timers tick during them.
+TEST(GuiWait, PausesAndTonesKeepTimersRunning)
+{
+    ScopedEnv device("ZENTRIK_ALSA_DEVICE", std::string("null"));
+    GuiSleeper sleeper;
+    GuiToneSink tones;
+    for (auto wait : std::initializer_list<std::function<void()>>{[&] { sleeper.sleep(200); },
+                                                                  [&] { tones.Beep(440, 200); }}) {
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(20);
+        QElapsedTimer clock;
+        clock.start();
+        wait();
+        EXPECT_GE(clock.elapsed(), 190);
+        EXPECT_GE(ticks, 3) << "the window's timers stopped during the wait";
+    }
 }
 
 } // namespace
