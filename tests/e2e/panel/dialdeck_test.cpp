@@ -142,5 +142,38 @@ TEST_F(PanelE2E, KillByWindowEndsARunningClockAndANewOneStarts)
         15s));
 }
 
+TEST_F(PanelE2E, TheRemoteOperationsReachTheClockOnlyWhileItRuns)
+{
+    if (!fs::exists(app_ / "Vantor"))
+        GTEST_SKIP() << "the clock is not built";
+    auto driver = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), E2E_REMOTE_DRIVER);
+        return zentrik::testing::Run(args, Env()).exitCode;
+    };
+    // No clock: nothing is found, nothing is sent.
+    for (const auto& args : std::vector<std::vector<std::string>>{{"running"},
+                                                                  {"settext", "200"},
+                                                                  {"send-press", "ld12258"},
+                                                                  {"post-press", "Date"},
+                                                                  {"close"}})
+        EXPECT_EQ(driver(args), 1) << args[0];
+
+    const std::string form(settings::command_form::kClassName);
+    const std::string caption(settings::command_form::kCaption);
+    Child clock = Child::Start({(app_ / "Vantor").string()}, Env(), root_.string(),
+                               (root_ / "vantor.out").string());
+    ASSERT_TRUE(WaitFor([&] { return Msg({"pid", form, caption}).exitCode == 0; }, 15s));
+
+    EXPECT_EQ(driver({"settext", "200"}), 0);
+    EXPECT_NE(Msg({"list"}).out.find("TEdit \"200\""), std::string::npos)
+        << "the clock's edit box holds the text once the set text returns";
+    EXPECT_EQ(driver({"send-press", "ld12258"}), 0) << "the clock handled its reload";
+    EXPECT_EQ(driver({"post-press", "Set TopScreen"}), 0);
+    EXPECT_EQ(driver({"close"}), 0);
+    const std::optional<int> code = clock.Wait(10s);
+    ASSERT_TRUE(code.has_value()) << "WM_CLOSE did not end the clock";
+    EXPECT_EQ(*code, 0);
+}
+
 } // namespace
 } // namespace zentrik::testing
