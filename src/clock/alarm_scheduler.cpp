@@ -1,9 +1,5 @@
 #include "clock/alarm_scheduler.h"
 
-#include "platform/log.h"
-
-#include <exception>
-
 namespace zentrik::clock {
 
 TMyThreadA::TMyThreadA(ClockState& state, platform::Launcher& launcher, platform::TimeSource& time,
@@ -11,23 +7,18 @@ TMyThreadA::TMyThreadA(ClockState& state, platform::Launcher& launcher, platform
                        std::filesystem::path programFolder, Hooks hooks)
     : state_(state), launcher_(launcher), time_(time), sleeper_(sleeper),
       formats_(std::move(formats)), programFolder_(std::move(programFolder)),
-      hooks_(std::move(hooks))
+      hooks_(std::move(hooks)),
+      worker_("alarm scheduler", state.StopFlag, state.AlarmThreadStopped, sleeper)
 {}
-
-TMyThreadA::~TMyThreadA()
-{
-    Join();
-}
 
 void TMyThreadA::Start()
 {
-    thread_ = std::thread([this] { Execute(); });
+    worker_.Start([this] { Cycles(); });
 }
 
 void TMyThreadA::Join()
 {
-    if (thread_.joinable())
-        thread_.join();
+    worker_.Join();
 }
 
 std::string TMyThreadA::Format(const char* picture)
@@ -37,31 +28,33 @@ std::string TMyThreadA::Format(const char* picture)
 
 void TMyThreadA::Execute()
 {
-    try {
+    worker_.Run([this] { Cycles(); });
+}
+
+void TMyThreadA::Cycles()
+{
+    // A start after a failure keeps the day last seen: a midnight passed meanwhile still
+    // re-reads the settings and starts Pauser.
+    if (!begun_) {
         dayChanged_ = false;
         lastDay_ = Format("d");
-        for (;;) {
-            Cycle();
-            if (state_.StopFlag.load())
-                break;
-            if (std::string day = Format("d"); day != lastDay_) {
-                hooks_.loadSettings();
-                dayChanged_ = true;
-                lastDay_ = Format("d");
-            }
-            if (Format("n") != "0" && dayChanged_) {
-                dayChanged_ = false;
-                launcher_.shellExecute("", (programFolder_ / "Pauser.exe").string(), "",
-                                       programFolder_, platform::SW_SHOW);
-            }
-        }
-    } catch (const std::exception& e) {
-        qCCritical(log::clock, "alarm scheduler ended: %s", e.what());
-    } catch (...) {
-        qCCritical(log::clock, "alarm scheduler ended");
+        begun_ = true;
     }
-    // Shutdown waits for this flag; it must be set on every way out.
-    state_.AlarmThreadStopped.store(true);
+    for (;;) {
+        Cycle();
+        if (state_.StopFlag.load())
+            return;
+        if (std::string day = Format("d"); day != lastDay_) {
+            hooks_.loadSettings();
+            dayChanged_ = true;
+            lastDay_ = Format("d");
+        }
+        if (Format("n") != "0" && dayChanged_) {
+            dayChanged_ = false;
+            launcher_.shellExecute("", (programFolder_ / "Pauser.exe").string(), "", programFolder_,
+                                   platform::SW_SHOW);
+        }
+    }
 }
 
 void TMyThreadA::Cycle()
@@ -79,7 +72,7 @@ void TMyThreadA::Cycle()
 
 void TMyThreadA::CheckSlot(SlotId id, const char* noteletSwitch)
 {
-    const AlarmSlot slot = state_.slot(id);
+    const settings::AlarmSlot slot = state_.slot(id);
     if (!slot.Armed)
         return;
     if (!slot.AlarmDate.empty() && slot.AlarmDate != Format("mmddyy"))
@@ -89,7 +82,7 @@ void TMyThreadA::CheckSlot(SlotId id, const char* noteletSwitch)
     Fire(id, slot, noteletSwitch);
 }
 
-void TMyThreadA::Fire(SlotId id, const AlarmSlot& slot, const char* noteletSwitch)
+void TMyThreadA::Fire(SlotId id, const settings::AlarmSlot& slot, const char* noteletSwitch)
 {
     sleeper_.sleep(0);
     state_.setPendingCommand(slot.FileToOpen);

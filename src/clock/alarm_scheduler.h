@@ -3,6 +3,7 @@
 #pragma once
 
 #include "clock/clock_state.h"
+#include "clock/worker_thread.h"
 #include "platform/process/process.h"
 #include "platform/time/clock_source.h"
 #include "platform/time/datetime.h"
@@ -10,7 +11,6 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 
 namespace zentrik::clock {
 
@@ -27,20 +27,22 @@ public:
     TMyThreadA(ClockState& state, platform::Launcher& launcher, platform::TimeSource& time,
                platform::Sleeper& sleeper, platform::LocaleFormats formats,
                std::filesystem::path programFolder, Hooks hooks);
-    ~TMyThreadA();
-    TMyThreadA(const TMyThreadA&) = delete;
-    TMyThreadA& operator=(const TMyThreadA&) = delete;
 
     void Start();
     void Join();
 
-    // The scheduler's life on the calling thread. AlarmThreadStopped is set however it ends.
+    // The scheduler's life on the calling thread. A cycle that throws is logged and the
+    // scheduler starts again after a back-off (WorkerThread), keeping the day it last saw;
+    // AlarmThreadStopped is set once it ends for good.
     void Execute();
 
+    const WorkerThread& worker() const { return worker_; }
+
 private:
+    void Cycles();
     void Cycle();
     void CheckSlot(SlotId id, const char* noteletSwitch);
-    void Fire(SlotId id, const AlarmSlot& slot, const char* noteletSwitch);
+    void Fire(SlotId id, const settings::AlarmSlot& slot, const char* noteletSwitch);
     std::string Format(const char* picture);
 
     ClockState& state_;
@@ -51,9 +53,10 @@ private:
     std::filesystem::path programFolder_;
     Hooks hooks_;
 
+    bool begun_ = false;
     std::string lastDay_;
     bool dayChanged_ = false;
-    std::thread thread_;
+    WorkerThread worker_; // last: joined before anything the thread uses goes
 };
 
 } // namespace zentrik::clock

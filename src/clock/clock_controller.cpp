@@ -40,7 +40,7 @@ ClockController::ClockController(Deps deps) : d_(std::move(deps)) {}
 
 void ClockController::LoadSettings()
 {
-    LoadedSettings loaded = d_.store.LoadSettings();
+    settings::ClockLoad loaded = d_.store.LoadSettings();
     d_.state.replace(std::move(loaded.settings));
     d_.form.SetCheckStates(loaded.ShowSeconds, loaded.ShowDate);
 }
@@ -52,7 +52,7 @@ void ClockController::SavePosition()
 
 void ClockController::SaveMain()
 {
-    const ClockSettings s = d_.state.snapshot();
+    const settings::ClockSettings s = d_.state.snapshot();
     d_.store.SaveMain(s.Opacity, s.SkinPath, d_.state.ShowSeconds.load(), d_.state.ShowDate.load());
 }
 
@@ -64,8 +64,8 @@ void ClockController::ComputeIsSkin()
 void ClockController::FormActivate()
 {
     std::string path = d_.state.skinPath();
-    if (TrimBlanks(path).empty()) {
-        path = DefaultSkinPath(d_.programFolder);
+    if (settings::TrimMessage(path).empty()) {
+        path = settings::DefaultSkinPath(d_.programFolder);
         d_.state.setSkinPath(path);
     }
     d_.face.LoadMovie(path);
@@ -155,7 +155,7 @@ void ClockController::Edit2Change(const std::string& text)
 
 void ClockController::Flash1FSCommand(const std::string& command, const std::string&)
 {
-    const ClockSettings s = d_.state.snapshot();
+    const settings::ClockSettings s = d_.state.snapshot();
     if (command == "O") {
         d_.state.StripRegion = false;
         d_.state.EllipseRegion = true;

@@ -2,8 +2,8 @@
 // the launcher, so every action runs in tests without a display.
 #pragma once
 
-#include "clock/clock_settings.h"
 #include "clock/clock_state.h"
+#include "clock/settings_store.h"
 #include "platform/process/process.h"
 #include "platform/time/clock_source.h"
 
@@ -42,7 +42,7 @@ public:
     virtual void SetAlpha(int alpha) = 0;
     virtual void SetRegion(const FaceRegion& region) = 0;
     // Outer rectangle on the screen (with the window manager's frame when it has one).
-    virtual FaceRect OuterRect() const = 0;
+    virtual settings::FaceRect OuterRect() const = 0;
     virtual FaceSize ClientSize() const = 0;
     // Caption and sizing frame on, the mouse reaches it, no shape, the redraw timer off and the
     // movie repainting on its own. The inner size stays.
@@ -61,6 +61,7 @@ public:
     // Changing the text runs Edit2Change, as any change of the edit box does.
     virtual void SetEdit2Text(const std::string& text) = 0;
     virtual std::string Edit2Text() const = 0;
+    // An error box; while one with the same caption is open, the new text replaces its text.
     virtual void ShowError(const std::string& caption, const std::string& text) = 0;
     // Closes the command form, which shuts the clock down.
     virtual void CloseForm() = 0;

@@ -4,13 +4,13 @@
 
 namespace zentrik::clock {
 
-ClockSettings ClockState::snapshot() const
+settings::ClockSettings ClockState::snapshot() const
 {
     std::lock_guard lock(settingsLock_);
     return settings_;
 }
 
-void ClockState::replace(ClockSettings settings)
+void ClockState::replace(settings::ClockSettings settings)
 {
     std::lock_guard lock(settingsLock_);
     settings_ = std::move(settings);
@@ -28,7 +28,7 @@ void ClockState::setSkinPath(std::string path)
     settings_.SkinPath = std::move(path);
 }
 
-AlarmSlot ClockState::slot(SlotId id) const
+settings::AlarmSlot ClockState::slot(SlotId id) const
 {
     std::lock_guard lock(settingsLock_);
     return SlotOf(settings_, id);
@@ -55,7 +55,7 @@ std::string ClockState::pendingCommand() const
 std::string ClockState::takePendingCommand()
 {
     std::lock_guard lock(pendingLock_);
-    if (TrimBlanks(pending_).empty())
+    if (settings::TrimMessage(pending_).empty())
         return {};
     return std::exchange(pending_, std::string());
 }

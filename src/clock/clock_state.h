@@ -3,13 +3,25 @@
 // and the mirrored check states of the command form.
 #pragma once
 
-#include "clock/clock_settings.h"
+#include "settings/clock_settings.h"
 
 #include <atomic>
 #include <mutex>
 #include <string>
 
 namespace zentrik::clock {
+
+// The slots in the record's order, which is the order the scheduler checks them.
+enum class SlotId : int { Vddd = 0, Vccc = 1, Vbbb = 2, Vaaa = 3 };
+
+inline settings::AlarmSlot& SlotOf(settings::ClockSettings& s, SlotId id)
+{
+    return s.Slots[static_cast<int>(id)];
+}
+inline const settings::AlarmSlot& SlotOf(const settings::ClockSettings& s, SlotId id)
+{
+    return s.Slots[static_cast<int>(id)];
+}
 
 class ClockState {
 public:
@@ -32,13 +44,13 @@ public:
     bool EllipseRegion = false;
     bool StripRegion = false;
 
-    ClockSettings snapshot() const;
-    void replace(ClockSettings settings);
+    settings::ClockSettings snapshot() const;
+    void replace(settings::ClockSettings settings);
 
     std::string skinPath() const;
     void setSkinPath(std::string path);
 
-    AlarmSlot slot(SlotId id) const;
+    settings::AlarmSlot slot(SlotId id) const;
     // Clears `Armed` on the current record: a fired slot waits for the next LoadSettings.
     void disarm(SlotId id);
 
@@ -51,7 +63,7 @@ public:
 
 private:
     mutable std::mutex settingsLock_;
-    ClockSettings settings_;
+    settings::ClockSettings settings_;
     mutable std::mutex pendingLock_;
     std::string pending_;
 };

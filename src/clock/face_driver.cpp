@@ -1,9 +1,6 @@
 #include "clock/face_driver.h"
 
 #include "clock/skin_path.h"
-#include "platform/log.h"
-
-#include <exception>
 
 namespace zentrik::clock {
 
@@ -19,40 +16,32 @@ HandAngles AnglesAt(int hour, int minute, int second)
 
 TMyThread::TMyThread(ClockState& state, FacePlayer& player, platform::TimeSource& time,
                      platform::Sleeper& sleeper, platform::LocaleFormats formats)
-    : state_(state), player_(player), time_(time), sleeper_(sleeper), formats_(std::move(formats))
+    : state_(state), player_(player), time_(time), sleeper_(sleeper), formats_(std::move(formats)),
+      worker_("face driver", state.StopFlag, state.FaceThreadStopped, sleeper)
 {}
-
-TMyThread::~TMyThread()
-{
-    Join();
-}
 
 void TMyThread::Start()
 {
-    thread_ = std::thread([this] { Execute(); });
+    worker_.Start([this] { Cycles(); });
 }
 
 void TMyThread::Join()
 {
-    if (thread_.joinable())
-        thread_.join();
+    worker_.Join();
 }
 
 void TMyThread::Execute()
 {
-    try {
-        for (;;) {
-            Cycle();
-            if (state_.StopFlag.load())
-                break;
-        }
-    } catch (const std::exception& e) {
-        qCCritical(log::clock, "face driver ended: %s", e.what());
-    } catch (...) {
-        qCCritical(log::clock, "face driver ended");
+    worker_.Run([this] { Cycles(); });
+}
+
+void TMyThread::Cycles()
+{
+    for (;;) {
+        Cycle();
+        if (state_.StopFlag.load())
+            return;
     }
-    // Shutdown waits for this flag; it must be set on every way out.
-    state_.FaceThreadStopped.store(true);
 }
 
 std::string TMyThread::Format(const std::string& picture)

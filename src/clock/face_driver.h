@@ -3,11 +3,11 @@
 #pragma once
 
 #include "clock/clock_state.h"
+#include "clock/worker_thread.h"
 #include "platform/time/clock_source.h"
 #include "platform/time/datetime.h"
 
 #include <string>
-#include <thread>
 
 namespace zentrik::clock {
 
@@ -34,9 +34,6 @@ class TMyThread {
 public:
     TMyThread(ClockState& state, FacePlayer& player, platform::TimeSource& time,
               platform::Sleeper& sleeper, platform::LocaleFormats formats);
-    ~TMyThread();
-    TMyThread(const TMyThread&) = delete;
-    TMyThread& operator=(const TMyThread&) = delete;
 
     // Runs Execute on a thread of its own.
     void Start();
@@ -44,10 +41,14 @@ public:
     void Join();
 
     // The driver's life on the calling thread: cycles until StopFlag is seen at a cycle's end.
-    // FaceThreadStopped is set however it ends, also when a call throws.
+    // A cycle that throws is logged and the driver starts again after a back-off
+    // (WorkerThread); FaceThreadStopped is set once it ends for good.
     void Execute();
 
+    const WorkerThread& worker() const { return worker_; }
+
 private:
+    void Cycles();
     void Cycle();
     void Drive(const platform::LocalDateTime& at);
     std::string Format(const std::string& picture);
@@ -57,7 +58,7 @@ private:
     platform::TimeSource& time_;
     platform::Sleeper& sleeper_;
     platform::LocaleFormats formats_;
-    std::thread thread_;
+    WorkerThread worker_; // last: joined before anything the thread uses goes
 };
 
 } // namespace zentrik::clock

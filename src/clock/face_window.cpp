@@ -1,16 +1,14 @@
 #include "clock/face_window.h"
 
 #include "clock/skin_path.h"
+#include "movie/qt/movie_widget.h"
 #include "platform/log.h"
 #include "platform/x11/desktop.h"
 
 #include <QCloseEvent>
-#include <QPainter>
 #include <QWindow>
 
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 
 namespace zentrik::clock {
 namespace {
@@ -52,7 +50,7 @@ QRegion ToRegion(const FaceRegion& r)
     return {};
 }
 
-TClkOsn1::TClkOsn1(ClockState& state, const ClockSettings& bounds, QWidget* parent)
+TClkOsn1::TClkOsn1(ClockState& state, const settings::ClockSettings& bounds, QWidget* parent)
     : QWidget(parent, kTopScreenFlags), state_(state)
 {
     setObjectName("ClkOsn1");
@@ -60,7 +58,19 @@ TClkOsn1::TClkOsn1(ClockState& state, const ClockSettings& bounds, QWidget* pare
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAutoFillBackground(false);
+
+    flash1_ = new movie::MovieWidget(this);
+    flash1_->setObjectName("Flash1");
+    flash1_->setFrameHook(ApplyLimeKey);
+    connect(flash1_, &movie::MovieWidget::fsCommand, this,
+            [this](const QString& command, const QString& args) {
+                if (onCommand_)
+                    onCommand_({command.toStdString(), args.toStdString()});
+            });
+    connect(flash1_, &movie::MovieWidget::frameRendered, this, &TClkOsn1::ReshapeFromFrame);
+
     setGeometry(bounds.FaceLeft, bounds.FaceTop, bounds.FaceWidth, bounds.FaceHeight);
+    flash1_->setGeometry(rect());
     setWindowOpacity(alpha_ / 255.0);
 
     timer1_.setObjectName("Timer1");
@@ -68,36 +78,35 @@ TClkOsn1::TClkOsn1(ClockState& state, const ClockSettings& bounds, QWidget* pare
     connect(&timer1_, &QTimer::timeout, this, &TClkOsn1::Timer1Timer);
     timer1_.start();
 
-    animation_.setSingleShot(true);
-    connect(&animation_, &QTimer::timeout, this, [this] {
-        if (redraw_)
-            update();
-    });
-
-    // Setters come from the face driver's thread; one queued call at a time is enough, it
-    // drains the commands and repaints whatever changed meanwhile. While a skin's redraw is off
-    // the next Timer1 tick paints the changes, so only a movie's command wakes this thread.
-    player_.SetChangeNotifier([this] {
-        if (!redraw_.load(std::memory_order_relaxed) && !player_.HasPendingCommands())
-            return;
-        if (!changePosted_.exchange(true))
-            QMetaObject::invokeMethod(this, &TClkOsn1::OnPlayerChanged, Qt::QueuedConnection);
-    });
-
     watch_ = new x11::CompositorWatch(this);
     compositor_ = watch_->active();
     connect(watch_, &x11::CompositorWatch::changed, this, [this](bool active) {
+        // The picture stays; only the way its transparency reaches the screen changes.
         compositor_ = active;
-        image_ = QImage();     // re-render and re-shape for the new way of showing transparency
-        shapeCurrent_ = false; // the next render shapes the window anew
-        update();
+        shapeCurrent_ = false;
+        ReshapeFromFrame();
         ApplyShape();
+        flash1_->update();
     });
 }
 
-TClkOsn1::~TClkOsn1()
+// The movie widget detaches from its player before either goes; the workers that drive the
+// player have been joined by then.
+TClkOsn1::~TClkOsn1() = default;
+
+movie::Player& TClkOsn1::player()
 {
-    player_.SetChangeNotifier({});
+    return flash1_->player();
+}
+
+bool TClkOsn1::redrawEnabled() const
+{
+    return flash1_->redrawEnabled();
+}
+
+const QImage& TClkOsn1::lastFrame() const
+{
+    return flash1_->currentFrame();
 }
 
 void TClkOsn1::setOnCommand(std::function<void(const movie::FSCommand&)> onCommand)
@@ -110,77 +119,30 @@ void TClkOsn1::setOnClose(std::function<void()> onClose)
     onClose_ = std::move(onClose);
 }
 
-void TClkOsn1::OnPlayerChanged()
+void TClkOsn1::ReshapeFromFrame()
 {
-    changePosted_ = false;
-    player_.DispatchCommands([this](const movie::FSCommand& c) {
-        if (onCommand_)
-            onCommand_(c);
-    });
-    if (redraw_ && player_.NeedsRender())
-        update();
-}
-
-void TClkOsn1::ScheduleAnimation()
-{
-    if (!redraw_)
+    if (!x11::IsX11() || compositor_)
         return;
-    const int delay = player_.NextFrameDelayMs();
-    if (delay >= 0)
-        animation_.start(std::max(delay, 15));
-}
-
-void TClkOsn1::RenderIfNeeded()
-{
-    const double dpr = devicePixelRatioF();
-    const int w = static_cast<int>(std::ceil(width() * dpr));
-    const int h = static_cast<int>(std::ceil(height() * dpr));
-    if (w <= 0 || h <= 0)
+    const QImage& frame = flash1_->currentFrame();
+    if (frame.isNull())
         return;
-    const bool changed = player_.Render(frame_, w, h, dpr);
-    if (!changed && !image_.isNull() && image_.size() == QSize(w, h))
-        return;
-    // The face's picture is kept from tick to tick and refilled in place.
-    if (image_.size() != QSize(w, h))
-        image_ = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
-    if (frame_.width != w || frame_.height != h || frame_.pixels.empty()) {
-        image_.fill(Qt::transparent);
-    } else {
-        for (int y = 0; y < h; ++y)
-            std::memcpy(image_.scanLine(y), frame_.pixels.data() + std::size_t(y) * frame_.stride,
-                        std::size_t(w) * 4);
+    const qreal dpr = frame.devicePixelRatio();
+    QRegion visible = x11::OpaqueRegion(frame, kShapeAlphaThreshold);
+    if (dpr != 1.0) {
+        QRegion scaled;
+        for (const QRect& r : visible)
+            scaled += QRect(QPoint(int(r.left() / dpr), int(r.top() / dpr)),
+                            QPoint(int(std::ceil((r.right() + 1) / dpr)) - 1,
+                                   int(std::ceil((r.bottom() + 1) / dpr)) - 1));
+        visible = scaled;
     }
-    ApplyLimeKey(image_);
-    image_.setDevicePixelRatio(dpr);
-    if (x11::IsX11() && !compositor_) {
-        QRegion visible = x11::OpaqueRegion(image_, kShapeAlphaThreshold);
-        if (dpr != 1.0) {
-            QRegion scaled;
-            for (const QRect& r : visible)
-                scaled += QRect(QPoint(int(r.left() / dpr), int(r.top() / dpr)),
-                                QPoint(int(std::ceil((r.right() + 1) / dpr)) - 1,
-                                       int(std::ceil((r.bottom() + 1) / dpr)) - 1));
-            visible = scaled;
-        }
-        // Turning hands rarely change the outline: the server hears of the shape only when it
-        // did change.
-        if (!shapeCurrent_ || visible != visible_) {
-            visible_ = visible;
-            shapeCurrent_ = true;
-            ApplyShape();
-        }
+    // Turning hands rarely change the outline: the server hears of the shape only when it did
+    // change.
+    if (!shapeCurrent_ || visible != visible_) {
+        visible_ = visible;
+        shapeCurrent_ = true;
+        ApplyShape();
     }
-}
-
-void TClkOsn1::paintEvent(QPaintEvent*)
-{
-    RenderIfNeeded();
-    QPainter p(this);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.fillRect(rect(), Qt::transparent);
-    if (!image_.isNull())
-        p.drawImage(rect(), image_);
-    ScheduleAnimation();
 }
 
 void TClkOsn1::ApplyShape()
@@ -205,7 +167,7 @@ void TClkOsn1::ApplyShape()
     }
     // Nothing composites: per-pixel alpha would show black, so only the visible pixels (within
     // the movie's region) are drawn at all.
-    QRegion shape = image_.isNull() ? QRegion(rect()) : visible_;
+    QRegion shape = shapeCurrent_ ? visible_ : QRegion(rect());
     if (!region_.isNull())
         shape &= region_;
     x11::SetBoundingShape(window, shape);
@@ -231,38 +193,40 @@ void TClkOsn1::FirstShow()
 void TClkOsn1::Timer1Timer()
 {
     if (IsSkinPath(state_.skinPath())) {
-        // A skin changes once a second, right after the driver turned the hands: one paint.
+        // A skin changes once a second, right after the driver turned the hands: one paint,
+        // and none in between.
         timer1_.start(1000);
-        redraw_ = true;
-        repaint();
-        redraw_ = false;
+        flash1_->setRedrawEnabled(false);
+        flash1_->refresh();
     } else {
         // Any other movie plays on its own and repaints whenever it changes.
-        redraw_ = true;
-        update();
+        flash1_->setRedrawEnabled(true);
+        flash1_->update();
     }
 }
 
 void TClkOsn1::LoadMovie(const std::string& path)
 {
-    image_ = QImage();
     shapeCurrent_ = false; // the next render shapes the window anew
-    player_.LoadMovie(0, path);
+    movie::Player& player = flash1_->player();
+    player.LoadMovie(0, path);
     // The face then stays empty and see-through; the reason goes where a user who starts the
     // clock from a terminal (or reads the session log) can find it.
-    if (player_.PercentLoaded() < 100)
-        qCWarning(log::clock, "cannot show \"%s\": %s", path.c_str(), player_.LoadError().c_str());
-    update();
+    if (player.PercentLoaded() < 100)
+        qCWarning(log::clock, "cannot show \"%s\": %s", path.c_str(), player.LoadError().c_str());
+    // The new movie shows at once, also while a skin's redraw is off between ticks.
+    if (isVisible())
+        flash1_->refresh();
 }
 
 void TClkOsn1::SetBase(const std::string& base)
 {
-    player_.SetBase(base);
+    flash1_->player().SetBase(base);
 }
 
 void TClkOsn1::SetScaleMode(int mode)
 {
-    player_.SetScaleMode(mode);
+    flash1_->player().SetScaleMode(mode);
 }
 
 void TClkOsn1::SetAlpha(int alpha)
@@ -275,7 +239,7 @@ void TClkOsn1::SetRegion(const FaceRegion& region)
 {
     region_ = ToRegion(region);
     ApplyShape();
-    update();
+    flash1_->update();
 }
 
 QRect TClkOsn1::OuterGeometry() const
@@ -289,7 +253,7 @@ QRect TClkOsn1::OuterGeometry() const
     return outer;
 }
 
-FaceRect TClkOsn1::OuterRect() const
+settings::FaceRect TClkOsn1::OuterRect() const
 {
     const QRect r = OuterGeometry();
     return {r.left(), r.top(), r.width(), r.height()};
@@ -303,8 +267,8 @@ FaceSize TClkOsn1::ClientSize() const
 void TClkOsn1::EnterPositionSize()
 {
     timer1_.stop();
-    redraw_ = true;
-    update();
+    flash1_->setRedrawEnabled(true);
+    flash1_->update();
     // The window manager's frame goes where the face was: the outer corner keeps its place, the
     // inner size stays and the outer size grows by the frame. (A top-level's move() places the
     // frame, setGeometry() the inside.)
@@ -341,7 +305,7 @@ void TClkOsn1::EnterTopScreen()
 void TClkOsn1::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    update();
+    flash1_->setGeometry(rect());
 }
 
 void TClkOsn1::closeEvent(QCloseEvent* event)

@@ -1,7 +1,7 @@
 // TClkOsn1, the clock face: a frameless, top-most, translucent window that lets the mouse
-// through and shows the movie stretched to its size. Pixels the movie leaves empty, and pixels it
-// paints exactly lime, are see-through; with no compositing manager the window is shaped to the
-// visible pixels so the desktop still shows there.
+// through and shows the movie (its MovieWidget `Flash1`) stretched to its size. Pixels the movie
+// leaves empty, and pixels it paints exactly lime, are see-through; with no compositing manager
+// the window is shaped to the visible pixels so the desktop still shows there.
 #pragma once
 
 #include "clock/clock_controller.h"
@@ -13,9 +13,11 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <atomic>
 #include <functional>
 
+namespace zentrik::movie {
+class MovieWidget;
+}
 namespace zentrik::x11 {
 class CompositorWatch;
 }
@@ -51,10 +53,10 @@ class TClkOsn1 final : public QWidget, public FaceView {
 public:
     static constexpr const char* kClassName = "TClkOsn1";
 
-    TClkOsn1(ClockState& state, const ClockSettings& bounds, QWidget* parent = nullptr);
+    TClkOsn1(ClockState& state, const settings::ClockSettings& bounds, QWidget* parent = nullptr);
     ~TClkOsn1() override;
 
-    movie::Player& player() { return player_; }
+    movie::Player& player();
 
     // Where the movie's commands go (the controller's Flash1FSCommand) and what a close of the
     // face does (close the command form).
@@ -71,49 +73,43 @@ public:
     void SetScaleMode(int mode) override;
     void SetAlpha(int alpha) override;
     void SetRegion(const FaceRegion& region) override;
-    FaceRect OuterRect() const override;
+    settings::FaceRect OuterRect() const override;
     FaceSize ClientSize() const override;
     void EnterPositionSize() override;
     void EnterTopScreen() override;
 
     int alpha() const { return alpha_; }
-    bool redrawEnabled() const { return redraw_; }
-    const QImage& lastFrame() const { return image_; }
+    bool redrawEnabled() const;
+    // The picture on screen, colour key applied (device pixels).
+    const QImage& lastFrame() const;
     QTimer& timer1() { return timer1_; }
+    movie::MovieWidget& flash1() { return *flash1_; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void Timer1Timer();
-    void OnPlayerChanged();
-    void RenderIfNeeded();
+    void ReshapeFromFrame();
     void ApplyShape();
     void ApplyTopScreenWindowState();
-    void ScheduleAnimation();
     QRect OuterGeometry() const;
 
     ClockState& state_;
-    movie::Player player_;
+    movie::MovieWidget* flash1_ = nullptr; // child, fills the face
     std::function<void(const movie::FSCommand&)> onCommand_;
     std::function<void()> onClose_;
 
     QTimer timer1_;
-    QTimer animation_;
-    std::atomic<bool> redraw_{true}; // read by the player's notifier on the driver's thread
     bool positionSize_ = false;
     int alpha_ = 122;
     QRegion region_; // null: the whole window
     bool compositor_ = false;
     x11::CompositorWatch* watch_ = nullptr;
 
-    movie::Frame frame_;
-    QImage image_;
-    QRegion visible_;           // opaque pixels of image_, for the shape without a compositor
-    bool shapeCurrent_ = false; // visible_ belongs to image_ and the server has it
-    std::atomic<bool> changePosted_{false};
+    QRegion visible_;           // opaque pixels of the frame, for the shape without a compositor
+    bool shapeCurrent_ = false; // visible_ belongs to the frame on screen and the server has it
 };
 
 } // namespace zentrik::clock

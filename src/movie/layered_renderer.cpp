@@ -16,33 +16,6 @@ cairo_matrix_t ToCairo(const Affine& m)
     return {m.a, m.b, m.c, m.d, m.e, m.f};
 }
 
-// Properties that make a group a compositing unit: its children cannot be drawn apart.
-bool EffectProperty(std::string_view name, std::string_view value)
-{
-    std::string v = Trim(value);
-    if (name == "opacity")
-        return !(v.empty() || std::strtod(v.c_str(), nullptr) >= 1.0);
-    if (name == "filter" || name == "mask" || name == "clip-path")
-        return !(v.empty() || v == "none");
-    if (name == "mix-blend-mode")
-        return !(v.empty() || v == "normal");
-    if (name == "isolation")
-        return v == "isolate";
-    return false;
-}
-
-bool HasGroupEffects(pugi::xml_node n)
-{
-    for (pugi::xml_attribute a : n.attributes())
-        if (EffectProperty(a.name(), a.value()))
-            return true;
-    return !ForEachStyleDeclaration(n.attribute("style").as_string(), [](std::string_view decl) {
-        size_t colon = decl.find(':');
-        return colon == std::string_view::npos
-               || !EffectProperty(Trim(decl.substr(0, colon)), decl.substr(colon + 1));
-    });
-}
-
 pugi::xml_node NodeOf(NodeKey key)
 {
     return pugi::xml_node(static_cast<pugi::xml_node_struct*>(const_cast<void*>(key)));
@@ -190,12 +163,12 @@ void RenderWholeDocument(const MovieDocument& movie, const std::string& baseFold
                          const MovieState& state, const FrameSpec& spec, Frame& frame)
 {
     LayeredRenderer pivots; // only for pivots (no plan is built)
-    pivots.SetMovie(std::shared_ptr<const MovieDocument>(&movie, [](const MovieDocument*) {}),
-                    baseFolder);
-    std::string svg = BuildStateDocument(movie, {movie.root}, state, pivots, {true});
+    pivots.SetMovie(std::shared_ptr<const MovieDocument>(&movie, [](const MovieDocument*) {}), {});
+    ResourceSet resources(movie, baseFolder);
+    std::string svg = BuildStateDocument(movie, {movie.root}, state, pivots, {true, &resources});
     cairo_surface_t* target = FrameSurface(frame, spec);
     std::memset(frame.pixels.data(), 0, frame.pixels.size());
-    if (auto h = SvgHandle::Create(svg, baseFolder)) {
+    if (auto h = SvgHandle::Create(svg)) {
         cairo_t* cr = cairo_create(target);
         Affine m = StageToDevice(movie, spec);
         ClipToStage(cr, movie, m);
@@ -215,7 +188,7 @@ void LayeredRenderer::SetMovie(std::shared_ptr<const MovieDocument> movie,
                                const std::string& baseFolder)
 {
     movie_ = std::move(movie);
-    baseFolder_ = baseFolder;
+    resources_ = movie_ ? ResourceSet(*movie_, baseFolder) : ResourceSet();
     baseHandle_.reset();
     baseHandleTried_ = false;
     layers_.clear();
@@ -236,7 +209,7 @@ SvgHandle* LayeredRenderer::BaseHandle()
 {
     if (!baseHandleTried_ && movie_) {
         baseHandleTried_ = true;
-        baseHandle_ = SvgHandle::Create(movie_->Serialize(), baseFolder_);
+        baseHandle_ = SvgHandle::Create(resources_.Serialize(*movie_));
     }
     return baseHandle_.get();
 }
@@ -272,35 +245,6 @@ Point LayeredRenderer::PivotOf(pugi::xml_node e)
     }
     pivots_[KeyOf(e)] = p;
     return p;
-}
-
-pugi::xml_node LayeredRenderer::LayerNodeFor(pugi::xml_node n, bool& fallback) const
-{
-    const MovieDocument& m = *movie_;
-    while (n && n != m.root && !m.IsRendered(n)) {
-        std::string_view local = m.LocalName(n);
-        if (local == "tspan" || local == "textPath") {
-            n = n.parent();
-        } else {
-            fallback = true;
-            return m.root;
-        }
-    }
-    if (!n || n == m.root) {
-        fallback = true;
-        return m.root;
-    }
-    pugi::xml_node result = n;
-    for (pugi::xml_node p = n.parent(); p && p != m.root; p = p.parent()) {
-        if (!m.IsRendered(p)) {
-            fallback = true;
-            return m.root;
-        }
-        std::string_view local = m.LocalName(p);
-        if (HasGroupEffects(p) || local == "switch" || local == "svg" || local == "text")
-            result = p;
-    }
-    return result;
 }
 
 bool LayeredRenderer::PlanMatches(const MovieState& state) const
@@ -341,13 +285,13 @@ void LayeredRenderer::BuildPlan(const MovieState& state)
     bool fallback = false;
     std::vector<pugi::xml_node> candidates;
     for (pugi::xml_node n : dynamic)
-        candidates.push_back(LayerNodeFor(n, fallback));
+        candidates.push_back(movie_->LayerNodeFor(n, fallback));
     // Animated elements.
     {
         pugi::xml_node n = m.root;
         while (n) {
             if (n.type() == pugi::node_element && m.animations.count(KeyOf(n)))
-                candidates.push_back(LayerNodeFor(n, fallback));
+                candidates.push_back(movie_->LayerNodeFor(n, fallback));
             if (n.first_child()) {
                 n = n.first_child();
                 continue;
@@ -501,8 +445,9 @@ void LayeredRenderer::RenderStatic(Layer& layer, const FrameSpec& spec)
 {
     layer.surface.Reset();
     layer.valid = true;
-    std::string svg = BuildStateDocument(*movie_, layer.nodes, MovieState{}, *this, {false});
-    std::unique_ptr<SvgHandle> h = SvgHandle::Create(svg, baseFolder_);
+    std::string svg =
+        BuildStateDocument(*movie_, layer.nodes, MovieState{}, *this, {false, &resources_});
+    std::unique_ptr<SvgHandle> h = SvgHandle::Create(svg);
     if (!h)
         return;
     cairo_surface_t* full =
@@ -540,8 +485,8 @@ void LayeredRenderer::RenderDynamic(Layer& layer, const FrameSpec& spec, const M
         layer.surface.y = y;
         return;
     }
-    std::string svg = BuildStateDocument(*movie_, {layer.node}, state, *this, {false});
-    std::unique_ptr<SvgHandle> h = SvgHandle::Create(svg, baseFolder_);
+    std::string svg = BuildStateDocument(*movie_, {layer.node}, state, *this, {false, &resources_});
+    std::unique_ptr<SvgHandle> h = SvgHandle::Create(svg);
     if (!h)
         return;
     Affine m = StageToDevice(*movie_, spec);

@@ -35,7 +35,8 @@ struct FrameSpec {
 // declared width and height in device-independent pixels, centred).
 Affine StageToDevice(const MovieDocument& movie, const FrameSpec& spec);
 
-// Draws the whole document with the state written into it, in one librsvg pass.
+// Draws the whole document with the state written into it, in one librsvg pass; references
+// resolve inside `baseFolder`.
 void RenderWholeDocument(const MovieDocument& movie, const std::string& baseFolder,
                          const MovieState& state, const FrameSpec& spec, Frame& frame);
 
@@ -44,7 +45,10 @@ public:
     LayeredRenderer();
     ~LayeredRenderer() override;
 
+    // Resolves the movie's references to images inside `baseFolder` (see resources_p.h).
     void SetMovie(std::shared_ptr<const MovieDocument> movie, const std::string& baseFolder);
+    // References that did not load, with the reason.
+    const std::vector<std::string>& ResourceProblems() const { return resources_.Problems(); }
     const std::shared_ptr<const MovieDocument>& movie() const { return movie_; }
 
     void Render(Frame& frame, const FrameSpec& spec, const MovieState& state);
@@ -64,7 +68,6 @@ private:
 
     void BuildPlan(const MovieState& state);
     bool PlanMatches(const MovieState& state) const;
-    pugi::xml_node LayerNodeFor(pugi::xml_node n, bool& fallback) const;
     void RenderStatic(Layer& layer, const FrameSpec& spec);
     void RenderDynamic(Layer& layer, const FrameSpec& spec, const MovieState& state);
     void Compose(Frame& frame, const FrameSpec& spec, const MovieState& state, const Affine& m);
@@ -75,7 +78,7 @@ private:
     SvgHandle* BaseHandle();
 
     std::shared_ptr<const MovieDocument> movie_;
-    std::string baseFolder_;
+    ResourceSet resources_;
     std::unique_ptr<SvgHandle> baseHandle_;
     std::unique_ptr<TextPainter> textPainter_;
     bool baseHandleTried_ = false;

@@ -4,12 +4,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <sstream>
 #include <unordered_set>
 
+#include "movie/file_access_p.h"
+#include "movie/movie_budget_p.h"
+#include "movie/resources_p.h"
 #include "movie/svg_handle.h"
 
 namespace zentrik::movie {
@@ -149,6 +150,33 @@ std::optional<Animation> ParseAnimation(const MovieDocument& m, pugi::xml_node a
     return anim;
 }
 
+// Properties that make a group a compositing unit: its children cannot be drawn apart.
+bool EffectProperty(std::string_view name, std::string_view value)
+{
+    std::string v = Trim(value);
+    if (name == "opacity")
+        return !(v.empty() || std::strtod(v.c_str(), nullptr) >= 1.0);
+    if (name == "filter" || name == "mask" || name == "clip-path")
+        return !(v.empty() || v == "none");
+    if (name == "mix-blend-mode")
+        return !(v.empty() || v == "normal");
+    if (name == "isolation")
+        return v == "isolate";
+    return false;
+}
+
+bool HasGroupEffects(pugi::xml_node n)
+{
+    for (pugi::xml_attribute a : n.attributes())
+        if (EffectProperty(a.name(), a.value()))
+            return true;
+    return !ForEachStyleDeclaration(n.attribute("style").as_string(), [](std::string_view decl) {
+        size_t colon = decl.find(':');
+        return colon == std::string_view::npos
+               || !EffectProperty(Trim(decl.substr(0, colon)), decl.substr(colon + 1));
+    });
+}
+
 } // namespace
 
 double Animation::ActiveEnd() const
@@ -217,6 +245,35 @@ bool MovieDocument::IsDrawn(pugi::xml_node n) const
     return true;
 }
 
+pugi::xml_node MovieDocument::LayerNodeFor(pugi::xml_node n, bool& fallback) const
+{
+    const MovieDocument& m = *this;
+    while (n && n != m.root && !m.IsRendered(n)) {
+        std::string_view local = m.LocalName(n);
+        if (local == "tspan" || local == "textPath") {
+            n = n.parent();
+        } else {
+            fallback = true;
+            return m.root;
+        }
+    }
+    if (!n || n == m.root) {
+        fallback = true;
+        return m.root;
+    }
+    pugi::xml_node result = n;
+    for (pugi::xml_node p = n.parent(); p && p != m.root; p = p.parent()) {
+        if (!m.IsRendered(p)) {
+            fallback = true;
+            return m.root;
+        }
+        std::string_view local = m.LocalName(p);
+        if (HasGroupEffects(p) || local == "switch" || local == "svg" || local == "text")
+            result = p;
+    }
+    return result;
+}
+
 std::optional<std::string> MovieDocument::InitialValue(const std::string& variable) const
 {
     for (const TextBinding& t : texts)
@@ -234,26 +291,11 @@ std::string MovieDocument::Serialize() const
 
 LoadOutcome LoadMovieFile(const std::string& path)
 {
-    // A FIFO or device would block or never end; only regular files are movies.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        return {nullptr, std::filesystem::exists(path, ec) ? path + " is not a regular file"
-                                                           : "cannot open " + path};
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {nullptr, "cannot open " + path};
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0)
-        return {nullptr, "cannot read " + path};
-    if (static_cast<std::size_t>(size) > kMaxMovieBytes)
-        return {nullptr, "movie is larger than " + std::to_string(kMaxMovieBytes >> 20) + " MiB"};
-    in.seekg(0, std::ios::beg);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    if (size > 0 && !in.read(bytes.data(), size))
-        return {nullptr, "cannot read " + path};
-    return LoadMovieBytes(bytes);
+    // A FIFO or device would block or never end: only a regular file, told by the descriptor.
+    FileRead read = ReadRegularFile(path, kMaxMovieBytes);
+    if (!read.bytes)
+        return {nullptr, read.error};
+    return LoadMovieBytes(*read.bytes);
 }
 
 LoadOutcome LoadMovieBytes(std::string_view bytes)
@@ -461,6 +503,13 @@ LoadOutcome LoadMovieBytes(std::string_view bytes)
                     m->animations[KeyOf(target)].push_back(std::move(*a));
             }
         }
+        for (pugi::xml_attribute a : n.attributes()) {
+            std::string_view v = a.value();
+            if (IsHrefAttribute(a.name()) && (v.empty() || v[0] != '#')
+                && std::find(m->externalReferences.begin(), m->externalReferences.end(), v)
+                       == m->externalReferences.end())
+                m->externalReferences.emplace_back(v);
+        }
         if (local == "style") {
             m->styleSheet = true;
             if (std::string_view(n.text().get()).find("zm-hover") != std::string_view::npos)
@@ -471,6 +520,11 @@ LoadOutcome LoadMovieBytes(std::string_view bytes)
         m->onload =
             std::make_pair(std::string(onload.as_string()),
                            std::string(m->root.attribute(m->Zm("onload-arg").c_str()).as_string()));
+
+    if (std::optional<std::string> why = CheckReferences(*m))
+        return {nullptr, *why};
+    if (std::optional<std::string> why = CheckBudget(*m))
+        return {nullptr, *why};
 
     // librsvg must accept the document as well.
     std::string err;

@@ -17,7 +17,8 @@
 namespace zentrik::movie {
 
 inline constexpr std::size_t kMaxMovieBytes = 8u << 20;
-inline constexpr std::size_t kMaxElements = 100000;
+// Parsing and indexing cost about 10 us an element: 20000 stay well under a second.
+inline constexpr std::size_t kMaxElements = 20000;
 inline constexpr int kMaxDepth = 100;
 
 using NodeKey = const void*;
@@ -86,6 +87,9 @@ public:
     bool styleSheet = false;                    // the movie has a <style> element
     bool hoverStyled = false;                   // a style sheet mentions the hover class
     std::vector<std::string> unknownAttributes; // our namespace's attributes we do not know
+    // Distinct href values that name something outside the document (files, data: URLs). Only
+    // the resource resolver turns them into something librsvg may load.
+    std::vector<std::string> externalReferences;
 
     // The local SVG name of an element ("" for foreign elements).
     std::string_view LocalName(pugi::xml_node n) const;
@@ -95,6 +99,10 @@ public:
     // Rendered, and so are all its ancestors: it shows where it stands (not inside <defs>, a
     // <symbol>, a <clipPath>...).
     bool IsDrawn(pugi::xml_node n) const;
+    // The element drawn as one layer when `n` changes: `n` itself, or the outermost ancestor whose
+    // children cannot be drawn apart (group effects, <switch>, <svg>, <text>). The root, with
+    // `fallback` set, when `n` is not drawn where it stands.
+    pugi::xml_node LayerNodeFor(pugi::xml_node n, bool& fallback) const;
     // Initial text of a bound variable, nothing when no text shows it.
     std::optional<std::string> InitialValue(const std::string& variable) const;
     // Serialised without declaration or doctype, ready for librsvg.

@@ -314,6 +314,11 @@ std::string BuildStateDocument(const MovieDocument& movie,
         }
     }
 
+    if (!movie.externalReferences.empty()) {
+        static const ResourceSet none;
+        (options.resources ? *options.resources : none).Apply(out.document_element());
+    }
+
     std::ostringstream s;
     out.save(s, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     return s.str();

@@ -9,6 +9,7 @@
 #include "movie/affine.h"
 #include "movie/movie_document.h"
 #include "movie/movie_state.h"
+#include "movie/resources_p.h"
 
 namespace zentrik::movie {
 
@@ -22,6 +23,8 @@ public:
 struct StateDocumentOptions {
     // Apply the element's own rotation and visibility too (the compositor does that otherwise).
     bool includeOwnPlacement = false;
+    // The movie's resolved references; without them every outside reference is dropped.
+    const ResourceSet* resources = nullptr;
 };
 
 // Elements in paint order; just the movie's root gives the whole document.

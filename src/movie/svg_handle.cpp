@@ -17,36 +17,19 @@ std::string BaseFolderFromUrl(const std::string& base)
     }
     if (rest.empty() || rest[0] != '/')
         return {};
-    if (rest.find('%') != std::string::npos) {
-        char* unescaped = g_uri_unescape_string(rest.c_str(), nullptr);
-        if (!unescaped)
-            return {};
-        rest = unescaped;
-        g_free(unescaped);
-    }
     while (rest.size() > 1 && rest.back() == '/')
         rest.pop_back();
     return rest;
 }
 
-std::unique_ptr<SvgHandle> SvgHandle::Create(std::string_view svg, const std::string& baseFolder,
-                                             std::string* error)
+std::unique_ptr<SvgHandle> SvgHandle::Create(std::string_view svg, std::string* error)
 {
     GInputStream* stream =
         g_memory_input_stream_new_from_data(svg.data(), static_cast<gssize>(svg.size()), nullptr);
-    GFile* baseFile = nullptr;
-    if (!baseFolder.empty()) {
-        // A file that need not exist: librsvg only takes its folder.
-        std::string anchor =
-            baseFolder == "/" ? "/zentrik-movie.svg" : baseFolder + "/zentrik-movie.svg";
-        baseFile = g_file_new_for_path(anchor.c_str());
-    }
     GError* err = nullptr;
     RsvgHandle* h =
-        rsvg_handle_new_from_stream_sync(stream, baseFile, RSVG_HANDLE_FLAGS_NONE, nullptr, &err);
+        rsvg_handle_new_from_stream_sync(stream, nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr, &err);
     g_object_unref(stream);
-    if (baseFile)
-        g_object_unref(baseFile);
     if (!h) {
         if (error)
             *error = err ? err->message : "unknown librsvg error";
@@ -60,7 +43,7 @@ std::unique_ptr<SvgHandle> SvgHandle::Create(std::string_view svg, const std::st
 
 bool SvgHandle::Validate(std::string_view svg, std::string* error)
 {
-    return Create(svg, {}, error) != nullptr;
+    return Create(svg, error) != nullptr;
 }
 
 SvgHandle::~SvgHandle()

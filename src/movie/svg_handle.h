@@ -13,15 +13,15 @@ typedef struct _RsvgHandle RsvgHandle;
 
 namespace zentrik::movie {
 
-// The folder a Base URL names ("file://" + absolute folder), "" when it names none.
+// The folder a Base URL names ("file://" + absolute folder, taken as written: a folder's name
+// may hold "%"), "" when it names none.
 std::string BaseFolderFromUrl(const std::string& base);
 
 class SvgHandle {
 public:
-    // Parses `svg`. References resolve inside `baseFolder` only (librsvg admits the folder of
-    // the base file and what lies below it); with no folder, only data: references load.
-    static std::unique_ptr<SvgHandle> Create(std::string_view svg, const std::string& baseFolder,
-                                             std::string* error = nullptr);
+    // Parses `svg` with no base: librsvg loads nothing but data: URLs, so every outside
+    // reference must have gone through the resource resolver first.
+    static std::unique_ptr<SvgHandle> Create(std::string_view svg, std::string* error = nullptr);
     static bool Validate(std::string_view svg, std::string* error);
 
     ~SvgHandle();

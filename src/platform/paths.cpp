@@ -1,10 +1,14 @@
 #include "platform/paths.h"
 
+#include "platform/log.h"
+#include "platform/posix/posix.h"
+#include "platform/text.h"
+
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
-#include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
@@ -34,16 +38,12 @@ std::string HomeFolder()
     return {};
 }
 
-bool EndsWithExe(std::string_view name)
-{
-    if (name.size() < 4)
-        return false;
-    std::string_view tail = name.substr(name.size() - 4);
-    return tail[0] == '.' && (tail[1] | 0x20) == 'e' && (tail[2] | 0x20) == 'x'
-           && (tail[3] | 0x20) == 'e';
-}
-
 } // namespace
+
+bool HasExeSuffix(std::string_view name)
+{
+    return name.size() > 4 && EndsWithNoCase(name, ".exe");
+}
 
 fs::path ProgramFolder()
 {
@@ -70,7 +70,7 @@ fs::path FromWindowsPath(std::string_view windowsPath, const fs::path& base)
 
 fs::path ProgramFile(std::string_view name)
 {
-    if (EndsWithExe(name))
+    if (HasExeSuffix(name))
         name.remove_suffix(4);
     return FromWindowsPath(name, ProgramFolder());
 }
@@ -114,46 +114,129 @@ bool ForceDirectories(const fs::path& folder)
 
 namespace {
 
+void Refuse(const fs::path& folder, const std::string& why)
+{
+    qCWarning(log::session, "the runtime folder %s cannot be used: %s", folder.c_str(),
+              why.c_str());
+}
+
 // Creates `folder` (mode 0700) when missing and checks it through a descriptor of the folder
 // itself, so the checks and the mode fix apply to the very folder that was checked, never to
-// something swapped in between: a real folder (not a link), ours, and closed to others.
-void SecureFolder(const fs::path& folder)
+// something swapped in between: a real folder (not a link), ours, and closed to others. Says on
+// the log which folder cannot be used and why.
+bool SecureFolder(const fs::path& folder)
 {
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        throw std::runtime_error("cannot create runtime folder " + folder.string());
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        throw std::runtime_error("runtime folder " + folder.string()
-                                 + " is not a folder owned by this user");
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        Refuse(folder, std::string("it cannot be created: ") + std::strerror(errno));
+        return false;
+    }
+    std::error_code ec;
+    posix::UniqueFd fd = posix::Open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0, ec);
+    if (!fd) {
+        // O_NOFOLLOW with O_DIRECTORY says ENOTDIR for a link as for a file.
+        struct stat st {};
+        const bool link = ::lstat(folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+        Refuse(folder, link                               ? "it is a symbolic link"
+                       : ec == std::errc::not_a_directory ? "it is not a folder"
+                                                          : ec.message());
+        return false;
+    }
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
-    if (ok && (st.st_mode & 077) != 0)
-        ok = ::fchmod(fd, 0700) == 0;
-    ::close(fd);
-    if (!ok)
-        throw std::runtime_error("runtime folder " + folder.string()
-                                 + " is not a private folder owned by this user");
+    if ((ec = posix::Fstat(fd.get(), st))) {
+        Refuse(folder, ec.message());
+        return false;
+    }
+    if (st.st_uid != ::geteuid()) {
+        Refuse(folder, "it belongs to user " + std::to_string(st.st_uid));
+        return false;
+    }
+    if ((st.st_mode & 077) != 0 && (ec = posix::Fchmod(fd.get(), 0700))) {
+        Refuse(folder, "it is open to others and cannot be closed: " + ec.message());
+        return false;
+    }
+    return true;
 }
 
 bool UsableRuntimeDir(const std::string& dir)
 {
     struct stat st {};
     return !dir.empty() && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)
-           && st.st_uid == ::getuid();
+           && st.st_uid == ::geteuid();
+}
+
+// $XDG_CACHE_HOME, else ~/.cache: in the user's own home, where no other user can put anything
+// first (unlike /tmp).
+std::string CacheHome()
+{
+    if (std::string cache = EnvAbsolute("XDG_CACHE_HOME"); !cache.empty())
+        return cache;
+    if (std::string home = HomeFolder(); !home.empty())
+        return home + "/.cache";
+    return {};
+}
+
+std::string HostName()
+{
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
+        return "localhost";
+    std::string host(name);
+    for (char& c : host)
+        if (c == '/')
+            c = '_';
+    return host;
 }
 
 } // namespace
 
-fs::path RuntimeFolder()
+std::optional<fs::path> RuntimeFolder()
 {
     // A session's runtime folder that is missing or not ours (a "su" shell keeps the variable of
-    // the other user) gives way to the per-user folder in /tmp.
-    fs::path folder;
-    if (std::string runtime = EnvAbsolute("XDG_RUNTIME_DIR"); UsableRuntimeDir(runtime))
-        folder = fs::path(runtime) / "zentrik";
-    else
-        folder = fs::path("/tmp") / ("zentrik-" + std::to_string(::getuid()));
-    SecureFolder(folder);
+    // the other user) gives way to a folder in the user's cache. That one is per host, as a home
+    // may be shared between machines and the pids written here mean something on one only.
+    if (std::string runtime = EnvAbsolute("XDG_RUNTIME_DIR"); UsableRuntimeDir(runtime)) {
+        fs::path folder = fs::path(runtime) / "zentrik";
+        if (!SecureFolder(folder))
+            return std::nullopt;
+        return folder;
+    }
+    const std::string cache = CacheHome();
+    if (cache.empty()) {
+        qCWarning(log::session,
+                  "no runtime folder: XDG_RUNTIME_DIR is not this user's folder and there is no "
+                  "home folder");
+        return std::nullopt;
+    }
+    std::error_code ec;
+    if (!fs::is_directory(cache, ec) && !fs::create_directories(cache, ec)) {
+        Refuse(cache, "it cannot be created: " + ec.message());
+        return std::nullopt;
+    }
+    const fs::path zentrik = fs::path(cache) / "zentrik";
+    const fs::path folder = zentrik / ("runtime-" + HostName());
+    if (!SecureFolder(zentrik) || !SecureFolder(folder))
+        return std::nullopt;
+    return folder;
+}
+
+std::optional<fs::path> RuntimeSubfolder(std::string_view name)
+{
+    std::optional<fs::path> parent = RuntimeFolder();
+    if (!parent)
+        return std::nullopt;
+    const fs::path folder = *parent / name;
+    if (SecureFolder(folder))
+        return folder;
+    // Whatever stands in its place was left by someone else while the runtime folder was open to
+    // others (it is ours and closed now): it goes aside, and a folder of our own is made.
+    if (std::error_code ec = posix::SetAside(folder)) {
+        Refuse(folder, "what is in its place cannot be moved aside: " + ec.message());
+        return std::nullopt;
+    }
+    qCWarning(log::session, "set aside %s, which was not this user's private folder",
+              folder.c_str());
+    if (!SecureFolder(folder))
+        return std::nullopt;
     return folder;
 }
 

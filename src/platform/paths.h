@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,10 @@ std::filesystem::path ProgramFolder();
 // "Dialdeck.exe" -> <program folder>/Dialdeck; a name without ".exe" is taken as it is.
 // Backslashes in `name` ("\Uninstall\unins000.exe") become the native separator.
 std::filesystem::path ProgramFile(std::string_view name);
+
+// True for "X.exe" in any case (not for ".exe" alone): the Windows form of a program's name,
+// which stands for "X" here.
+bool HasExeSuffix(std::string_view name);
 
 // Turns a path written with "\" into one with the native separator, relative to `base`
 // when it starts with a separator ("\Clk\Clock1.ksn").
@@ -33,8 +38,14 @@ std::filesystem::path SettingsFile();
 bool ForceDirectories(const std::filesystem::path& folder);
 
 // $XDG_RUNTIME_DIR/zentrik (when that folder exists and is this user's), else
-// /tmp/zentrik-<uid>; created with mode 0700, checked to be a real folder (not a link) owned by
-// this user, and closed to others if it was open. Throws std::runtime_error when it is unsafe.
-std::filesystem::path RuntimeFolder();
+// <cache home>/zentrik/runtime-<host> ($XDG_CACHE_HOME or ~/.cache: a place no other user can take
+// first); created with mode 0700, checked to be a real folder (not a link) owned by this user,
+// and closed to others if it was open. Nothing when it cannot be used; the log says which folder
+// and why.
+std::optional<std::filesystem::path> RuntimeFolder();
+
+// <runtime folder>/<name>, held to the same rules. Whatever else stands in its place (left by
+// another user while the runtime folder was open to others) is set aside for a folder of our own.
+std::optional<std::filesystem::path> RuntimeSubfolder(std::string_view name);
 
 } // namespace zentrik::platform

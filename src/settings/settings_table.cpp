@@ -1,5 +1,7 @@
 #include "settings/settings.h"
 
+#include "platform/text.h"
+
 #include <string>
 
 namespace zentrik::settings {
@@ -9,16 +11,7 @@ namespace K = Keys;
 using namespace Access;
 
 // Names in the file compare without regard to case, as the profile functions compare them.
-bool SameName(std::string_view a, std::string_view b)
-{
-    auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i]))
-            return false;
-    return true;
-}
+using platform::EqualsNoCase;
 
 constexpr std::array<AlarmSlotKeys, 4> kSlots{{
     {"Vddd", 1, K::Vars::CheckVddd, K::Vars::TimeVddd, K::Vars::DateVaaa, K::Vars::VVddd,
@@ -223,7 +216,7 @@ std::span<const KeySpec> AllKeys()
 const KeySpec* FindKey(KeyRef key)
 {
     for (const KeySpec& spec : kAllKeys)
-        if (SameName(spec.key.section, key.section) && SameName(spec.key.name, key.name))
+        if (EqualsNoCase(spec.key.section, key.section) && EqualsNoCase(spec.key.name, key.name))
             return &spec;
     return nullptr;
 }

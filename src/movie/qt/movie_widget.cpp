@@ -2,12 +2,21 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
 namespace zentrik::movie {
+namespace {
 
-// The player calls back from any thread; the widget may be gone by then.
+// A movie that is late for its next frame still leaves the event loop room to breathe.
+constexpr int kMinFrameIntervalMs = 15;
+
+} // namespace
+
+// The player calls back from any thread; the widget may be gone by then. The destructor clears
+// `target` under `mu`, so a call either finishes with a live widget or finds none.
 struct MovieWidget::Relay {
     std::mutex mu;
     MovieWidget* target = nullptr;
@@ -21,9 +30,15 @@ MovieWidget::MovieWidget(QWidget* parent)
     relay_->target = this;
     player_->SetChangeNotifier([relay = relay_] {
         std::lock_guard lock(relay->mu);
-        if (relay->target)
-            QMetaObject::invokeMethod(relay->target, &MovieWidget::onPlayerChanged,
-                                      Qt::QueuedConnection);
+        MovieWidget* w = relay->target;
+        if (w == nullptr)
+            return;
+        // With redraw off the next refresh shows the changes: only a command needs the GUI
+        // thread now.
+        if (!w->redraw_.load(std::memory_order_relaxed) && !w->player_->HasPendingCommands())
+            return;
+        if (!w->changePosted_.exchange(true))
+            QMetaObject::invokeMethod(w, &MovieWidget::onPlayerChanged, Qt::QueuedConnection);
     });
     animation_.setSingleShot(true);
     connect(&animation_, &QTimer::timeout, this, [this] {
@@ -41,6 +56,12 @@ MovieWidget::~MovieWidget()
     player_->SetChangeNotifier(nullptr);
 }
 
+QSize MovieWidget::PixelSize(QSize logical, qreal devicePixelRatio)
+{
+    return {static_cast<int>(std::lround(logical.width() * devicePixelRatio)),
+            static_cast<int>(std::lround(logical.height() * devicePixelRatio))};
+}
+
 void MovieWidget::setRedrawEnabled(bool enabled)
 {
     redraw_ = enabled;
@@ -48,6 +69,11 @@ void MovieWidget::setRedrawEnabled(bool enabled)
         scheduleAnimation();
     else
         animation_.stop();
+}
+
+void MovieWidget::setFrameHook(std::function<void(QImage&)> hook)
+{
+    frameHook_ = std::move(hook);
 }
 
 void MovieWidget::refresh()
@@ -63,6 +89,7 @@ QImage MovieWidget::lastFrame() const
 
 void MovieWidget::onPlayerChanged()
 {
+    changePosted_ = false;
     dispatchCommands();
     if (redraw_ && player_->NeedsRender())
         update();
@@ -78,22 +105,26 @@ void MovieWidget::dispatchCommands()
 bool MovieWidget::renderNow()
 {
     const qreal dpr = devicePixelRatioF();
-    const int w = static_cast<int>(std::lround(width() * dpr));
-    const int h = static_cast<int>(std::lround(height() * dpr));
-    if (!player_->Render(frame_, w, h, dpr))
+    const QSize pixels = PixelSize(size(), dpr);
+    if (!player_->Render(frame_, pixels.width(), pixels.height(), dpr))
         return false;
+    // The frame's buffer is kept from render to render; the image only points at it.
     image_ = QImage(frame_.pixels.data(), frame_.width, frame_.height, frame_.stride,
                     QImage::Format_ARGB32_Premultiplied);
     image_.setDevicePixelRatio(dpr);
+    if (frameHook_ && !image_.isNull())
+        frameHook_(image_);
     emit frameRendered();
     return true;
 }
 
 void MovieWidget::scheduleAnimation()
 {
-    int delay = player_->NextFrameDelayMs();
-    if (delay >= 0 && redraw_ && !animation_.isActive())
-        animation_.start(delay);
+    if (!redraw_ || animation_.isActive())
+        return;
+    const int delay = player_->NextFrameDelayMs();
+    if (delay >= 0)
+        animation_.start(std::max(delay, kMinFrameIntervalMs));
 }
 
 void MovieWidget::paintEvent(QPaintEvent*)

@@ -1,14 +1,21 @@
 // Shows a movie player in a widget: paints its frames at the screen's pixel density, turns
 // clicks and pointer moves into the movie's commands and hover state, and delivers the
 // movie's commands on the GUI thread.
+//
+// The player's setters may come from any thread; while redraw is on, the widget repaints after
+// them (one queued wake-up however many changes arrive meanwhile). While redraw is off only a
+// movie's command wakes the GUI thread; the picture changes at the next refresh().
 #pragma once
+
+#include "movie/player.h"
 
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
-#include <memory>
 
-#include "movie/player.h"
+#include <atomic>
+#include <functional>
+#include <memory>
 
 namespace zentrik::movie {
 
@@ -16,6 +23,9 @@ class MovieWidget : public QWidget {
     Q_OBJECT
 public:
     explicit MovieWidget(QWidget* parent = nullptr);
+    // Detaches from the player first: a change reported by another thread meanwhile no longer
+    // reaches the widget. Whoever drives the player from another thread must have stopped by
+    // the time the widget (and its player) goes.
     ~MovieWidget() override;
 
     // Safe to use from any thread (see Player).
@@ -24,14 +34,23 @@ public:
     // Off: changes to the movie no longer repaint the widget (it keeps showing the last
     // frame) until refresh() or until redraw is turned on again and something changes.
     void setRedrawEnabled(bool enabled);
-    bool redrawEnabled() const { return redraw_; }
+    bool redrawEnabled() const { return redraw_.load(std::memory_order_relaxed); }
 
     // Renders and repaints at once, whether redraw is on or not.
     void refresh();
 
-    // A copy of the last rendered frame (premultiplied ARGB32, device pixels); transparent
-    // where the movie draws nothing.
+    // Runs on the GUI thread on every newly rendered frame, before it is shown and before
+    // frameRendered; may change the pixels in place (premultiplied ARGB32, device pixels).
+    void setFrameHook(std::function<void(QImage&)> hook);
+
+    // The frame on screen (after the hook), valid until the next render; null before the first.
+    const QImage& currentFrame() const { return image_; }
+    // A copy of the frame on screen; transparent where the movie draws nothing.
     QImage lastFrame() const;
+
+    // Device pixels for a widget of `logical` size at `devicePixelRatio`: rounded to the
+    // nearest, as Qt sizes a window's backing store, so a frame maps 1:1 onto it.
+    static QSize PixelSize(QSize logical, qreal devicePixelRatio);
 
 signals:
     void fsCommand(const QString& command, const QString& args);
@@ -54,9 +73,13 @@ private:
 
     std::unique_ptr<Player> player_;
     std::shared_ptr<Relay> relay_;
+    std::function<void(QImage&)> frameHook_;
     Frame frame_;
-    QImage image_;
-    bool redraw_ = true;
+    QImage image_; // shows frame_'s pixels without a copy
+    // Read by the player's notifier on whichever thread changed the movie.
+    std::atomic<bool> redraw_{true};
+    // A wake-up is queued to the GUI thread and has not run yet.
+    std::atomic<bool> changePosted_{false};
     QTimer animation_;
 };
 

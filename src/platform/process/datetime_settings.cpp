@@ -1,5 +1,6 @@
 #include "platform/process/process.h"
 #include "platform/process/spawn_p.h"
+#include "platform/text.h"
 
 #include <cstdlib>
 #include <string>
@@ -32,15 +33,8 @@ bool Contains(const std::string& desktops, const char* name)
         std::size_t end = desktops.find(':', start);
         if (end == std::string::npos)
             end = desktops.size();
-        std::string one = desktops.substr(start, end - start);
-        std::string want(name);
-        if (one.size() == want.size()) {
-            bool same = true;
-            for (std::size_t i = 0; i < one.size(); ++i)
-                same = same && (one[i] | 0x20) == (want[i] | 0x20);
-            if (same)
-                return true;
-        }
+        if (EqualsNoCase(std::string_view(desktops).substr(start, end - start), name))
+            return true;
         start = end + 1;
     }
     return false;

@@ -2,6 +2,7 @@
 
 #include "platform/paths.h"
 #include "platform/process/spawn_p.h"
+#include "platform/text.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -32,16 +33,6 @@ int FailureCode(int error)
     case EAGAIN: return ErrorOutOfMemory;
     default: return ErrorBadFormat;
     }
-}
-
-bool SameTextNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if ((a[i] | 0x20) != (b[i] | 0x20))
-            return false;
-    return true;
 }
 
 // "http://...", "mailto:...", "file:///..." but not a drive letter ("C:\...").
@@ -103,7 +94,7 @@ int WinExec(std::string_view commandLine, int /*showCommand*/)
 int ShellExecute(std::string_view verb, std::string_view file, std::string_view parameters,
                  const fs::path& workingFolder, int /*showCommand*/)
 {
-    if (!verb.empty() && !SameTextNoCase(verb, "open"))
+    if (!verb.empty() && !EqualsNoCase(verb, "open"))
         return NoAssociation;
     if (file.empty())
         return ERROR_FILE_NOT_FOUND_RESULT;

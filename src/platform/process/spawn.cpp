@@ -1,6 +1,7 @@
 #include "platform/process/spawn_p.h"
 
 #include "platform/paths.h"
+#include "platform/posix/posix.h"
 
 #include <cerrno>
 #include <csignal>
@@ -18,15 +19,6 @@ namespace fs = std::filesystem;
 
 namespace zentrik::platform::detail {
 namespace {
-
-bool EndsWithExe(const std::string& name)
-{
-    if (name.size() < 5)
-        return false;
-    std::string tail = name.substr(name.size() - 4);
-    return tail[0] == '.' && (tail[1] | 0x20) == 'e' && (tail[2] | 0x20) == 'x'
-           && (tail[3] | 0x20) == 'e';
-}
 
 // 0 when `file` is an executable regular file, else the reason.
 int CheckExecutable(const fs::path& file)
@@ -65,7 +57,7 @@ Resolved ResolveProgram(const std::string& name, const fs::path& base, bool sear
 {
     if (name.empty())
         return {{}, ENOENT};
-    const bool mapExe = EndsWithExe(name);
+    const bool mapExe = HasExeSuffix(name);
     if (name.find('/') != std::string::npos) {
         fs::path p(name);
         if (p.is_relative())
@@ -89,7 +81,7 @@ Resolved ResolveProgram(const std::string& name, const fs::path& base, bool sear
 Resolved FindOnPath(const std::string& name)
 {
     Resolved best{{}, ENOENT};
-    const bool mapExe = EndsWithExe(name);
+    const bool mapExe = HasExeSuffix(name);
     const char* path = std::getenv("PATH");
     std::string dirs = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
     std::size_t start = 0;
@@ -120,7 +112,7 @@ fs::path ExistingFile(const std::string& name, const fs::path& base)
     std::error_code ec;
     if (fs::exists(p, ec))
         return p;
-    if (EndsWithExe(name)) {
+    if (HasExeSuffix(name)) {
         std::string s = p.string();
         fs::path bare = s.substr(0, s.size() - 4);
         if (fs::exists(bare, ec))
@@ -180,7 +172,7 @@ int Spawn(const fs::path& program, const std::vector<std::string>& args, const f
     try {
         std::thread([pid] {
             int status = 0;
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+            (void)posix::RetryOnInterrupt([&] { return ::waitpid(pid, &status, 0); });
         }).detach();
     } catch (const std::system_error&) {
         // No thread to spare. Waiting here could block the caller for as long as the program

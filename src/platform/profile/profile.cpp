@@ -1,5 +1,7 @@
 #include "platform/profile/profile.h"
 
+#include "platform/log.h"
+#include "platform/posix/posix.h"
 #include "platform/profile/profile_format_p.h"
 
 #include <cerrno>
@@ -22,70 +24,11 @@ namespace zentrik::platform {
 
 using profile_detail::Profile;
 
-ProfileWriteError::ProfileWriteError(const fs::path& file)
-    : std::runtime_error("Unable to write to " + file.string()), file_(file)
+ProfileWriteError::ProfileWriteError(const fs::path& file, std::error_code reason)
+    : std::runtime_error("Unable to write to " + file.string()), file_(file), code_(reason)
 {}
 
 namespace {
-
-// ---- small POSIX helpers -------------------------------------------------------------------
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) noexcept : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { reset(); }
-    int get() const noexcept { return fd_; }
-    bool valid() const noexcept { return fd_ >= 0; }
-    void reset() noexcept
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-    // Closes and reports whether the close itself succeeded (it can report a failed write-back).
-    bool close() noexcept
-    {
-        int fd = fd_;
-        fd_ = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
-bool ReadAll(int fd, std::string& out)
-{
-    out.clear();
-    char buffer[16384];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0)
-            return true;
-        out.append(buffer, static_cast<std::size_t>(n));
-    }
-}
-
-bool WriteAll(int fd, std::string_view data)
-{
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
 
 // ---- parsed-file cache ---------------------------------------------------------------------
 //
@@ -115,6 +58,10 @@ struct FileStamp {
 };
 
 constexpr std::int64_t kSettledNanoseconds = 200'000'000;
+
+// A settings file is a few kilobytes; one far larger is refused rather than parsed and rewritten
+// at every key. Read without blocking (a FIFO in its place never holds the program).
+constexpr posix::FileRules kReadRules{.maxBytes = kMaxProfileFile};
 
 bool IsSettled(const struct stat& st)
 {
@@ -150,6 +97,25 @@ public:
         std::lock_guard lock(mutex_);
         entries_.erase(path);
     }
+    // Says once (per file and reason) why a settings file that is there cannot be read; the
+    // reader then gets its defaults, which the user would otherwise take for lost settings.
+    void Unreadable(const std::string& path, std::error_code ec)
+    {
+        std::lock_guard lock(mutex_);
+        entries_.erase(path);
+        if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory) {
+            warned_.erase(path);
+            return;
+        }
+        auto [it, fresh] = warned_.try_emplace(path, ec);
+        if (!fresh && it->second == ec)
+            return;
+        it->second = ec;
+        if (warned_.size() > kMaxEntries)
+            warned_.clear();
+        qCWarning(log::profile, "cannot read %s (%s); using the defaults", path.c_str(),
+                  ec.message().c_str());
+    }
 
 private:
     static constexpr std::size_t kMaxEntries = 16;
@@ -159,6 +125,7 @@ private:
     };
     std::mutex mutex_;
     std::map<std::string, Entry> entries_;
+    std::map<std::string, std::error_code> warned_;
 };
 
 ProfileCache& Cache()
@@ -172,18 +139,17 @@ std::shared_ptr<const Profile> LoadForReading(const fs::path& file)
 {
     const std::string path = file.string();
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return nullptr;
-    if (auto cached = Cache().Get(path, FileStamp::Of(st)))
-        return cached;
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        if (auto cached = Cache().Get(path, FileStamp::Of(st)))
+            return cached;
 
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    std::error_code ec;
+    std::optional<std::string> bytes = posix::ReadRegularFile(file, kReadRules, ec, &st);
+    if (!bytes) {
+        Cache().Unreadable(path, ec);
         return nullptr;
-    std::string bytes;
-    if (!ReadAll(fd.get(), bytes))
-        return nullptr;
-    auto profile = std::make_shared<const Profile>(std::move(bytes));
+    }
+    auto profile = std::make_shared<const Profile>(std::move(*bytes));
     // The stamp comes from before the read: a change during the read makes it stale at once.
     if (IsSettled(st))
         Cache().Put(path, FileStamp::Of(st), profile);
@@ -211,103 +177,118 @@ std::string DefaultValue(std::string_view defaultValue)
 
 // ---- the write ------------------------------------------------------------------------------
 
-// The settings file itself when `file` is a symbolic link, so a write replaces the target and
-// keeps the link.
-fs::path WriteTarget(const fs::path& file)
-{
-    struct stat st {};
-    if (::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = ::realpath(file.c_str(), nullptr)) {
-            fs::path target(real);
-            ::free(real);
-            return target;
-        }
-    }
-    return file;
-}
-
 void FsyncFolder(const fs::path& folder)
 {
-    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.valid())
-        ::fsync(dir.get());
+    std::error_code ec;
+    posix::UniqueFd dir = posix::Open(folder, O_RDONLY | O_DIRECTORY, 0, ec);
+    if (dir)
+        (void)posix::Fsync(dir.get());
 }
 
+// The write lock of a settings file. The lock lives in a file of its own beside the settings file
+// (".<name>.lock"), because the settings file is replaced by rename at every write: a lock on it
+// would be taken on an inode that is about to go. The lock file is opened for reading only
+// (flock needs no more) and made readable by everyone whatever the umask, so a lock file that
+// another user made (the panel once run with sudo) does not lock this user out. When it cannot be
+// opened all the same (made by an older version under umask 077), the folder itself is locked.
+// Writers that hold the lock file also hold the folder shared, so the two kinds exclude each
+// other. No writer waits for ever: a lock held too long makes the write fail.
+class WriteLock {
+public:
+    std::error_code Acquire(const fs::path& folder, const std::string& name)
+    {
+        std::error_code ec;
+        posix::UniqueFd file = OpenLockFile(folder / ("." + name + ".lock"));
+        posix::UniqueFd dir = posix::Open(folder, O_RDONLY | O_DIRECTORY, 0, ec);
+        if (!dir)
+            return ec;
+        if (file) {
+            file_ = posix::FileLock::Acquire(std::move(file), LOCK_EX, kLockPatience, ec);
+            if (ec)
+                return ec;
+        }
+        folder_ = posix::FileLock::Acquire(std::move(dir), file_.held() ? LOCK_SH : LOCK_EX,
+                                           kLockPatience, ec);
+        return ec;
+    }
+
+private:
+    static constexpr std::chrono::milliseconds kLockPatience{3000};
+
+    static posix::UniqueFd OpenLockFile(const fs::path& path)
+    {
+        std::error_code ec;
+        posix::UniqueFd made =
+            posix::Open(path, O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644, ec);
+        if (made) {
+            (void)posix::Fchmod(made.get(), 0644);
+            return made;
+        }
+        if (ec != std::errc::file_exists)
+            return {};
+        // Whatever is there must be a plain file: a FIFO or a link planted in its place is not
+        // opened for waiting on.
+        posix::FileRules rules;
+        rules.followLinks = false;
+        return std::move(posix::OpenRegularFile(path, rules, ec).fd);
+    }
+
+    posix::FileLock file_;
+    posix::FileLock folder_;
+};
+
 // One key written under the lock, through a temporary file that replaces the old one only when
-// it is complete and on disk. Returns false on any failure, leaving the old file as it was.
-bool WriteKey(std::string_view section, std::string_view key, std::string_view value,
-              const fs::path& file)
+// it is complete. Returns why it failed, leaving the old file as it was.
+std::error_code WriteKey(std::string_view section, std::string_view key, std::string_view value,
+                         const fs::path& file)
 {
-    const fs::path target = WriteTarget(file);
+    std::error_code ec;
+    // Through a symbolic link, also one whose target does not exist yet: the link stays.
+    const fs::path target = posix::ResolveLinks(file, ec);
+    if (ec)
+        return ec;
     fs::path folder = target.parent_path();
     if (folder.empty())
         folder = ".";
     const std::string name = target.filename().string();
     if (name.empty())
-        return false;
+        return std::make_error_code(std::errc::is_a_directory);
 
-    // The lock lives in its own file: the settings file is replaced by rename at every write,
-    // so a lock on the settings file itself would be taken on an inode that is about to go.
-    // Opened for reading only (flock needs no more), so a lock file that another user made
-    // (the panel once run with sudo) does not lock this user out of the settings.
-    const fs::path lockPath = folder / ("." + name + ".lock");
-    Fd lock(::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
-    if (!lock.valid())
-        return false;
-    while (::flock(lock.get(), LOCK_EX) != 0)
-        if (errno != EINTR)
-            return false;
+    WriteLock lock;
+    if ((ec = lock.Acquire(folder, name)))
+        return ec;
 
-    std::string before;
     struct stat st {};
-    bool exists = false;
-    {
-        Fd in(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
-        if (in.valid()) {
-            if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode) || !ReadAll(in.get(), before))
-                return false;
-            exists = true;
-            // Replacing by rename would get round a read-only file; the Windows write fails.
-            if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-                return false;
-        } else if (errno != ENOENT) {
-            return false;
-        }
-    }
+    posix::FileRules rules = kReadRules;
+    rules.followLinks = false; // links were followed above; one swapped in since is refused
+    std::optional<std::string> before = posix::ReadRegularFile(target, rules, ec, &st);
+    const bool exists = before.has_value();
+    if (!exists && ec != std::errc::no_such_file_or_directory)
+        return ec;
+    // Replacing by rename would get round a read-only file; Windows refuses one to every user,
+    // so a file whose mode has no write bit is refused to root too.
+    if (exists
+        && ((st.st_mode & 0222) == 0
+            || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0))
+        return std::make_error_code(std::errc::permission_denied);
 
-    Profile profile(std::move(before));
+    Profile profile(before.value_or(std::string()));
     std::string after = profile.WithValue(section, key, value);
     if (exists && after == profile.bytes())
-        return true; // the file already says exactly this
+        return {}; // the file already says exactly this
+    if (after.size() > kReadRules.maxBytes)
+        return posix::Refusal::TooLarge;
 
-    // Only the lock holder uses this name, so a leftover from a killed writer is simply replaced.
-    const fs::path tempPath = folder / ("." + name + ".tmp");
-    if (::unlink(tempPath.c_str()) != 0 && errno != ENOENT)
-        return false;
-    const mode_t mode = exists ? (st.st_mode & 07777) : 0666;
-    Fd out(::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
-    if (!out.valid())
-        return false;
-    bool ok = true;
-    if (exists) {
-        // open() applied the umask; the replacement keeps the old file's permissions and owner.
-        ok = ::fchmod(out.get(), st.st_mode & 07777) == 0;
-        if (ok && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()))
-            (void)::fchown(out.get(), st.st_uid, st.st_gid);
-    }
     // No fsync here: a rename is atomic against a killed writer, and the filesystems we run on
     // flush a file's data before a rename that replaces another file commits. Durability is
     // asked for once per store with FlushPrivateProfile, not paid for by every key.
-    ok = ok && WriteAll(out.get(), after);
-    ok = out.close() && ok;
-    ok = ok && ::rename(tempPath.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tempPath.c_str());
-        return false;
-    }
+    posix::ReplaceOptions options;
+    options.newFileMode = 0666;
+    if ((ec = posix::ReplaceFile(target, after, options)))
+        return ec;
     Cache().Forget(target.string());
     Cache().Forget(file.string());
-    return true;
+    return {};
 }
 
 } // namespace
@@ -322,11 +303,12 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 
 void FlushPrivateProfile(const fs::path& file)
 {
-    const fs::path target = WriteTarget(file);
-    Fd in(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!in.valid())
+    std::error_code ec;
+    const fs::path target = posix::ResolveLinks(file, ec);
+    posix::CheckedFile in = posix::OpenRegularFile(target, kReadRules, ec);
+    if (!in.fd)
         return;
-    ::fsync(in.get());
+    (void)posix::Fsync(in.fd.get());
     fs::path folder = target.parent_path();
     FsyncFolder(folder.empty() ? fs::path(".") : folder);
 }
@@ -343,9 +325,9 @@ void WritePrivateProfileString(std::string_view section, std::string_view key,
         || profile_detail::TrimBlanks(cleanKey).empty() || cleanKey.find('=') != std::string::npos
         || profile_detail::TrimBlanks(cleanKey).front() == '['
         || profile_detail::TrimBlanks(cleanKey).front() == ';')
-        throw ProfileWriteError(file);
-    if (!WriteKey(cleanSection, cleanKey, cleanValue, file))
-        throw ProfileWriteError(file);
+        throw ProfileWriteError(file, std::make_error_code(std::errc::invalid_argument));
+    if (std::error_code ec = WriteKey(cleanSection, cleanKey, cleanValue, file))
+        throw ProfileWriteError(file, ec);
 }
 
 // ---- encodings ----------------------------------------------------------------------------

@@ -28,21 +28,31 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace zentrik::platform {
 
-// Raised when a key cannot be written; what() is "Unable to write to <path>".
+// Raised when a key cannot be written; what() is "Unable to write to <path>", the text the user
+// reads. code() says why: an errno value (ENOSPC for a full disk, EACCES for a read-only file,
+// EROFS, EFBIG ...), EINVAL for a name that cannot be written, or a posix::Refusal (the settings
+// path is no regular file, the file is larger than kMaxProfileFile, another process held the lock
+// too long).
 class ProfileWriteError : public std::runtime_error {
 public:
-    explicit ProfileWriteError(const std::filesystem::path& file);
+    explicit ProfileWriteError(const std::filesystem::path& file, std::error_code reason = {});
     const std::filesystem::path& file() const noexcept { return file_; }
+    const std::error_code& code() const noexcept { return code_; }
 
 private:
     std::filesystem::path file_;
+    std::error_code code_;
 };
 
 // Longest value a read returns: the Windows buffer of 2048 characters less its terminator.
 inline constexpr std::size_t kMaxProfileValue = 2047;
+// Largest settings file read or written: a larger one reads as missing (with a warning on the
+// log) and cannot be written.
+inline constexpr std::size_t kMaxProfileFile = 1 << 20;
 
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue,

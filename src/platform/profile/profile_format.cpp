@@ -1,16 +1,12 @@
 #include "platform/profile/profile_format_p.h"
 
 #include "platform/profile/profile.h"
+#include "platform/text.h"
 
 namespace zentrik::platform::profile_detail {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-char FoldAscii(char c) noexcept
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 struct Located {
     const Line* section = nullptr;
@@ -33,16 +29,6 @@ std::string_view TrimBlanks(std::string_view text) noexcept
     while (!text.empty() && IsProfileBlank(text.back()))
         text.remove_suffix(1);
     return text;
-}
-
-bool NamesEqual(std::string_view a, std::string_view b) noexcept
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
-            return false;
-    return true;
 }
 
 std::string SanitiseForLine(std::string_view text)
@@ -158,11 +144,11 @@ Located Locate(const Profile& profile, std::string_view section, std::string_vie
             // Only the first section of a name counts; a later duplicate is never reached.
             if (found.section != nullptr)
                 break;
-            if (NamesEqual(profile.name(line), section))
+            if (EqualsNoCase(profile.name(line), section))
                 found.section = &line;
         } else if (line.kind == LineKind::Key && found.section != nullptr) {
             found.lastKey = &line;
-            if (found.key == nullptr && NamesEqual(profile.name(line), key))
+            if (found.key == nullptr && EqualsNoCase(profile.name(line), key))
                 found.key = &line;
         }
     }

@@ -55,7 +55,6 @@ private:
 // Names and values compare and trim the way the Windows profile functions do.
 bool IsProfileBlank(char c) noexcept;
 std::string_view TrimBlanks(std::string_view text) noexcept;
-bool NamesEqual(std::string_view a, std::string_view b) noexcept;
 
 // A text as it may stand on one line: cut at a NUL (the Windows functions take C strings), and
 // every CR, LF and CRLF pair turned into one blank, so outside text can never start a new line.

@@ -1,12 +1,12 @@
 #include "platform/session/atoms.h"
 
+#include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/posix/posix.h"
 #include "platform/session/atoms_table_p.h"
 
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstdlib>
+#include <chrono>
 #include <fcntl.h>
 #include <optional>
 #include <string>
@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 namespace zentrik::platform {
 namespace {
 
-constexpr std::size_t MaxNameLength = 255;
+constexpr std::size_t kMaxNameLength = 255;
 
 // "#123" names an integer atom: the number itself, never stored in the table.
 std::optional<Atom> IntegerAtom(std::string_view name)
@@ -38,160 +38,115 @@ std::optional<Atom> IntegerAtom(std::string_view name)
 
 bool ValidName(std::string_view name)
 {
-    return !name.empty() && name.size() <= MaxNameLength
+    return !name.empty() && name.size() <= kMaxNameLength
            && name.find('\0') == std::string_view::npos;
 }
 
+// A lock or table that another user left in the folder (while it was open to others) is not
+// ours to trust: it is set aside and replaced by one of our own.
+constexpr posix::FileRules kOwnFile{
+    .maxBytes = 16u << 20, .followLinks = false, .ownedBySelf = true};
+
+// How long a start waits for another process's change of the table: a change takes
+// milliseconds, so a lock held this long is held by something that will not let go.
+constexpr std::chrono::seconds kLockPatience{5};
+
 // Holds the table's lock for one read-modify-write. The lock lives on a file of its own because
 // the table file itself is replaced by rename on every change.
-class TableLock {
-public:
-    explicit TableLock(const fs::path& folder)
-    {
-        fd_ = ::open((folder / "atoms.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
-                     0600);
-        if (fd_ < 0)
-            return;
-        while (::flock(fd_, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                ::close(fd_);
-                fd_ = -1;
-                return;
-            }
+posix::FileLock LockTable(const fs::path& folder)
+{
+    const fs::path path = folder / "atoms.lock";
+    std::error_code ec;
+    posix::CheckedFile file;
+    for (int attempt = 0; attempt < 2 && !file.fd; ++attempt) {
+        posix::FileRules rules = kOwnFile;
+        rules.extraFlags = O_RDWR | O_CREAT;
+        file = posix::OpenRegularFile(path, rules, ec);
+        if (!file.fd && ec != std::errc::no_such_file_or_directory) {
+            qCWarning(log::session, "setting aside %s (%s)", path.c_str(), ec.message().c_str());
+            posix::SetAside(path);
         }
     }
-    ~TableLock()
-    {
-        if (fd_ >= 0)
-            ::close(fd_); // closing drops the flock
-    }
-    TableLock(const TableLock&) = delete;
-    TableLock& operator=(const TableLock&) = delete;
-    bool held() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
-};
-
-std::string ReadWhole(const fs::path& file, bool& missing)
-{
-    missing = false;
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
-        missing = true;
+    if (!file.fd) {
+        qCWarning(log::session, "cannot open the atom table's lock %s: %s", path.c_str(),
+                  ec.message().c_str());
         return {};
     }
-    std::string text;
-    char buffer[8192];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        text.append(buffer, static_cast<std::size_t>(n));
-        // A sane table is at most 16384 entries of some 270 bytes.
-        if (text.size() > (16u << 20))
-            break;
-    }
-    ::close(fd);
-    return text;
+    posix::FileLock lock = posix::FileLock::Acquire(std::move(file.fd), LOCK_EX, kLockPatience, ec);
+    if (ec)
+        qCWarning(log::session, "cannot lock the atom table (%s): %s", path.c_str(),
+                  ec == posix::Refusal::LockTimedOut ? "another process has held it for 5 seconds"
+                                                     : ec.message().c_str());
+    return lock;
 }
 
-bool WriteAtomically(const fs::path& folder, const std::string& text)
+// The table's text; empty for a missing table and for one we cannot trust (which is then
+// replaced by a good one).
+std::string ReadTable(const fs::path& file, bool& missing)
 {
-    std::string temp = (folder / "atoms.XXXXXX").string();
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0 || ::rename(temp.c_str(), (folder / "atoms").c_str()) != 0) {
-        ::unlink(temp.c_str());
+    std::error_code ec;
+    std::optional<std::string> text = posix::ReadRegularFile(file, kOwnFile, ec);
+    missing = !text && ec == std::errc::no_such_file_or_directory;
+    if (!text && !missing)
+        qCWarning(log::session, "ignoring the atom table %s (%s)", file.c_str(),
+                  ec.message().c_str());
+    return text.value_or(std::string());
+}
+
+bool WriteTable(const fs::path& folder, const std::string& text)
+{
+    posix::ReplaceOptions options;
+    options.tempPath = folder / "atoms.tmp";
+    if (std::error_code ec = posix::ReplaceFile(folder / "atoms", text, options)) {
+        qCWarning(log::session, "cannot store the atom table in %s: %s", folder.c_str(),
+                  ec.message().c_str());
         return false;
     }
     return true;
 }
 
-// Runs `change` on the session's table under its lock and stores the table when `change`
-// reports that it changed it. A table that cannot be parsed is taken as empty and is replaced
-// by a good one at once, so one torn or foreign file never blocks the programs for a session.
-// The start time of a live process (field 22 of /proc/<pid>/stat); nothing for a process that
-// is gone or has ended and waits to be reaped.
-std::optional<unsigned long long> StartTimeOf(long pid)
-{
-    std::string path = "/proc/" + std::to_string(pid) + "/stat";
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    char buffer[1024];
-    ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
-    ::close(fd);
-    if (n <= 0)
-        return std::nullopt;
-    std::string_view stat(buffer, static_cast<std::size_t>(n));
-    std::size_t close = stat.rfind(')'); // the name in parentheses may hold anything
-    if (close == std::string_view::npos || close + 2 >= stat.size())
-        return std::nullopt;
-    stat.remove_prefix(close + 2);
-    if (stat.front() == 'Z' || stat.front() == 'X')
-        return std::nullopt;
-    // Fields after the name: state is field 3, start time field 22.
-    for (int field = 3; field < 22; ++field) {
-        std::size_t space = stat.find(' ');
-        if (space == std::string_view::npos)
-            return std::nullopt;
-        stat.remove_prefix(space + 1);
-    }
-    unsigned long long start = 0;
-    auto [end, ec] = std::from_chars(stat.data(), stat.data() + stat.size(), start);
-    if (ec != std::errc())
-        return std::nullopt;
-    return start;
-}
-
 std::optional<AtomOwner> Self()
 {
-    long pid = ::getpid();
-    auto start = StartTimeOf(pid);
+    const pid_t pid = ::getpid();
+    const auto start = posix::ProcessStartTime(pid);
     if (!start)
         return std::nullopt;
     return AtomOwner{pid, *start};
 }
 
+// A marker's holder still runs: the same process (pid and start time), and as this user. A
+// process of another user cannot be one of ours, whatever an entry says.
 bool Alive(const AtomOwner& owner)
 {
-    auto start = StartTimeOf(owner.pid);
-    return start && *start == owner.start;
+    return posix::ProcessStartTime(static_cast<pid_t>(owner.pid)) == owner.start
+           && posix::ProcessUser(static_cast<pid_t>(owner.pid)) == ::geteuid();
 }
 
+void ReportFull()
+{
+    qCWarning(log::session, "the session's atom table is full: all %u names are taken",
+              unsigned{LastStringAtom} - unsigned{FirstStringAtom} + 1);
+}
+
+// Runs `change` on the session's table under its lock and stores the table when `change`
+// reports that it changed it. A table that cannot be parsed (or trusted) is taken as empty and
+// is replaced by a good one at once, so one torn or foreign file never blocks the programs for a
+// session.
 template <typename Change>
 auto WithTable(Change&& change)
     -> decltype(change(std::declval<AtomTable&>(), std::declval<bool&>()))
 {
     using Result = decltype(change(std::declval<AtomTable&>(), std::declval<bool&>()));
-    fs::path folder;
-    try {
-        folder = RuntimeFolder();
-    } catch (const std::exception&) {
-        return Result{};
-    }
-    TableLock lock(folder);
+    const std::optional<fs::path> runtime = RuntimeFolder();
+    if (!runtime)
+        return Result{}; // the reason is on the log
+    const fs::path& folder = *runtime;
+    const posix::FileLock lock = LockTable(folder);
     if (!lock.held())
         return Result{};
 
     bool missing = false;
-    std::string text = ReadWhole(folder / "atoms", missing);
+    std::string text = ReadTable(folder / "atoms", missing);
     AtomTable table;
     bool changed = false;
     if (!missing && !table.parse(text)) {
@@ -199,7 +154,7 @@ auto WithTable(Change&& change)
         changed = true;
     }
     Result result = change(table, changed);
-    if (changed && !WriteAtomically(folder, table.serialize()))
+    if (changed && !WriteTable(folder, table.serialize()))
         return Result{};
     return result;
 }
@@ -214,6 +169,8 @@ Atom GlobalAddAtom(std::string_view name)
         return 0;
     return WithTable([&](AtomTable& table, bool& changed) -> Atom {
         Atom atom = table.add(name);
+        if (atom == 0)
+            ReportFull();
         changed = changed || atom != 0;
         return atom;
     });
@@ -260,6 +217,8 @@ Atom GlobalAddAtomIfAbsent(std::string_view name)
             return 0;
         }
         Atom atom = table.add(name);
+        if (atom == 0)
+            ReportFull();
         if (atom != 0 && self)
             table.claim(atom, *self);
         changed = changed || atom != 0;

@@ -1,5 +1,7 @@
 #include "platform/session/atoms_table_p.h"
 
+#include "platform/text.h"
+
 #include <algorithm>
 #include <charconv>
 #include <set>
@@ -10,23 +12,11 @@ namespace {
 constexpr std::string_view Header = "zentrik-atoms 1\n";
 constexpr unsigned MaxReferences = 0xFFFFFFu;
 
-char Fold(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return Fold(x) == Fold(y);
-           });
-}
-
 std::string FoldedKey(std::string_view name)
 {
     std::string key(name);
     for (char& c : key)
-        c = Fold(c);
+        c = ToUpperAscii(c);
     return key;
 }
 
@@ -169,7 +159,7 @@ std::string AtomTable::serialize() const
     for (const Entry& e : entries_) {
         auto [end, ec] = std::to_chars(number, number + sizeof number, e.atom, 16);
         for (char* p = number; p != end; ++p)
-            *p = Fold(*p);
+            *p = ToUpperAscii(*p);
         text.append(number, end);
         text += ' ';
         text += std::to_string(e.references);
@@ -185,7 +175,7 @@ std::string AtomTable::serialize() const
 Atom AtomTable::find(std::string_view name) const
 {
     for (const Entry& e : entries_)
-        if (SameName(e.name, name))
+        if (EqualsNoCase(e.name, name))
             return e.atom;
     return 0;
 }
@@ -193,7 +183,7 @@ Atom AtomTable::find(std::string_view name) const
 Atom AtomTable::add(std::string_view name)
 {
     for (Entry& e : entries_) {
-        if (SameName(e.name, name)) {
+        if (EqualsNoCase(e.name, name)) {
             if (e.references < MaxReferences)
                 ++e.references;
             return e.atom;

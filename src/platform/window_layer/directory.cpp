@@ -1,16 +1,15 @@
 #include "platform/window_layer/directory_p.h"
 
 #include "platform/paths.h"
+#include "platform/posix/posix.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <clocale>
-#include <cstdio>
 #include <fcntl.h>
-#include <fstream>
 #include <locale.h>
-#include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +21,10 @@ namespace zentrik::platform::directory {
 namespace {
 
 constexpr std::string_view kFileHeader = "zentrik-window-directory 1";
+
+// A form of ten controls with captions of the longest text an edit takes fits many times over.
+constexpr posix::FileRules kEntryRules{
+    .maxBytes = 1 << 20, .followLinks = false, .ownedBySelf = true};
 
 std::string Escape(std::string_view text)
 {
@@ -125,7 +128,7 @@ locale_t Utf8Locale()
 char32_t Fold(char32_t cp)
 {
     if (cp < 0x80)
-        return cp >= 'A' && cp <= 'Z' ? cp + 32 : cp;
+        return static_cast<unsigned char>(ToLowerAscii(static_cast<char>(cp)));
     if (cp >= 0xDC00 && cp <= 0xDFFF)
         return cp;
     return static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), Utf8Locale()));
@@ -133,18 +136,9 @@ char32_t Fold(char32_t cp)
 
 } // namespace
 
-fs::path Folder()
+std::optional<fs::path> Folder()
 {
-    fs::path folder = RuntimeFolder() / "windows";
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        throw std::runtime_error("cannot create window directory " + folder.string());
-    struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-        throw std::runtime_error("window directory " + folder.string()
-                                 + " is not a folder owned by this user");
-    if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
-        throw std::runtime_error("window directory " + folder.string() + " is open to others");
-    return folder;
+    return RuntimeSubfolder("windows");
 }
 
 fs::path EntryPath(const fs::path& folder, pid_t pid, std::uint64_t start)
@@ -157,39 +151,9 @@ fs::path SocketPath(const fs::path& folder, pid_t pid, std::uint64_t start)
     return folder / (Stem(pid, start) + ".sock");
 }
 
-std::uint64_t ProcessStartTime(pid_t pid)
-{
-    if (pid <= 0)
-        return 0;
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    char buffer[1024];
-    ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
-    ::close(fd);
-    if (n <= 0)
-        return 0;
-    std::string_view stat(buffer, static_cast<std::size_t>(n));
-    // The command name may hold blanks and parentheses; the fields resume after the last ')'.
-    std::size_t close = stat.rfind(')');
-    if (close == std::string_view::npos || close + 2 >= stat.size())
-        return 0;
-    std::vector<std::string_view> fields = Split(stat.substr(close + 2), ' ');
-    // fields[0] is field 3 (state), so field 22 is fields[19].
-    if (fields.size() < 20 || fields[0].empty() || fields[0][0] == 'Z' || fields[0][0] == 'X')
-        return 0;
-    std::uint64_t start = 0;
-    std::string_view startField = fields[19];
-    if (!startField.empty() && startField.back() == '\n')
-        startField.remove_suffix(1);
-    return ToNumber(startField, start) ? start : 0;
-}
-
 bool OwnerAlive(pid_t pid, std::uint64_t start)
 {
-    return start != 0 && ProcessStartTime(pid) == start;
+    return start != 0 && posix::ProcessStartTime(pid) == start;
 }
 
 std::string Serialize(const Entry& entry)
@@ -233,26 +197,9 @@ std::optional<Entry> Parse(std::string_view text)
 bool Write(const fs::path& folder, const Entry& entry)
 {
     const fs::path target = EntryPath(folder, entry.pid, entry.start);
-    const fs::path temporary = target.string() + ".tmp";
-    const std::string text = Serialize(entry);
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return false;
-    std::size_t written = 0;
-    while (written < text.size()) {
-        ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        written += static_cast<std::size_t>(n);
-    }
-    const bool complete = ::close(fd) == 0 && written == text.size();
-    if (!complete || ::rename(temporary.c_str(), target.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    posix::ReplaceOptions options;
+    options.tempPath = target.string() + ".tmp";
+    return !posix::ReplaceFile(target, Serialize(entry), options);
 }
 
 void Remove(const fs::path& folder, pid_t pid, std::uint64_t start)
@@ -266,14 +213,11 @@ void Remove(const fs::path& folder, pid_t pid, std::uint64_t start)
 std::vector<Entry> LiveEntries()
 {
     std::vector<Entry> entries;
-    fs::path folder;
-    try {
-        folder = Folder();
-    } catch (const std::exception&) {
+    const std::optional<fs::path> folder = Folder();
+    if (!folder)
         return entries;
-    }
     std::error_code ec;
-    for (const fs::directory_entry& file : fs::directory_iterator(folder, ec)) {
+    for (const fs::directory_entry& file : fs::directory_iterator(*folder, ec)) {
         const std::string name = file.path().filename().string();
         const std::size_t dash = name.find('-');
         const std::size_t dot = name.find('.');
@@ -292,10 +236,14 @@ std::vector<Entry> LiveEntries()
         }
         if (suffix != ".win")
             continue;
-        std::ifstream in(file.path(), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        std::optional<Entry> entry = Parse(text.str());
+        // Only our own regular files, read without blocking and within a bound: anything else
+        // in the folder was put there by someone we do not trust.
+        std::error_code error;
+        const std::optional<std::string> text =
+            posix::ReadRegularFile(file.path(), kEntryRules, error);
+        if (!text)
+            continue;
+        std::optional<Entry> entry = Parse(*text);
         if (entry && entry->pid == pid && entry->start == start)
             entries.push_back(std::move(*entry));
     }

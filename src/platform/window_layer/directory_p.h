@@ -27,16 +27,16 @@ struct Entry {
     std::vector<Window> windows; // a top-level window is followed by its children in tab order
 };
 
-// <runtime folder>/windows, created with mode 0700. Throws std::runtime_error when unsafe.
-std::filesystem::path Folder();
+// <runtime folder>/windows, created with mode 0700; nothing when it cannot be used (the log says
+// why).
+std::optional<std::filesystem::path> Folder();
 std::filesystem::path EntryPath(const std::filesystem::path& folder, pid_t pid,
                                 std::uint64_t start);
 std::filesystem::path SocketPath(const std::filesystem::path& folder, pid_t pid,
                                  std::uint64_t start);
 
-// Field 22 of /proc/<pid>/stat (clock ticks since boot); 0 when there is no such process or it
-// has already ended and waits only to be reaped.
-std::uint64_t ProcessStartTime(pid_t pid);
+// True while the process with this pid is the one that started at `start` (see
+// posix::ProcessStartTime).
 bool OwnerAlive(pid_t pid, std::uint64_t start);
 
 std::string Serialize(const Entry& entry);

@@ -1,5 +1,6 @@
 #include "platform/window_layer/transport_p.h"
 
+#include "platform/posix/posix.h"
 #include "platform/window_layer/directory_p.h"
 
 #include <cerrno>
@@ -28,30 +29,7 @@ constexpr std::size_t kCachedConnections = 8;
 std::mutex serverMutex;
 std::shared_ptr<const LocalServer> localServer;
 
-class Socket {
-public:
-    explicit Socket(int fd = -1) : fd_(fd) {}
-    Socket(Socket&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Socket& operator=(Socket&& other) noexcept
-    {
-        if (this != &other) {
-            reset();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    ~Socket() { reset(); }
-    int fd() const { return fd_; }
-    void reset()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
+using Socket = posix::UniqueFd;
 
 int RemainingMs(Clock::time_point deadline)
 {
@@ -63,25 +41,21 @@ constexpr Clock::time_point kForever = Clock::time_point::max();
 
 bool WaitFor(int fd, short events, Clock::time_point deadline)
 {
-    for (;;) {
-        pollfd p{fd, events, 0};
-        int n = ::poll(&p, 1, deadline == kForever ? -1 : RemainingMs(deadline));
-        if (n < 0 && errno == EINTR)
-            continue;
-        return n > 0;
-    }
+    pollfd p{fd, events, 0};
+    return posix::RetryOnInterrupt(
+               [&] { return ::poll(&p, 1, deadline == kForever ? -1 : RemainingMs(deadline)); })
+           > 0;
 }
 
 // Connects to the owner's socket and makes sure the one listening is the owner the directory
 // names and runs as this user: a socket somebody else managed to put there gets nothing.
 Socket Connect(const HWND& window)
 {
-    std::filesystem::path path;
-    try {
-        path = directory::SocketPath(directory::Folder(), window.pid, window.ownerStart);
-    } catch (const std::exception&) {
+    const std::optional<std::filesystem::path> folder = directory::Folder();
+    if (!folder)
         return Socket();
-    }
+    const std::filesystem::path path =
+        directory::SocketPath(*folder, window.pid, window.ownerStart);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path.native().size() >= sizeof address.sun_path)
@@ -89,9 +63,9 @@ Socket Connect(const HWND& window)
     std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
 
     Socket s(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (s.fd() < 0)
+    if (s.get() < 0)
         return Socket();
-    if (::connect(s.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (::connect(s.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         // A full queue of connections: wait a little for the owner to take ours.
         if (errno != EAGAIN && errno != EINPROGRESS)
             return Socket();
@@ -100,7 +74,7 @@ Socket Connect(const HWND& window)
             if (RemainingMs(deadline) == 0)
                 return Socket();
             ::usleep(2000);
-            if (::connect(s.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
+            if (::connect(s.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
                 || errno == EISCONN)
                 break;
             if (errno != EAGAIN && errno != EINPROGRESS && errno != EALREADY)
@@ -109,12 +83,12 @@ Socket Connect(const HWND& window)
     }
     ucred peer{};
     socklen_t length = sizeof peer;
-    if (::getsockopt(s.fd(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0
+    if (::getsockopt(s.get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0
         || peer.uid != ::geteuid() || peer.pid != window.pid)
         return Socket();
     // Reads block (a send waits for its reply); writes say MSG_DONTWAIT and wait by poll.
-    const int flags = ::fcntl(s.fd(), F_GETFL);
-    if (flags < 0 || ::fcntl(s.fd(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+    const int flags = ::fcntl(s.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(s.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
         return Socket();
     return s;
 }
@@ -125,16 +99,16 @@ WriteResult WriteAll(const Socket& s, std::string_view data, Clock::time_point d
 {
     std::size_t written = 0;
     while (written < data.size()) {
-        ssize_t n = ::send(s.fd(), data.data() + written, data.size() - written,
-                           MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t n = posix::RetryOnInterrupt([&] {
+            return ::send(s.get(), data.data() + written, data.size() - written,
+                          MSG_NOSIGNAL | MSG_DONTWAIT);
+        });
         if (n > 0) {
             written += static_cast<std::size_t>(n);
             continue;
         }
-        if (n < 0 && errno == EINTR)
-            continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (WaitFor(s.fd(), POLLOUT, deadline))
+            if (WaitFor(s.get(), POLLOUT, deadline))
                 continue;
         }
         return written == 0 ? WriteResult::Refused : WriteResult::Partial;
@@ -158,13 +132,12 @@ std::optional<wire::Frame> ReadReply(const Socket& s)
         default: return std::nullopt;
         }
         // The owner may be busy or slow: wait for as long as it lives.
-        ssize_t n = ::recv(s.fd(), chunk, sizeof chunk, 0);
+        const ssize_t n =
+            posix::RetryOnInterrupt([&] { return ::recv(s.get(), chunk, sizeof chunk, 0); });
         if (n > 0) {
             buffer.append(chunk, static_cast<std::size_t>(n));
             continue;
         }
-        if (n < 0 && errno == EINTR)
-            continue;
         return std::nullopt; // the owner closed the connection or died
     }
 }
@@ -192,7 +165,7 @@ bool OwnerConfirmed(const HWND& window)
     if (cache.sockets.count(key) != 0)
         return true; // checked when it was connected
     Socket s = Connect(window);
-    if (s.fd() < 0)
+    if (s.get() < 0)
         return false;
     if (cache.sockets.size() >= kCachedConnections)
         cache.sockets.erase(cache.sockets.begin());
@@ -209,7 +182,7 @@ std::optional<std::intptr_t> Deliver(const HWND& window, const wire::Frame& fram
 
     // A handle kept from an earlier process that had this pid is not one of ours.
     if (frame.kind == wire::Kind::Send && window.pid == ::getpid()
-        && window.ownerStart == directory::ProcessStartTime(window.pid)) {
+        && window.ownerStart == posix::ProcessStartTime(window.pid)) {
         std::shared_ptr<const LocalServer> server;
         {
             std::lock_guard lock(serverMutex);
@@ -233,7 +206,7 @@ std::optional<std::intptr_t> Deliver(const HWND& window, const wire::Frame& fram
         // or when its reply is read (the read ends); both retry on a new connection below.
         if (found == cache.sockets.end()) {
             Socket s = Connect(window);
-            if (s.fd() < 0)
+            if (s.get() < 0)
                 return std::nullopt;
             if (cache.sockets.size() >= kCachedConnections)
                 cache.sockets.erase(cache.sockets.begin());

@@ -17,10 +17,10 @@ using testing::SimClock;
 const std::string kFolder = "/opt/zentrik";
 
 // The settings "file": what LoadSettings puts into the record.
-ClockSettings QuietSettings()
+settings::ClockSettings QuietSettings()
 {
-    ClockSettings s;
-    for (AlarmSlot& slot : s.Slots) {
+    settings::ClockSettings s;
+    for (settings::AlarmSlot& slot : s.Slots) {
         slot.Armed = false;
         slot.AlarmTime = "07:00";
     }
@@ -35,7 +35,7 @@ protected:
         launcher.clockText = [this] { return clock.clockText(); };
     }
 
-    AlarmSlot& Slot(SlotId id) { return SlotOf(file, id); }
+    settings::AlarmSlot& Slot(SlotId id) { return SlotOf(file, id); }
 
     // Runs the scheduler from `start` until the simulated clock reaches `end` (both
     // "hh:mm:ss" of the same or the next day), calling `at` after each sleep.
@@ -79,7 +79,7 @@ protected:
         return out;
     }
 
-    ClockSettings file;
+    settings::ClockSettings file;
     ClockState state;
     SimClock clock;
     FakeLauncher launcher;
@@ -117,7 +117,7 @@ TEST_F(SchedulerTest, EqualTimesFireInCheckOrderOncePerArming)
         EXPECT_EQ(l.show, platform::SW_HIDE);
         EXPECT_EQ(l.at.substr(0, 5), "07:00");
     }
-    for (const AlarmSlot& s : state.snapshot().Slots)
+    for (const settings::AlarmSlot& s : state.snapshot().Slots)
         EXPECT_FALSE(s.Armed);
 }
 
@@ -281,6 +281,10 @@ TEST_F(SchedulerTest, FailureInsideTheThreadStillSetsTheStoppedFlag)
     Slot(SlotId::Vaaa) = {true, "07:00", "", "m", "x", true};
     state.replace(file);
     clock.set(2024, 6, 19, 7, 0, 0);
+    clock.afterSleep = [&] {
+        if (clock.sleeps.size() == 40)
+            state.StopFlag = true;
+    };
     TMyThreadA scheduler(state, launcher, clock, clock, platform::LocaleFormats::Default(), kFolder,
                          {[] { throw std::runtime_error("window gone"); }, [] {}});
     scheduler.Start();

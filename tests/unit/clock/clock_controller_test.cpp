@@ -31,7 +31,7 @@ struct World : FaceView, CommandView, SettingsStore, platform::Sleeper {
 
     // face
     int alpha = 122;
-    FaceRect outer{1050, 0, 116, 116};
+    settings::FaceRect outer{1050, 0, 116, 116};
     FaceSize client{116, 116};
     void LoadMovie(const std::string& path) override { log.push_back("load " + path); }
     void SetBase(const std::string& base) override { log.push_back("base " + base); }
@@ -42,7 +42,7 @@ struct World : FaceView, CommandView, SettingsStore, platform::Sleeper {
         log.push_back("alpha " + std::to_string(a));
     }
     void SetRegion(const FaceRegion& r) override { log.push_back(Describe(r)); }
-    FaceRect OuterRect() const override { return outer; }
+    settings::FaceRect OuterRect() const override { return outer; }
     FaceSize ClientSize() const override { return client; }
     void EnterPositionSize() override { log.push_back("pos/size mode"); }
     void EnterTopScreen() override { log.push_back("top-screen mode"); }
@@ -84,14 +84,14 @@ struct World : FaceView, CommandView, SettingsStore, platform::Sleeper {
     }
 
     // settings file
-    LoadedSettings file;
+    settings::ClockLoad file;
     void CheckFile() {}
-    LoadedSettings LoadSettings() override
+    settings::ClockLoad LoadSettings() override
     {
         log.push_back("LoadSettings");
         return file;
     }
-    void SavePosition(const FaceRect& r) override
+    void SavePosition(const settings::FaceRect& r) override
     {
         log.push_back("SavePosition " + std::to_string(r.left) + ',' + std::to_string(r.top) + ' '
                       + std::to_string(r.width) + 'x' + std::to_string(r.height));

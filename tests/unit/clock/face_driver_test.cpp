@@ -59,7 +59,7 @@ class FaceDriverTest : public ::testing::Test {
 protected:
     FaceDriverTest()
     {
-        ClockSettings s;
+        settings::ClockSettings s;
         s.SkinPath = "/opt/zentrik/Clk/Clock1.ksn";
         state.replace(s);
         state.IsSkin = true;
@@ -231,12 +231,42 @@ TEST_F(FaceDriverTest, StopAlreadyRaisedEndsWithoutTouchingThePlayer)
 
 TEST_F(FaceDriverTest, FailingPlayerStillLeavesTheStoppedFlag)
 {
+    // A player that always fails: the driver keeps trying, and the close still gets through.
     player.onCall = [] { throw std::runtime_error("player gone"); };
+    clock.afterSleep = [&] {
+        if (clock.sleeps.size() == 25)
+            state.StopFlag = true;
+    };
     TMyThread driver(state, player, clock, clock, TestFormats());
     driver.Start();
     driver.Join();
     EXPECT_TRUE(state.FaceThreadStopped);
-    EXPECT_FALSE(state.StopFlag);
+    EXPECT_GE(driver.worker().restarts(), 1);
+}
+
+TEST_F(FaceDriverTest, DriverThatFailedTurnsTheHandsAgainAfterTheBackOff)
+{
+    int failures = 0;
+    player.onCall = [&] {
+        if (failures < 2) {
+            ++failures;
+            throw std::runtime_error("player gone");
+        }
+    };
+    int halfSeconds = 0;
+    clock.afterSleep = [&] {
+        if (clock.sleeps.back() == 498 && ++halfSeconds == 2)
+            state.StopFlag = true;
+    };
+    TMyThread driver(state, player, clock, clock, TestFormats());
+    driver.Execute();
+    EXPECT_EQ(driver.worker().restarts(), 2);
+    EXPECT_TRUE(state.FaceThreadStopped);
+    // After 1 s and 2 s of back-off the clock reads 13:45:33 and the hands show it.
+    const std::vector<std::string> turned(log.end() - 9, log.end() - 2);
+    EXPECT_EQ(turned[0], "prop hourhand 10 412.5");
+    EXPECT_EQ(turned[1], "prop minutehand 10 273.3");
+    EXPECT_EQ(turned[2], "prop secondhand 10 198");
 }
 
 } // namespace

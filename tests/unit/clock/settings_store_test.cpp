@@ -1,4 +1,5 @@
-#include "clock/clock_settings.h"
+#include "clock/clock_state.h"
+#include "clock/settings_store.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ protected:
 TEST_F(SettingsStoreTest, MissingFileGivesTheClocksDefaultsAndCreatesNothing)
 {
     ProfileSettingsStore s(file, "/opt/zentrik", [] { return 1280; });
-    LoadedSettings l = s.LoadSettings();
+    settings::ClockLoad l = s.LoadSettings();
     EXPECT_EQ(l.settings.FaceLeft, 1050);
     EXPECT_EQ(l.settings.FaceTop, 0);
     EXPECT_EQ(l.settings.FaceWidth, 116);
@@ -54,7 +55,7 @@ TEST_F(SettingsStoreTest, MissingFileGivesTheClocksDefaultsAndCreatesNothing)
                                                     {SlotId::Vccc, "09:19"},
                                                     {SlotId::Vddd, "09:19"}};
     for (auto [id, time] : times) {
-        const AlarmSlot& slot = SlotOf(l.settings, id);
+        const settings::AlarmSlot& slot = SlotOf(l.settings, id);
         EXPECT_TRUE(slot.Armed);
         EXPECT_EQ(slot.AlarmTime, time);
         EXPECT_EQ(slot.AlarmDate, "");
@@ -73,13 +74,13 @@ TEST_F(SettingsStoreTest, SlotsTakeTheirKeysWithDatesPairedInReverse)
           "TimeVddd=06:30\r\nCheckVddd=0\r\nCheckAdd4=0\r\nVVddd=  \t\r\n"
           "VVaaa=  take pills \r\n"
           "[direct]\r\nZZDirect=\"/home/u/a b.txt\"\r\nXDirect=x\r\nYDirect=y\r\nZDirect=z\r\n");
-    LoadedSettings l = s.LoadSettings();
+    settings::ClockLoad l = s.LoadSettings();
     EXPECT_EQ(l.settings.SkinPath, ""); // present but empty: no default here
     EXPECT_FALSE(l.ShowSeconds);
     EXPECT_TRUE(l.ShowDate);
     EXPECT_EQ(l.settings.Opacity, 155);
 
-    const AlarmSlot& d = SlotOf(l.settings, SlotId::Vddd);
+    const settings::AlarmSlot& d = SlotOf(l.settings, SlotId::Vddd);
     EXPECT_EQ(d.AlarmDate, "061924");
     EXPECT_EQ(d.AlarmTime, "06:30");
     EXPECT_FALSE(d.Armed);
@@ -105,7 +106,7 @@ TEST_F(SettingsStoreTest, SavesWriteTheirKeysAndKeepTheRest)
     for (const char* line : {"BpClk=0", "QQQ=1", "CX=-20", "CY=33", "CW=116", "CH=90",
                              "Opacity=300", "Clk=/home/u/Round.KSN", "Sec=0", "Date=1"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
-    LoadedSettings l = s.LoadSettings();
+    settings::ClockLoad l = s.LoadSettings();
     EXPECT_EQ(l.settings.FaceLeft, -20);
     EXPECT_EQ(l.settings.FaceHeight, 90);
     EXPECT_EQ(l.settings.Opacity, 300);

@@ -1,8 +1,10 @@
+#include "log_capture.h"
 #include "platform/paths.h"
 #include "platform_helper.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -98,41 +100,111 @@ TEST(RuntimeFolderTest, CreatedPrivateAndRepairedWhenOpen)
     EXPECT_EQ(ModeOf(expected), 0700u);
 }
 
-TEST(RuntimeFolderTest, RefusesLinksFilesAndOtherUsersFolders)
+// A folder that cannot be used is refused (no folder at all), and the log names it and the cause.
+TEST(RuntimeFolderTest, RefusesLinksFilesAndOtherUsersFoldersAndSaysWhy)
 {
     TempFolder temp;
     ScopedEnv runtime("XDG_RUNTIME_DIR", temp.path().string());
     const fs::path folder = temp / "zentrik";
 
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        std::string reason;
+    };
+    std::vector<Case> cases = {
+        {"a link", [&] { fs::create_directory_symlink(temp / "elsewhere", folder); },
+         "it is a symbolic link"},
+        {"a file", [&] { testing::WriteText(folder, "x"); }, "it is not a folder"},
+    };
+    if (::geteuid() == 0)
+        cases.push_back({"someone else's folder",
+                         [&] {
+                             fs::create_directory(folder);
+                             ::chmod(folder.c_str(), 0700);
+                             ASSERT_EQ(::chown(folder.c_str(), 12345, 12345), 0);
+                         },
+                         "it belongs to user 12345"});
     fs::create_directories(temp / "elsewhere");
-    fs::create_directory_symlink(temp / "elsewhere", folder);
-    EXPECT_THROW(RuntimeFolder(), std::runtime_error) << "a link";
-    fs::remove(folder);
-
-    testing::WriteText(folder, "x");
-    EXPECT_THROW(RuntimeFolder(), std::runtime_error) << "a file";
-    fs::remove(folder);
-
-    if (::getuid() != 0)
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.plant();
+        testing::LogCapture log;
+        EXPECT_FALSE(RuntimeFolder().has_value());
+        EXPECT_EQ(log.count(folder.string() + " cannot be used: " + c.reason), 1) << log.text();
+        fs::remove(folder);
+    }
+    if (::geteuid() != 0)
         GTEST_SKIP() << "making a folder of another user needs root";
-    fs::create_directory(folder);
-    ::chmod(folder.c_str(), 0700);
-    ASSERT_EQ(::chown(folder.c_str(), 12345, 12345), 0);
-    EXPECT_THROW(RuntimeFolder(), std::runtime_error) << "someone else's folder";
 }
 
-TEST(RuntimeFolderTest, MissingSessionFolderFallsBackToTmp)
+// Without a session folder, the fallback is in the user's own cache folder, which no other user
+// can create first. Whatever another user put at the old place in /tmp does not matter.
+TEST(RuntimeFolderTest, MissingSessionFolderFallsBackToThePrivateCacheFolder)
 {
     TempFolder temp;
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    ScopedEnv cacheHome("XDG_CACHE_HOME", (temp / "cache").string());
+    const fs::path expected = temp / "cache" / "zentrik" / ("runtime-" + std::string(host));
+
+    // What another user might have placed at /tmp/zentrik-<uid> before this user's first start.
+    const fs::path tmpSquat = "/tmp/zentrik-" + std::to_string(::getuid());
+    const bool planted = !fs::exists(tmpSquat) && ::symlink("/nonexistent", tmpSquat.c_str()) == 0;
+
     for (std::optional<std::string> value :
          {std::optional<std::string>((temp / "gone").string()),
           std::optional<std::string>("relative"), std::optional<std::string>()}) {
         SCOPED_TRACE(value.value_or("(unset)"));
         ScopedEnv runtime("XDG_RUNTIME_DIR", value);
-        const fs::path expected = "/tmp/zentrik-" + std::to_string(::getuid());
         EXPECT_EQ(RuntimeFolder(), expected);
         EXPECT_EQ(ModeOf(expected), 0700u);
+        EXPECT_EQ(ModeOf(expected.parent_path()), 0700u);
         EXPECT_FALSE(fs::exists(temp / "gone"));
+    }
+    {
+        // No cache variable: the home's .cache.
+        ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
+        ScopedEnv noCache("XDG_CACHE_HOME", std::nullopt);
+        ScopedEnv home("HOME", (temp / "home").string());
+        EXPECT_EQ(RuntimeFolder(),
+                  temp / "home" / ".cache" / "zentrik" / ("runtime-" + std::string(host)));
+    }
+    if (planted)
+        ::unlink(tmpSquat.c_str());
+}
+
+// A folder that others could write to before its mode was fixed may hold what they left: a
+// subfolder (the window directory) that is not ours is set aside and replaced by our own.
+TEST(RuntimeFolderTest, ASubfolderLeftByAnotherUserIsSetAside)
+{
+    TempFolder temp;
+    ScopedEnv runtime("XDG_RUNTIME_DIR", temp.path().string());
+    const fs::path folder = RuntimeFolder().value();
+    const std::vector<std::function<void(const fs::path&)>> plants = {
+        [](const fs::path& p) { testing::WriteText(p, "x"); },
+        [](const fs::path& p) { fs::create_directory_symlink("/tmp", p); },
+        [](const fs::path& p) {
+            fs::create_directory(p);
+            testing::WriteText(p / "1-1.win", "planted");
+            if (::geteuid() == 0)
+                ASSERT_EQ(::chown(p.c_str(), 12345, 12345), 0);
+            else
+                ::chmod(p.c_str(), 0777); // a folder open to others is closed, not set aside
+        },
+    };
+    for (std::size_t i = 0; i < plants.size(); ++i) {
+        SCOPED_TRACE(i);
+        plants[i](folder / "windows");
+        const std::optional<fs::path> windows = RuntimeSubfolder("windows");
+        ASSERT_EQ(windows, folder / "windows");
+        struct stat st {};
+        ASSERT_EQ(::lstat(windows->c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_uid, ::geteuid());
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_FALSE(fs::exists(*windows / "1-1.win") && ::geteuid() == 0);
+        fs::remove_all(*windows);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "platform/posix/system_calls_p.h"
 #include "platform/profile/profile.h"
 #include "temp_folder.h"
 
@@ -191,6 +192,57 @@ TEST(ProfileWriteFailureNames, NamesThatCannotBeWrittenAsAskedAreRefused)
     EXPECT_EQ(ErrorOf([&] { WritePrivateProfileString("A", "  ", "1", file); }), expected);
     EXPECT_EQ(ErrorOf([&] { WritePrivateProfileString("", "k", "1", file); }), expected);
     EXPECT_FALSE(fs::exists(file));
+}
+
+} // namespace
+
+namespace {
+
+// The disk filling up during a write, made through the system-call seam: the one failure a
+// test cannot otherwise make on demand.
+const zentrik::platform::posix::SystemCalls& DiskFullCalls()
+{
+    static const zentrik::platform::posix::SystemCalls calls = [] {
+        auto c = zentrik::platform::posix::RealSystemCalls();
+        c.write = [](int, const void*, std::size_t) -> ssize_t {
+            errno = ENOSPC;
+            return -1;
+        };
+        return c;
+    }();
+    return calls;
+}
+
+std::error_code CodeOf(const std::function<void()>& write)
+{
+    try {
+        write();
+    } catch (const ProfileWriteError& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + e.file().string());
+        return e.code();
+    }
+    return {};
+}
+
+// The text the user reads stays the same; the code tells a full disk from a read-only file.
+TEST(ProfileWriteErrorCode, TellsAFullDiskFromAReadOnlyFileAndABadName)
+{
+    TempFolder dir;
+    const auto file = dir / "Vantor.ini";
+    WritePrivateProfileString("A", "k", "0", file);
+    {
+        zentrik::platform::posix::ScopedSystemCalls full(DiskFullCalls());
+        EXPECT_EQ(CodeOf([&] { WritePrivateProfileString("A", "k", "1", file); }),
+                  std::errc::no_space_on_device);
+    }
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_EQ(CodeOf([&] { WritePrivateProfileString("A", "k", "1", file); }),
+              std::errc::permission_denied);
+    EXPECT_EQ(CodeOf([&] { WritePrivateProfileString("A", "k=", "1", dir / "other.ini"); }),
+              std::errc::invalid_argument);
+    EXPECT_EQ(CodeOf([&] { WritePrivateProfileString("A", "k", "1", dir / "no" / "x.ini"); }),
+              std::errc::no_such_file_or_directory);
+    EXPECT_EQ(GetPrivateProfileString("A", "k", "", file), "0");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // directory entry format, the liveness rule and the text comparison.
 #include "helper_process.h"
 
+#include "platform/posix/posix.h"
 #include "platform/window_layer/directory_p.h"
 #include "platform/window_layer/frame_p.h"
 #include "platform/window_layer/windows.h"
@@ -131,12 +132,12 @@ TEST(WindowText, ComparesWholeTextsWithoutRegardToCase)
 TEST(WindowDirectory, EntriesOfDeadOrReplacedOwnersAreIgnoredAndRemoved)
 {
     zentrik::testing::PrivateRuntime runtime;
-    const auto folder = dir::Folder();
+    const auto folder = dir::Folder().value();
     const pid_t self = ::getpid();
-    const std::uint64_t start = dir::ProcessStartTime(self);
+    const std::uint64_t start = zp::posix::ProcessStartTime(self).value_or(0);
     ASSERT_NE(start, 0u);
-    EXPECT_EQ(dir::ProcessStartTime(0), 0u);
-    EXPECT_EQ(dir::ProcessStartTime(-1), 0u);
+    EXPECT_EQ(zp::posix::ProcessStartTime(0).value_or(0), 0u);
+    EXPECT_EQ(zp::posix::ProcessStartTime(-1).value_or(0), 0u);
 
     dir::Entry live{self, start, {{1, 0, "TLive", "here"}}};
     // Same pid, another start time: an earlier process whose pid this one has reused.
@@ -145,7 +146,7 @@ TEST(WindowDirectory, EntriesOfDeadOrReplacedOwnersAreIgnoredAndRemoved)
     ASSERT_TRUE(dir::Write(folder, reused));
     std::ofstream(dir::SocketPath(folder, self, start - 1)) << "";
     // An entry whose content names another owner than its file name is not believed.
-    const std::uint64_t initStart = dir::ProcessStartTime(1);
+    const std::uint64_t initStart = zp::posix::ProcessStartTime(1).value_or(0);
     dir::Entry liar{self, start, {{1, 0, "TLiar", ""}}};
     std::ofstream(dir::EntryPath(folder, 1, initStart)) << dir::Serialize(liar);
     // Files that are no entries are left alone.
@@ -179,9 +180,10 @@ TEST(WindowDirectory, AnEntryAloneDoesNotNameAProcessToEnd)
     }
     std::uint64_t start = 0;
     for (int i = 0; i < 100 && start == 0; ++i)
-        start = dir::ProcessStartTime(bystander);
+        start = zp::posix::ProcessStartTime(bystander).value_or(0);
     // An entry in the bystander's name, though it has no socket and published nothing.
-    ASSERT_TRUE(dir::Write(dir::Folder(), dir::Entry{bystander, start, {{1, 0, "TForged", "x"}}}));
+    ASSERT_TRUE(
+        dir::Write(dir::Folder().value(), dir::Entry{bystander, start, {{1, 0, "TForged", "x"}}}));
     const zp::HWND forged = zp::FindWindow("TForged", std::nullopt);
     ASSERT_TRUE(forged);
     EXPECT_EQ(zp::GetWindowThreadProcessId(forged), 0);

@@ -31,7 +31,8 @@ protected:
         helper = std::make_unique<HelperProcess>();
         const zp::HWND form = zp::FindWindow("TTestForm", std::nullopt);
         ASSERT_TRUE(form);
-        socketPath = zp::directory::SocketPath(zp::directory::Folder(), form.pid, form.ownerStart);
+        socketPath =
+            zp::directory::SocketPath(zp::directory::Folder().value(), form.pid, form.ownerStart);
         count = zp::FindWindowEx(form, {}, "TButton", "Count");
         report = zp::FindWindowEx(form, {}, "TButton", "Report");
         edit = zp::FindWindowEx(form, {}, "TEdit", std::nullopt);

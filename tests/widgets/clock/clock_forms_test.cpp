@@ -1,14 +1,16 @@
 // The two forms on the offscreen platform: the command form's controls as other programs see
 // them, the close rules, messages through the real window layer, and the face's picture.
 #include "clock/alarm_scheduler.h"
-#include "clock/command_form.h"
+#include "clock/command_window.h"
 #include "clock/face_driver.h"
 #include "clock/face_window.h"
+#include "movie/qt/movie_widget.h"
 #include "platform/window_layer/qt/window_host.h"
 #include "platform/window_layer/windows.h"
 #include "settings/command_form.h"
 
 #include "fake_launcher.h"
+#include "temp_folder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +25,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 namespace zentrik::clock {
@@ -33,11 +36,11 @@ using testing::FakeLauncher;
 
 class MemoryStore final : public SettingsStore {
 public:
-    LoadedSettings LoadSettings() override { return file; }
-    void SavePosition(const FaceRect& r) override { positions.push_back(r); }
+    settings::ClockLoad LoadSettings() override { return file; }
+    void SavePosition(const settings::FaceRect& r) override { positions.push_back(r); }
     void SaveMain(int, const std::string&, bool, bool) override { ++mains; }
-    LoadedSettings file;
-    std::vector<FaceRect> positions;
+    settings::ClockLoad file;
+    std::vector<settings::FaceRect> positions;
     int mains = 0;
 };
 
@@ -247,6 +250,45 @@ TEST_F(WindowLayerTest, EditTextSetsTheFaceAlphaOrShowsAnError)
     EXPECT_EQ(face->alpha(), 44);
 }
 
+std::vector<QMessageBox*> Boxes()
+{
+    std::vector<QMessageBox*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w))
+            out.push_back(box);
+    return out;
+}
+
+TEST_F(WindowLayerTest, AFloodOfBadOpacityTextsOpensOneBoxWithTheLatestError)
+{
+    const platform::HWND edit = Control("TEdit", std::nullopt);
+    ASSERT_TRUE(edit);
+    // From another program's side of the window layer, as fast as it can post.
+    std::thread([edit] {
+        for (int i = 0; i < 2000; ++i)
+            platform::PostMessage(edit, platform::WM_SETTEXT, 0, 0, "bad" + std::to_string(i));
+    }).join();
+    ASSERT_TRUE(WaitFor(
+        [] {
+            QMessageBox* box = VisibleBox();
+            return box && box->text() == QString("'bad1999' is not a valid integer value");
+        },
+        60000));
+    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0]->windowTitle(), QString("Vantor"));
+
+    // Another kind of error has a box of its own, once; a closed box makes room for a new one.
+    launcher.shellResult = 2;
+    QTest::mouseClick(&form, Qt::RightButton, {}, QPoint(0, 0));
+    QTest::mouseClick(&form, Qt::RightButton, {}, QPoint(0, 0));
+    EXPECT_EQ(Boxes().size(), 2u);
+    CloseBoxes();
+    ASSERT_TRUE(WaitFor([] { return Boxes().empty(); }));
+    ASSERT_TRUE(platform::PostMessage(edit, platform::WM_SETTEXT, 0, 0, "again"));
+    ASSERT_TRUE(WaitFor([] { return VisibleBox() != nullptr; }));
+    EXPECT_EQ(VisibleBox()->text(), QString("'again' is not a valid integer value"));
+}
+
 TEST_F(ClockFormsTest, RightClickStartsThePanelAndReportsWhenItIsMissing)
 {
     form.show();
@@ -292,12 +334,35 @@ TEST_F(ClockFormsTest, FaceShowsTheSkinWithSeeThroughCornersAndTakesItsShape)
     EXPECT_EQ(face->size(), QSize(116, 116));
 }
 
+TEST_F(ClockFormsTest, LimePixelsOfTheMovieAreSeeThroughOnEveryFrame)
+{
+    zentrik::testing::TempFolder folder("vantor-lime");
+    const fs::path movie = folder / "lime.ksn";
+    std::ofstream(movie) << R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 116 116">
+  <rect width="116" height="116" fill="#102030"/>
+  <rect id="secondhand" x="40" y="40" width="36" height="36" fill="#00ff00"/>
+</svg>)";
+    face->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(face.get()));
+    face->LoadMovie(movie.string());
+    face->SetScaleMode(2);
+    face->flash1().refresh();
+    EXPECT_EQ(face->lastFrame().pixel(58, 58), 0u) << "lime is the colour key";
+    EXPECT_EQ(face->lastFrame().pixel(10, 10), 0xFF102030u);
+
+    // Every new frame gets the key, not only the first.
+    face->player().TSetPropertyNum("secondhand", movie::kPropertyRotation, 45);
+    face->flash1().refresh();
+    EXPECT_EQ(face->lastFrame().pixel(58, 58), 0u);
+    EXPECT_EQ(face->lastFrame().pixel(42, 42), 0xFF102030u) << "the turned square left it";
+}
+
 TEST(RealWorkers, DriveTheSkinAndStopWhenTheClockCloses)
 {
     // Both workers on real threads, real time and the face's own player; the close must come
     // through while they run.
     ClockState state;
-    ClockSettings settings;
+    settings::ClockSettings settings;
     settings.FaceLeft = 10;
     settings.FaceTop = 10;
     settings.FaceWidth = 116;

@@ -1,6 +1,8 @@
 // The movie widget on the offscreen platform: commands reach the GUI thread, the redraw switch
-// holds repaints back, refresh forces one, clicks become commands.
+// holds repaints back (and wake-ups with them), refresh forces one, clicks become commands, the
+// frame hook sees every new frame before it shows.
 #include <QApplication>
+#include <QEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -104,6 +106,99 @@ TEST_F(MovieWidgetTest, SettersFromAWorkerRepaintWithoutWaitingForTheGuiThread)
     });
     driver.join(); // the driver never waited for the event loop
     ASSERT_TRUE(rendered.wait(2000));
+}
+
+// Counts the queued calls that reach a widget: each is one wake-up of the GUI thread.
+class WakeUpCounter final : public QObject {
+public:
+    explicit WakeUpCounter(QObject* target) { target->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MetaCall)
+            ++count;
+        return false;
+    }
+};
+
+TEST_F(MovieWidgetTest, WorkerChangesWakeTheGuiThreadOnceAndNotAtAllWithRedrawOff)
+{
+    widget.player().LoadMovie(0, Fixture("skin.ksn"));
+    widget.resize(116, 116);
+    widget.refresh();
+    QTest::qWait(20);
+    auto drive = [&](int from) {
+        std::thread driver([&] {
+            for (int s = from; s < from + 50; ++s) {
+                widget.player().TSetPropertyNum("secondhand", kPropertyRotation, s * 6);
+                widget.player().SetVariable("time", "10:08:" + std::to_string(s % 60));
+            }
+        });
+        driver.join();
+    };
+
+    WakeUpCounter on(&widget);
+    drive(0);
+    QTest::qWait(50);
+    EXPECT_GE(on.count, 1);
+    EXPECT_LE(on.count, 2) << "100 changes made while none was handled are one wake-up";
+
+    widget.setRedrawEnabled(false);
+    WakeUpCounter off(&widget);
+    drive(50);
+    QTest::qWait(50);
+    EXPECT_EQ(off.count, 0) << "with redraw off the next refresh shows the changes";
+
+    // A movie's command still arrives while redraw is off.
+    QSignalSpy commands(&widget, &MovieWidget::fsCommand);
+    std::thread([&] { widget.player().LoadMovie(0, Fixture("buttons.svg")); }).join();
+    ASSERT_TRUE(commands.wait(2000));
+    EXPECT_EQ(commands[0][0].toString(), "O");
+}
+
+TEST_F(MovieWidgetTest, FrameHookChangesEveryNewFrameBeforeItShowsAndIsAnnounced)
+{
+    widget.player().LoadMovie(0, Fixture("pivots.svg"));
+    widget.resize(200, 200);
+    int hooked = 0;
+    int hookedAtSignal = -1;
+    widget.setFrameHook([&](QImage& frame) {
+        ++hooked;
+        frame.setPixel(0, 0, 0xFF123456u);
+    });
+    QObject::connect(&widget, &MovieWidget::frameRendered, [&] { hookedAtSignal = hooked; });
+    widget.refresh();
+    ASSERT_EQ(hooked, 1);
+    EXPECT_EQ(hookedAtSignal, 1) << "the hook runs before frameRendered";
+    EXPECT_EQ(widget.currentFrame().pixel(0, 0), 0xFF123456u);
+    EXPECT_EQ(widget.lastFrame().pixel(0, 0), 0xFF123456u);
+
+    widget.refresh();
+    EXPECT_EQ(hooked, 1) << "nothing changed: no new frame, no second hook";
+    widget.player().TSetPropertyNum("zmhand", kPropertyVisibility, 0);
+    widget.refresh();
+    EXPECT_EQ(hooked, 2);
+    EXPECT_EQ(widget.currentFrame().pixel(0, 0), 0xFF123456u);
+}
+
+TEST(MovieWidgetPixels, FramesAreSizedAsQtSizesTheBackingStore)
+{
+    const struct {
+        QSize logical;
+        qreal ratio;
+        QSize pixels;
+    } cases[] = {
+        {{116, 116}, 1.0, {116, 116}}, {{117, 115}, 1.25, {146, 144}}, {{115, 3}, 1.5, {173, 5}},
+        {{116, 116}, 2.0, {232, 232}}, {{1, 1}, 1.75, {2, 2}},         {{0, 10}, 1.5, {0, 15}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MovieWidget::PixelSize(c.logical, c.ratio), c.pixels)
+            << c.logical.width() << "x" << c.logical.height() << " at " << c.ratio;
+        // Qt's own rule for a window's size in device pixels.
+        EXPECT_EQ(MovieWidget::PixelSize(c.logical, c.ratio), c.logical * c.ratio);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/window_layer/qt/window_host.h"
 
 #include "platform/log.h"
+#include "platform/posix/posix.h"
 
 #include "platform/window_layer/directory_p.h"
 #include "platform/window_layer/frame_p.h"
@@ -89,7 +90,7 @@ public:
     };
 
     struct Connection {
-        int fd = -1;
+        posix::UniqueFd fd;
         std::string buffer;
         QSocketNotifier* notifier = nullptr;
         std::int64_t lastActive = 0; // steady clock: the user may change the time of day
@@ -112,14 +113,12 @@ public:
     ~WindowHostPrivate() override
     {
         transport::SetLocalServer(std::nullopt);
-        for (auto& [serial, c] : connections) {
+        for (auto& [serial, c] : connections)
             delete c->notifier;
-            ::close(c->fd);
-        }
         connections.clear();
-        if (listenFd >= 0) {
+        if (listenFd) {
             delete listenNotifier;
-            ::close(listenFd);
+            listenFd.reset();
             directory::Remove(folder, pid, start);
         }
     }
@@ -133,16 +132,14 @@ public:
 
     bool listen()
     {
-        if (listenFd >= 0)
+        if (listenFd)
             return true;
-        try {
-            folder = directory::Folder();
-        } catch (const std::exception& e) {
-            qCWarning(log::window, "%s", e.what());
-            return false;
-        }
+        if (std::optional<fs::path> found = directory::Folder())
+            folder = std::move(*found);
+        else
+            return false; // the reason is on the log
         pid = ::getpid();
-        start = directory::ProcessStartTime(pid);
+        start = posix::ProcessStartTime(pid).value_or(0);
         const fs::path path = directory::SocketPath(folder, pid, start);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
@@ -151,22 +148,21 @@ public:
             return false;
         }
         std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
-        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (fd < 0) {
+        posix::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        if (!fd) {
             qCWarning(log::window, "socket: %s", std::strerror(errno));
             return false;
         }
         ::unlink(path.c_str());
         // The folder is already closed to others; the socket is too, in case it is ever opened.
-        if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
-            || ::chmod(path.c_str(), 0600) != 0 || ::listen(fd, 128) != 0) {
+        if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
+            || ::chmod(path.c_str(), 0600) != 0 || ::listen(fd.get(), 128) != 0) {
             qCWarning(log::window, "cannot listen on %s: %s", path.c_str(), std::strerror(errno));
-            ::close(fd);
             ::unlink(path.c_str());
             return false;
         }
-        listenFd = fd;
-        listenNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        listenFd = std::move(fd);
+        listenNotifier = new QSocketNotifier(listenFd.get(), QSocketNotifier::Read, this);
         connect(listenNotifier, &QSocketNotifier::activated, this, [this] { acceptClients(); });
 
         QThread* gui = q->thread();
@@ -316,7 +312,7 @@ public:
 
     void writeEntry()
     {
-        if (listenFd < 0)
+        if (!listenFd)
             return;
         directory::Entry entry{pid, start, {}};
         for (std::uint32_t id : topLevels) {
@@ -340,7 +336,7 @@ public:
             ::unlink(directory::EntryPath(folder, pid, start).c_str());
         } else if (!directory::Write(folder, entry)) {
             qCWarning(log::window, "cannot write %s",
-                     directory::EntryPath(folder, pid, start).c_str());
+                      directory::EntryPath(folder, pid, start).c_str());
             return;
         }
         lastWritten = std::move(text);
@@ -417,26 +413,24 @@ public:
     void acceptClients()
     {
         for (int i = 0; i < 32; ++i) {
-            int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (fd < 0) {
-                if (errno == EINTR)
-                    continue;
+            posix::UniqueFd fd(posix::RetryOnInterrupt([this] {
+                return ::accept4(listenFd.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            }));
+            if (!fd)
                 return;
-            }
             ucred peer{};
             socklen_t length = sizeof peer;
-            if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0
+            if (::getsockopt(fd.get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0
                 || peer.uid != ::geteuid()) {
-                ::close(fd);
                 ++dropped;
                 continue;
             }
             if (connections.size() >= kMaxConnections)
                 evictOne();
             auto c = std::make_unique<Connection>();
-            c->fd = fd;
+            c->fd = std::move(fd);
             c->lastActive = std::chrono::steady_clock::now().time_since_epoch().count();
-            c->notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+            c->notifier = new QSocketNotifier(c->fd.get(), QSocketNotifier::Read, this);
             const std::uint64_t serial = nextSerial++;
             connect(c->notifier, &QSocketNotifier::activated, this,
                     [this, serial] { readFrom(serial); });
@@ -473,8 +467,7 @@ public:
             ++dropped; // a frame cut off by the end of the connection
         c.notifier->setEnabled(false);
         c.notifier->deleteLater();
-        ::close(c.fd);
-        connections.erase(found);
+        connections.erase(found); // closes the socket
     }
 
     void readFrom(std::uint64_t serial)
@@ -507,14 +500,13 @@ public:
         char chunk[16384];
         for (int round = 0; round < kReadsPerWakeup; ++round) {
             const std::size_t room = wire::kMaxFrame - c.buffer.size();
-            ssize_t n = ::recv(c.fd, chunk, std::min(room, sizeof chunk), MSG_DONTWAIT);
+            const ssize_t n = posix::RetryOnInterrupt([&] {
+                return ::recv(c.fd.get(), chunk, std::min(room, sizeof chunk), MSG_DONTWAIT);
+            });
             if (n == 0)
                 return false;
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
+            if (n < 0)
                 return errno == EAGAIN || errno == EWOULDBLOCK;
-            }
             c.buffer.append(chunk, static_cast<std::size_t>(n));
             c.lastActive = std::chrono::steady_clock::now().time_since_epoch().count();
             if (!handleFrames(c))
@@ -561,7 +553,9 @@ public:
         const std::string bytes = wire::Encode(answer);
         // A client that does not read its answers fills its socket; it is let go rather than
         // waited for.
-        ssize_t n = ::send(c.fd, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        const ssize_t n = posix::RetryOnInterrupt([&] {
+            return ::send(c.fd.get(), bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        });
         return n == static_cast<ssize_t>(bytes.size());
     }
 
@@ -569,7 +563,7 @@ public:
     fs::path folder;
     pid_t pid = 0;
     std::uint64_t start = 0;
-    int listenFd = -1;
+    posix::UniqueFd listenFd;
     QSocketNotifier* listenNotifier = nullptr;
 
     std::map<std::uint32_t, Control> controls;

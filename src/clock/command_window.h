@@ -5,12 +5,16 @@
 
 #include "clock/clock_controller.h"
 
+#include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <map>
 
 class QCheckBox;
 class QLineEdit;
+class QMessageBox;
 class QPushButton;
 
 namespace zentrik::clock {
@@ -65,6 +69,10 @@ private:
     QCheckBox* checkBox2_ = nullptr;
     QPushButton* button5_ = nullptr;
     QLineEdit* edit2_ = nullptr;
+
+    // The open error box of each kind (its caption): a new error takes over its text instead of
+    // opening another, so a flood of bad input cannot open a flood of windows.
+    std::map<QString, QPointer<QMessageBox>> errorBoxes_;
 };
 
 } // namespace zentrik::clock

@@ -1,4 +1,4 @@
-#include "clock/command_form.h"
+#include "clock/command_window.h"
 
 #include "platform/window_layer/qt/window_host.h"
 #include "platform/window_layer/windows.h"
@@ -151,8 +151,14 @@ void TMainClkXP::ShowError(const std::string& caption, const std::string& text)
     // the user, and the clock keeps running behind the box.
     QString shown = QString::fromStdString(text);
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    auto* box = new QMessageBox(QMessageBox::Critical, QString::fromStdString(caption), shown,
-                                QMessageBox::Ok);
+    const QString title = QString::fromStdString(caption);
+    QPointer<QMessageBox>& box = errorBoxes_[title];
+    if (box) {
+        box->setText(shown);
+        box->raise();
+        return;
+    }
+    box = new QMessageBox(QMessageBox::Critical, title, shown, QMessageBox::Ok);
     box->setObjectName("ErrorBox");
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);

@@ -1,4 +1,4 @@
-#include "clock/clock_settings.h"
+#include "clock/settings_store.h"
 
 #include "platform/profile/profile.h"
 
@@ -11,13 +11,13 @@ ProfileSettingsStore::ProfileSettingsStore(std::filesystem::path file,
       screenWidth_(std::move(screenWidth))
 {}
 
-LoadedSettings ProfileSettingsStore::LoadSettings()
+settings::ClockLoad ProfileSettingsStore::LoadSettings()
 {
     const platform::IniFile ini(file_);
     return settings::LoadClockSettings(ini, {programFolder_, screenWidth_()});
 }
 
-void ProfileSettingsStore::SavePosition(const FaceRect& faceOuter)
+void ProfileSettingsStore::SavePosition(const settings::FaceRect& faceOuter)
 {
     platform::IniFile ini(file_);
     settings::SaveClockPosition(ini, faceOuter);
@@ -27,7 +27,7 @@ void ProfileSettingsStore::SaveMain(int opacity, const std::string& skinPath, bo
                                     bool showDate)
 {
     platform::IniFile ini(file_);
-    ClockSettings s;
+    settings::ClockSettings s;
     s.Opacity = opacity;
     s.SkinPath = skinPath;
     settings::SaveClockMain(ini, s, showSeconds, showDate);

@@ -2,7 +2,7 @@
 // drive, the face, and two workers started at the first activation.
 #include "clock/alarm_scheduler.h"
 #include "clock/clock_controller.h"
-#include "clock/command_form.h"
+#include "clock/command_window.h"
 #include "clock/face_driver.h"
 #include "clock/face_window.h"
 #include "platform/log.h"
@@ -44,7 +44,7 @@ int main(int argc, char** argv)
     if (instance == 0) {
         if (p::GlobalFindAtom(kInstanceAtom) != 0)
             return 0;
-        qCCritical(log::clock, "the session's runtime folder cannot be used");
+        qCCritical(log::clock, "cannot mark this clock as the session's instance (reason above)");
         return 1;
     }
 
@@ -80,7 +80,7 @@ int main(int argc, char** argv)
 
         x11::GlobalHotKey hotKey;
 
-        clock::LoadedSettings first = store.LoadSettings();
+        settings::ClockLoad first = store.LoadSettings();
         state.replace(first.settings);
         form.SetCheckStates(first.ShowSeconds, first.ShowDate);
 

@@ -1,0 +1,71 @@
+#include "platform/posix/posix.h"
+
+#include "platform/posix/system_calls_p.h"
+
+#include <cstdint>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace zentrik::platform::posix {
+namespace {
+
+int OpenFlags(const FileRules& rules)
+{
+    // O_NONBLOCK: opening a FIFO without a writer, or a device, would otherwise wait in open().
+    return rules.extraFlags | O_NONBLOCK | O_NOCTTY | (rules.followLinks ? 0 : O_NOFOLLOW);
+}
+
+CheckedFile Check(UniqueFd fd, const FileRules& rules, std::error_code& ec)
+{
+    CheckedFile file;
+    if (!fd)
+        return file;
+    if ((ec = Fstat(fd.get(), file.st)))
+        return file;
+    if (!S_ISREG(file.st.st_mode))
+        ec = Refusal::NotRegular;
+    else if (rules.ownedBySelf && file.st.st_uid != ::geteuid())
+        ec = Refusal::NotOwned;
+    else if (static_cast<std::uintmax_t>(file.st.st_size) > rules.maxBytes)
+        ec = Refusal::TooLarge;
+    else if (const int flags = Sys().fcntl(fd.get(), F_GETFL, 0);
+             flags < 0 || Sys().fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        ec = LastError();
+    if (!ec)
+        file.fd = std::move(fd);
+    return file;
+}
+
+} // namespace
+
+CheckedFile OpenRegularFile(const std::filesystem::path& path, const FileRules& rules,
+                            std::error_code& ec)
+{
+    UniqueFd fd = Open(path, OpenFlags(rules), 0, ec);
+    return Check(std::move(fd), rules, ec);
+}
+
+CheckedFile OpenRegularFileAt(int folderFd, const char* name, const FileRules& rules,
+                              std::error_code& ec)
+{
+    UniqueFd fd = OpenAt(folderFd, name, OpenFlags(rules), 0, ec);
+    return Check(std::move(fd), rules, ec);
+}
+
+std::optional<std::string> ReadRegularFile(const std::filesystem::path& path,
+                                           const FileRules& rules, std::error_code& ec,
+                                           struct stat* st)
+{
+    CheckedFile file = OpenRegularFile(path, rules, ec);
+    if (!file.fd)
+        return std::nullopt;
+    std::string content;
+    // The size was checked, but a file can grow while it is read: the limit holds here too.
+    if ((ec = ReadAll(file.fd.get(), content, rules.maxBytes)))
+        return std::nullopt;
+    if (st != nullptr)
+        *st = file.st;
+    return content;
+}
+
+} // namespace zentrik::platform::posix

@@ -1,0 +1,214 @@
+// The kit against real files: what a hostile file in place of an expected one gets, links
+// followed (or not), locks that give up, replacement that keeps mode and owner, and processes.
+#include "platform/posix/posix.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace zentrik::platform::posix {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+constexpr uid_t kOtherUser = 12345;
+
+TEST(CheckedFiles, OnlyRegularFilesWithinTheRulesAreRead)
+{
+    TempFolder dir;
+    WriteBytes(dir / "plain", "hello");
+    WriteBytes(dir / "big", std::string(2000, 'b'));
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    fs::create_directory(dir / "folder");
+    fs::create_symlink(dir / "plain", dir / "link");
+    WriteBytes(dir / "foreign", "planted");
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown((dir / "foreign").c_str(), kOtherUser, kOtherUser), 0);
+    }
+
+    struct Case {
+        const char* name;
+        FileRules rules;
+        std::error_code expected;
+    };
+    const FileRules plain{.maxBytes = 1000};
+    const FileRules noLinks{.maxBytes = 1000, .followLinks = false};
+    const FileRules own{.maxBytes = 1000, .ownedBySelf = true};
+    const Case cases[] = {
+        {"plain", plain, {}},
+        {"link", plain, {}},
+        {"link", noLinks, std::error_code(ELOOP, std::system_category())},
+        {"fifo", plain, Refusal::NotRegular}, // and returns at once: no writer is waited for
+        {"folder", plain, Refusal::NotRegular},
+        {"big", plain, Refusal::TooLarge},
+        {"absent", plain, std::error_code(ENOENT, std::system_category())},
+        {"foreign", own, root ? std::error_code(Refusal::NotOwned) : std::error_code()},
+        {"foreign", plain, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.rules.followLinks ? "" : " (no links)")
+                     + (c.rules.ownedBySelf ? " (own)" : ""));
+        std::error_code ec;
+        const std::optional<std::string> text = ReadRegularFile(dir / c.name, c.rules, ec);
+        EXPECT_EQ(ec, c.expected) << ec.message();
+        EXPECT_EQ(text.has_value(), !c.expected);
+    }
+    std::error_code ec;
+    EXPECT_FALSE(ReadRegularFile("/dev/zero", plain, ec));
+    EXPECT_EQ(ec, Refusal::NotRegular);
+    EXPECT_EQ(ReadRegularFile(dir / "plain", plain, ec).value_or(""), "hello");
+}
+
+TEST(CheckedFiles, AFileThatGrowsPastTheLimitWhileReadIsRefused)
+{
+    // /proc files report size 0 and give more: the limit holds on what is read, not on st_size.
+    std::error_code ec;
+    EXPECT_FALSE(ReadRegularFile("/proc/self/maps", FileRules{.maxBytes = 16}, ec));
+    EXPECT_EQ(ec, Refusal::TooLarge);
+}
+
+TEST(FileLocks, AHeldLockIsGivenUpOnAfterThePatience)
+{
+    TempFolder dir;
+    WriteBytes(dir / "lock", "");
+    std::error_code ec;
+    // flock belongs to the open file, so a second open of the same file contends even in one
+    // process.
+    FileLock first = FileLock::Acquire(Open(dir / "lock", O_RDONLY, 0, ec), LOCK_EX,
+                                       std::chrono::milliseconds(100), ec);
+    ASSERT_TRUE(first.held()) << ec.message();
+
+    const auto before = std::chrono::steady_clock::now();
+    FileLock second = FileLock::Acquire(Open(dir / "lock", O_RDONLY, 0, ec), LOCK_EX,
+                                        std::chrono::milliseconds(150), ec);
+    const auto waited = std::chrono::steady_clock::now() - before;
+    EXPECT_FALSE(second.held());
+    EXPECT_EQ(ec, Refusal::LockTimedOut);
+    EXPECT_GE(waited, std::chrono::milliseconds(150));
+
+    FileLock shared = FileLock::Acquire(Open(dir / "lock", O_RDONLY, 0, ec), LOCK_SH,
+                                        std::chrono::milliseconds(50), ec);
+    EXPECT_FALSE(shared.held()) << "an exclusive lock keeps shared holders out too";
+
+    first = FileLock();
+    FileLock third = FileLock::Acquire(Open(dir / "lock", O_RDONLY, 0, ec), LOCK_EX,
+                                       std::chrono::milliseconds(100), ec);
+    EXPECT_TRUE(third.held()) << ec.message();
+    EXPECT_FALSE(FileLock::Acquire(UniqueFd(), LOCK_EX, std::nullopt, ec).held());
+}
+
+TEST(Links, ResolvedToTheFileTheyNameEvenWhenItIsMissing)
+{
+    TempFolder dir;
+    fs::create_directory(dir / "real");
+    fs::create_symlink("real/target.ini", dir / "relative");
+    fs::create_symlink(dir / "relative", dir / "chain");
+    fs::create_symlink(dir / "loop2", dir / "loop1");
+    fs::create_symlink(dir / "loop1", dir / "loop2");
+    std::error_code ec;
+    EXPECT_EQ(ResolveLinks(dir / "chain", ec), dir / "real/target.ini");
+    EXPECT_FALSE(ec);
+    EXPECT_EQ(ResolveLinks(dir / "plain.ini", ec), dir / "plain.ini");
+    EXPECT_FALSE(ec);
+    ResolveLinks(dir / "loop1", ec);
+    EXPECT_EQ(ec, Refusal::TooManyLinks);
+}
+
+mode_t ModeOf(const fs::path& p)
+{
+    struct stat st {};
+    ::lstat(p.c_str(), &st);
+    return st.st_mode;
+}
+
+TEST(Replace, WritesThroughLinksAndKeepsModeAndOwner)
+{
+    TempFolder dir;
+    fs::create_directory(dir / "real");
+    fs::create_symlink("real/settings.ini", dir / "link.ini");
+
+    // A dangling link: the target is created, the link stays a link.
+    ReplaceOptions options;
+    options.newFileMode = 0640;
+    ASSERT_FALSE(ReplaceFile(dir / "link.ini", "one", options));
+    EXPECT_TRUE(S_ISLNK(ModeOf(dir / "link.ini")));
+    EXPECT_EQ(ReadBytes(dir / "real/settings.ini"), "one");
+    EXPECT_EQ(
+        ModeOf(dir / "real/settings.ini") & 07777, 0640u & ~[] {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            return mask;
+        }());
+
+    ::chmod((dir / "real/settings.ini").c_str(), 0604);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown((dir / "real/settings.ini").c_str(), kOtherUser, kOtherUser), 0);
+    }
+    const mode_t saved = ::umask(077);
+    const std::error_code ec = ReplaceFile(dir / "link.ini", "two");
+    ::umask(saved);
+    ASSERT_FALSE(ec) << ec.message();
+    EXPECT_EQ(ReadBytes(dir / "real/settings.ini"), "two");
+    EXPECT_TRUE(S_ISLNK(ModeOf(dir / "link.ini")));
+    EXPECT_EQ(ModeOf(dir / "real/settings.ini") & 07777, 0604u) << "not the umask's";
+    if (::geteuid() == 0) {
+        struct stat st {};
+        ::stat((dir / "real/settings.ini").c_str(), &st);
+        EXPECT_EQ(st.st_uid, kOtherUser);
+    }
+
+    fs::create_directory(dir / "folder.ini");
+    EXPECT_EQ(ReplaceFile(dir / "folder.ini", "x"), Refusal::NotRegular);
+    ASSERT_EQ(::mkfifo((dir / "fifo.ini").c_str(), 0600), 0);
+    EXPECT_EQ(ReplaceFile(dir / "fifo.ini", "x"), Refusal::NotRegular);
+}
+
+TEST(Replace, SetAsideClearsTheWayForFilesAndFolders)
+{
+    TempFolder dir;
+    WriteBytes(dir / "file", "x");
+    fs::create_directories(dir / "folder/inner");
+    EXPECT_FALSE(SetAside(dir / "file"));
+    EXPECT_FALSE(SetAside(dir / "folder"));
+    EXPECT_FALSE(SetAside(dir / "absent"));
+    EXPECT_FALSE(fs::exists(dir / "file"));
+    EXPECT_FALSE(fs::exists(dir / "folder"));
+    int kept = 0;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        kept += fs::exists(entry.path() / "inner");
+    EXPECT_EQ(kept, 1) << "the folder went aside whole";
+}
+
+TEST(Processes, StartTimeNamesOneLiveProcess)
+{
+    EXPECT_TRUE(ProcessStartTime(::getpid()).has_value());
+    EXPECT_EQ(ProcessUser(::getpid()), ::geteuid());
+    EXPECT_FALSE(ProcessStartTime(0));
+    EXPECT_FALSE(ProcessStartTime(-1));
+
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    // Until it is reaped the child is a zombie: ended, so no start time.
+    for (int i = 0; i < 200 && ProcessStartTime(child); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(ProcessStartTime(child));
+    ::waitpid(child, nullptr, 0);
+    EXPECT_FALSE(ProcessStartTime(child));
+    EXPECT_FALSE(ProcessUser(child));
+}
+
+} // namespace
+} // namespace zentrik::platform::posix
