@@ -9,12 +9,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCursor>
+#include <QEvent>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QTimer>
-#include <QValidator>
+
+#include <algorithm>
+#include <limits>
 
 namespace zentrik::panel {
 
@@ -25,24 +28,37 @@ constexpr int kCaretAtEnd = 12000;
 
 // Limits what the user types, not what the program puts in: a message longer than the limit
 // (from the settings file or the message editor) stays whole and can still be shortened, but
-// typing cannot make a text longer once it is past the limit. QLineEdit's own maximum length
-// would cut such texts at setText().
-class TypedLengthLimit final : public QValidator {
+// typing cannot make it longer. QLineEdit's own maximum length would cut such texts at setText(),
+// so it holds only while the edit has the keyboard focus, which typing and pasting need, and then
+// never below the length of the text on show.
+class TypingLimit final : public QObject {
 public:
-    TypedLengthLimit(QLineEdit* edit, int limit) : QValidator(edit), limit_(limit)
+    TypingLimit(QLineEdit* edit, int limit) : QObject(edit), edit_(edit), limit_(limit)
     {
-        QObject::connect(edit, &QLineEdit::textChanged, this,
-                         [this](const QString& text) { length_ = text.size(); });
+        edit->setMaxLength(kNoLimit);
+        edit->installEventFilter(this);
+        connect(edit, &QLineEdit::textChanged, this, [this] {
+            if (edit_->hasFocus())
+                Hold();
+        });
     }
 
-    State validate(QString& input, int&) const override
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        return input.size() > limit_ && input.size() > length_ ? Invalid : Acceptable;
+        if (event->type() == QEvent::FocusIn)
+            Hold();
+        else if (event->type() == QEvent::FocusOut)
+            edit_->setMaxLength(kNoLimit);
+        return QObject::eventFilter(watched, event);
     }
 
 private:
+    static constexpr int kNoLimit = std::numeric_limits<int>::max();
+    void Hold() { edit_->setMaxLength(std::max<int>(limit_, int(edit_->text().size()))); }
+
+    QLineEdit* edit_;
     int limit_;
-    qsizetype length_ = 0; // of the text the edit holds, before the change being validated
 };
 
 } // namespace
@@ -59,8 +75,7 @@ AlarmRows::AlarmRows(TWinT1& form) : form_(form)
                          [this, i] { DateChange(i); });
         QObject::connect(row.fileButton, &QPushButton::clicked, this,
                          [this, i] { FileButtonClick(i); });
-        row.message->setMaxLength(32767);
-        row.message->setValidator(new TypedLengthLimit(row.message, kMessageTypingLimit));
+        new TypingLimit(row.message, kMessageTypingLimit);
     }
     QObject::connect(ui.Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
     QObject::connect(qApp, &QApplication::focusChanged, this,
@@ -135,9 +150,12 @@ void AlarmRows::DateChange(std::size_t i)
     widgets::DatePicker* picker = form_.ui().rows[i].date;
     SetColour(picker, picker->isChecked() ? SystemColour::Window : SystemColour::BtnFace);
     ShowDailyLabels();
-    // A row that had no date when the panel started offers today once its box is ticked; a row
-    // that had one keeps the date on show.
-    if (form_.state().dateStrings[i].empty() && picker->isChecked()) {
+    // A row that had no date when the panel started offers today when its box gets ticked; a row
+    // that had one keeps the date on show. Only the ticking does it: a date the user then picks
+    // is a change too, and must stay.
+    const bool ticked = picker->isChecked() && !boxTicked_[i];
+    boxTicked_[i] = picker->isChecked();
+    if (form_.state().dateStrings[i].empty() && ticked) {
         const platform::LocalDateTime now = form_.services().time->now();
         picker->setDate(QDate(now.year, now.month, now.day));
     }

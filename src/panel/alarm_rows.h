@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPoint>
 
+#include <array>
 #include <cstddef>
 
 class QWidget;
@@ -51,6 +52,8 @@ private:
     void FocusChanged(QWidget* old, QWidget* now);
 
     TWinT1& form_;
+    // Each date box's state as the date rule last saw it.
+    std::array<bool, 4> boxTicked_{};
 };
 
 } // namespace zentrik::panel

@@ -104,7 +104,11 @@ void MessageEditor::TakeBack(QLineEdit* edit)
     QPlainTextEdit* editor = form_.ui().RichEdit1;
     SetColour(editor, SystemColour::Light3D);
     editor->setEnabled(false);
-    edit->setText(OneLine(editor->toPlainText()));
+    const QString text = OneLine(editor->toPlainText());
+    // Whole: an edit's maximum length must not cut what comes back.
+    if (edit->maxLength() < text.size())
+        edit->setMaxLength(int(text.size()));
+    edit->setText(text);
     editor->hide();
     editor->clear();
 }
