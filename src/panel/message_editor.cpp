@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QValidator>
 
 namespace zentrik::panel {
 
@@ -27,6 +28,18 @@ void Click(QAbstractButton* button)
 {
     emit button->clicked(false);
 }
+
+// Keeps the edits the editor serves on one line whatever is pasted or dropped into them directly:
+// a validator may rewrite what it checks, and the edit then shows the rewritten text.
+class OneLineValidator final : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        input = OneLine(input);
+        return Acceptable;
+    }
+};
 
 } // namespace
 
@@ -57,8 +70,11 @@ QString OneLine(const QString& text)
 MessageEditor::MessageEditor(TWinT1& form) : QObject(nullptr), form_(form)
 {
     TWinT1Controls& ui = form_.ui();
-    for (const int code : kCodes)
-        EditOf(code)->installEventFilter(this);
+    for (const int code : kCodes) {
+        QLineEdit* edit = EditOf(code);
+        edit->installEventFilter(this);
+        edit->setValidator(new OneLineValidator(edit));
+    }
     ui.RichEdit1->installEventFilter(this);
     ui.RichEdit1->viewport()->installEventFilter(this);
     connect(ui.RichEdit1, &QPlainTextEdit::textChanged, this, [this] { LengthWatch(); });
@@ -155,8 +171,10 @@ bool MessageEditor::eventFilter(QObject* watched, QEvent* event)
             Close();
             return true;
         }
+        // A disabled edit (the message of a row that is off) still passes its events through
+        // here, but takes no double click.
         for (const int code : kCodes)
-            if (watched == EditOf(code)) {
+            if (watched == EditOf(code) && EditOf(code)->isEnabled()) {
                 Open(code);
                 return true;
             }
