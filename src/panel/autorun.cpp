@@ -78,14 +78,16 @@ std::optional<std::string> AutorunEntryText(const fs::path& clock)
 {
     const std::string program = clock.string();
     std::string exec;
-    if (program.find('=') == std::string::npos) {
+    if (program.find_first_of("=%") == std::string::npos) {
         const std::optional<std::string> quoted = QuoteExecArgument(program);
         if (!quoted)
             return std::nullopt;
         exec = *quoted;
     } else {
-        // The program named by an Exec line may not contain "=": the shell starts it instead,
-        // taking its path as an argument, where any character may stand.
+        // The program named by an Exec line may not contain "=", and a "%" in it must be written
+        // "%%", which launchers that check the program before they expand field codes (GLib's)
+        // find no file under: the shell starts it instead, taking its path as an argument, where
+        // any character may stand.
         const std::optional<std::string> script = QuoteExecArgument("exec \"$0\"");
         const std::optional<std::string> quoted = QuoteExecArgument(program);
         if (!script || !quoted)
