@@ -229,10 +229,20 @@ bool AlarmRows::PointOf(const QWidget* control, QPoint& point) const
 
 // A control "is entered" when the focus comes to it from outside it: moving between the parts of
 // one control (the date picker's box and its date) is no entry.
+//
+// Focus that comes with the window's activation (from no widget) counts only the first time: at
+// start-up the activation's focus moves happen before the window is active and show up then.
+// Later the window comes back to the control that had the focus, which is no entry; the flag
+// could still hold a Tab the panel saw before the user left it.
 void AlarmRows::FocusChanged(QWidget* old, QWidget* now)
 {
     if (now == nullptr || now->window() != &form_)
         return;
+    if (old == nullptr) {
+        if (activated_)
+            return;
+        activated_ = true;
+    }
     QPoint point;
     if (!PointOf(now, point))
         return;

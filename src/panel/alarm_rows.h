@@ -54,6 +54,8 @@ private:
     TWinT1& form_;
     // Each date box's state as the date rule last saw it.
     std::array<bool, 4> boxTicked_{};
+    // The form's window has had the focus once.
+    bool activated_ = false;
 };
 
 } // namespace zentrik::panel

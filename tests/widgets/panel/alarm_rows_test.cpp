@@ -364,6 +364,18 @@ TEST_F(PointerRule, TabAndShiftTabMoveItAClickDoesNot)
     EXPECT_EQ(QCursor::pos(), QPoint(3, 3));
 }
 
+using PointerAtStartUp = PanelTest;
+
+TEST_F(PointerAtStartUp, TheActivationLeavesItOnTheTopRowsSwitch)
+{
+    TWinT1& f = MakeForm();
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), ui().rows[0].check);
+    EXPECT_EQ(QCursor::pos(), f.mapToGlobal(QPoint(16, 210)));
+}
+
 TEST_F(PointerRule, TheBottomButtonsPoints)
 {
     const std::pair<QPushButton*, QPoint> buttons[] = {
