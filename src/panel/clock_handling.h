@@ -10,6 +10,10 @@ public:
     // Connects its handlers to the form's controls.
     explicit ClockHandling(TWinT1& form);
 
+    // End Pos/Size. Also what Apply runs: it must work while the page's frame is disabled, where
+    // a click on the button would not reach it.
+    void Button2Click();
+
 private:
     TWinT1& form_;
 };
