@@ -14,6 +14,10 @@ public:
     // Each row's Daily label is shown exactly while the row's date box is clear.
     void ShowDailyLabels();
 
+    // Moves the mouse pointer to (x, y) of the form's client area, only while the
+    // keyboard-focus flag is set: the pointer follows a focus the keyboard moved.
+    void MovePointerTo(int x, int y);
+
 private:
     TWinT1& form_;
 };
