@@ -20,8 +20,11 @@ ClockHandling::ClockHandling(TWinT1& form) : form_(form)
     connect(ui.Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     // The clock's boxes follow a mouse release on ours, whichever button and wherever the
     // pointer went meanwhile; the boxes' own clicks and the space bar reach only the panel.
-    ui.ShowDate->installEventFilter(this);
-    ui.ShowSec->installEventFilter(this);
+    // A right-button press here opens no menu of the form's: the menu would take the release.
+    for (QCheckBox* box : {ui.ShowDate, ui.ShowSec}) {
+        box->installEventFilter(this);
+        box->setContextMenuPolicy(Qt::PreventContextMenu);
+    }
 }
 
 bool ClockHandling::eventFilter(QObject* watched, QEvent* event)

@@ -98,9 +98,9 @@ void Termination::BBRunClick()
     ui.FRW11->setEnabled(true);
     form_.ControlUnlock();
     ui.BBRun->setEnabled(true);
+    // The keyboard goes back to the panel's window and the control that had it there.
     form_.raise();
     form_.activateWindow();
-    form_.setFocus(Qt::OtherFocusReason);
     form_.beeps().ShortChime();
 }
 
