@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <charconv>
 
 namespace zentrik::panel {
@@ -54,10 +55,11 @@ std::string TextPart(std::string_view raw)
 
 std::optional<int> DecimalInteger(std::string_view text)
 {
-    if (!text.empty() && text.front() == '+')
+    // from_chars takes a '-' but no '+', and no blanks.
+    const bool plus = !text.empty() && text.front() == '+';
+    if (plus)
         text.remove_prefix(1);
-    // from_chars takes a '-' but no other prefix, and no blanks.
-    if (text.empty() || text.front() == '+')
+    if (text.empty() || (plus && text.front() == '-'))
         return std::nullopt;
     int value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);

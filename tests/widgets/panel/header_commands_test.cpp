@@ -123,7 +123,7 @@ TEST_F(HeaderCommandsTest, FscmodWithoutAnIntegerIsReportedAndChangesNothing)
     TWinT1& form = Form();
     movie::Player& header = form.ui().SFlash1->player();
     Command("Fscmod", "1");
-    for (const char* bad : {"", "x", "1.5", " 2", "2 ", "0x2", "99999999999"}) {
+    for (const char* bad : {"", "x", "1.5", " 2", "2 ", "0x2", "99999999999", "+-2", "+", "-"}) {
         journal.lines.clear();
         Command("Fscmod", QString::fromUtf8(bad));
         EXPECT_EQ(header.GetScaleMode(), 1) << bad;
@@ -132,6 +132,8 @@ TEST_F(HeaderCommandsTest, FscmodWithoutAnIntegerIsReportedAndChangesNothing)
     }
     Command("Fscmod", "-3");
     EXPECT_EQ(header.GetScaleMode(), -3);
+    Command("Fscmod", "+3");
+    EXPECT_EQ(header.GetScaleMode(), 3);
 }
 
 TEST_F(HeaderCommandsTest, SkinSelectionEnablesShowDateByTheExactName)
