@@ -285,8 +285,9 @@ bool TWinT1::FormDestroy()
     DeleteAtomIfPresent("Halvik_OK");
     // What follows makes no sound.
     ui_.CheckBoxBEEP->setChecked(false);
-    // Ends a position and size mode the clock may still be in.
-    ui_.Button2->click();
+    // Ends a position and size mode the clock may still be in. Button2's own handler: after OK
+    // its frame is still disabled, and a click would not reach the button.
+    clockHandling_->Button2Click();
     emit destroyedStore();
     return true;
 }

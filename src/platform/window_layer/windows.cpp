@@ -139,7 +139,7 @@ std::vector<WindowInfo> EnumWindows()
     std::vector<WindowInfo> result;
     for (const directory::Entry& entry : directory::LiveEntries()) {
         for (const directory::Window& w : entry.windows) {
-            WindowInfo info{HandleOf(entry, w), w.className, w.caption, {}};
+            WindowInfo info{HandleOf(entry, w), w.className, w.caption, w.checked, {}};
             if (w.parent == 0) {
                 result.push_back(std::move(info));
                 continue;

@@ -75,6 +75,7 @@ struct WindowInfo {
     HWND handle;
     std::string className;
     std::string caption;
+    std::optional<bool> checked; // a check box's state as its owner last published it
     std::vector<WindowInfo> children;
 };
 

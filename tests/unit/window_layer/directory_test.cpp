@@ -79,11 +79,12 @@ TEST(WindowFrame, RoundTripsAndRefusesWhatIsNotAFrame)
 TEST(WindowDirectoryEntry, RoundTripsAnyCaptionAndRejectsDamagedEntries)
 {
     dir::Entry entry{1234, 987654, {}};
-    entry.windows.push_back({1, 0, "TMainClkXP", "Corvell`s Vantor Clock"});
-    entry.windows.push_back({2, 1, "TCheckBox", "ShowTheSeconds/ LongTimeFormat"});
-    entry.windows.push_back({3, 1, "TButton", "Close    \rClock   "});
-    entry.windows.push_back({4, 1, "TEdit", "tab\there\\n new\nline "});
-    entry.windows.push_back({5, 1, "TEdit", ""});
+    entry.windows.push_back({1, 0, "TMainClkXP", "Corvell`s Vantor Clock", std::nullopt});
+    entry.windows.push_back({2, 1, "TCheckBox", "ShowTheSeconds/ LongTimeFormat", true});
+    entry.windows.push_back({6, 1, "TCheckBox", "Date", false});
+    entry.windows.push_back({3, 1, "TButton", "Close    \rClock   ", std::nullopt});
+    entry.windows.push_back({4, 1, "TEdit", "tab\there\\n new\nline ", std::nullopt});
+    entry.windows.push_back({5, 1, "TEdit", "", std::nullopt});
     const std::optional<dir::Entry> parsed = dir::Parse(dir::Serialize(entry));
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->pid, 1234);
@@ -94,6 +95,7 @@ TEST(WindowDirectoryEntry, RoundTripsAnyCaptionAndRejectsDamagedEntries)
         EXPECT_EQ(parsed->windows[i].parent, entry.windows[i].parent);
         EXPECT_EQ(parsed->windows[i].className, entry.windows[i].className);
         EXPECT_EQ(parsed->windows[i].caption, entry.windows[i].caption);
+        EXPECT_EQ(parsed->windows[i].checked, entry.windows[i].checked);
     }
 
     const std::string good = dir::Serialize(entry);
@@ -101,7 +103,8 @@ TEST(WindowDirectoryEntry, RoundTripsAnyCaptionAndRejectsDamagedEntries)
          {std::string(), std::string("zentrik-window-directory 2\npid\t1\nstart\t1\n"),
           good.substr(0, good.find("start")), good + "w\t9\t1\tTButton\n",
           good + "w\t0\t1\tTButton\tx\n", good + "w\t9\t1\tTButton\tbad\\escape\n",
-          good + "w\tx\t1\tTButton\tx\n"})
+          good + "w\tx\t1\tTButton\tx\n", good + "w\t9\t1\tTCheckBox\tx\t2\n",
+          good + "w\t9\t1\tTCheckBox\tx\t1\t1\n"})
         EXPECT_FALSE(dir::Parse(damaged)) << damaged;
 }
 
@@ -139,15 +142,15 @@ TEST(WindowDirectory, EntriesOfDeadOrReplacedOwnersAreIgnoredAndRemoved)
     EXPECT_EQ(zp::posix::ProcessStartTime(0).value_or(0), 0u);
     EXPECT_EQ(zp::posix::ProcessStartTime(-1).value_or(0), 0u);
 
-    dir::Entry live{self, start, {{1, 0, "TLive", "here"}}};
+    dir::Entry live{self, start, {{1, 0, "TLive", "here", std::nullopt}}};
     // Same pid, another start time: an earlier process whose pid this one has reused.
-    dir::Entry reused{self, start - 1, {{1, 0, "TReused", "gone"}}};
+    dir::Entry reused{self, start - 1, {{1, 0, "TReused", "gone", std::nullopt}}};
     ASSERT_TRUE(dir::Write(folder, live));
     ASSERT_TRUE(dir::Write(folder, reused));
     std::ofstream(dir::SocketPath(folder, self, start - 1)) << "";
     // An entry whose content names another owner than its file name is not believed.
     const std::uint64_t initStart = zp::posix::ProcessStartTime(1).value_or(0);
-    dir::Entry liar{self, start, {{1, 0, "TLiar", ""}}};
+    dir::Entry liar{self, start, {{1, 0, "TLiar", "", std::nullopt}}};
     std::ofstream(dir::EntryPath(folder, 1, initStart)) << dir::Serialize(liar);
     // Files that are no entries are left alone.
     std::ofstream(folder / "notes.txt") << "x";
@@ -182,8 +185,8 @@ TEST(WindowDirectory, AnEntryAloneDoesNotNameAProcessToEnd)
     for (int i = 0; i < 100 && start == 0; ++i)
         start = zp::posix::ProcessStartTime(bystander).value_or(0);
     // An entry in the bystander's name, though it has no socket and published nothing.
-    ASSERT_TRUE(
-        dir::Write(dir::Folder().value(), dir::Entry{bystander, start, {{1, 0, "TForged", "x"}}}));
+    ASSERT_TRUE(dir::Write(dir::Folder().value(),
+                           dir::Entry{bystander, start, {{1, 0, "TForged", "x", std::nullopt}}}));
     const zp::HWND forged = zp::FindWindow("TForged", std::nullopt);
     ASSERT_TRUE(forged);
     EXPECT_EQ(zp::GetWindowThreadProcessId(forged), 0);

@@ -267,6 +267,8 @@ public:
                 c.parent = topId;
                 if (auto* edit = qobject_cast<QLineEdit*>(w))
                     connect(edit, &QLineEdit::textChanged, this, [this] { writeEntry(); });
+                if (auto* box = qobject_cast<QCheckBox*>(w))
+                    connect(box, &QCheckBox::toggled, this, [this] { writeEntry(); });
             }
             controls[id].className = ClassOf(w);
             children.push_back(id);
@@ -320,13 +322,17 @@ public:
             if (!top.widget)
                 continue;
             top.caption = CaptionOf(top.widget, true);
-            entry.windows.push_back({id, 0, top.className, top.caption.toStdString()});
+            entry.windows.push_back(
+                {id, 0, top.className, top.caption.toStdString(), std::nullopt});
             for (std::uint32_t child : top.children) {
                 Control& c = controls[child];
                 if (!c.widget)
                     continue;
                 c.caption = CaptionOf(c.widget, false);
-                entry.windows.push_back({child, id, c.className, c.caption.toStdString()});
+                std::optional<bool> checked;
+                if (auto* box = qobject_cast<const QCheckBox*>(c.widget.data()))
+                    checked = box->isChecked();
+                entry.windows.push_back({child, id, c.className, c.caption.toStdString(), checked});
             }
         }
         std::string text = directory::Serialize(entry);
