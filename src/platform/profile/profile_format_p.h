@@ -60,6 +60,9 @@ std::string_view TrimBlanks(std::string_view text) noexcept;
 // every CR, LF and CRLF pair turned into one blank, so outside text can never start a new line.
 std::string SanitiseForLine(std::string_view text);
 
+// `text` without one pair of matching double or single quotes around it.
+std::string_view Unquote(std::string_view text) noexcept;
+
 // Cuts `text` to at most `limit` bytes without splitting a UTF-8 sequence.
 std::string_view CutToLimit(std::string_view text, std::size_t limit) noexcept;
 
