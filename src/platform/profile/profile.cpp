@@ -253,6 +253,11 @@ std::error_code WriteKey(std::string_view section, std::string_view key, std::st
     if (name.empty())
         return std::make_error_code(std::errc::is_a_directory);
 
+    // A key that already holds the value needs no write, and so no lock: the common case of a
+    // store, where most keys say what they said (often answered from the parsed copy).
+    if (auto current = LoadForReading(target); current && current->Holds(section, key, value))
+        return {};
+
     WriteLock lock;
     if ((ec = lock.Acquire(folder, name)))
         return ec;

@@ -173,6 +173,12 @@ std::optional<std::string> Profile::Find(std::string_view section, std::string_v
     return std::string(CutToLimit(Unquote(rawValue(*found.key)), kMaxProfileValue));
 }
 
+bool Profile::Holds(std::string_view section, std::string_view key, std::string_view value) const
+{
+    const Located found = Locate(*this, section, key);
+    return found.key != nullptr && rawValue(*found.key) == value;
+}
+
 std::string Profile::WithValue(std::string_view section, std::string_view key,
                                std::string_view value) const
 {

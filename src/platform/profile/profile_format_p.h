@@ -40,6 +40,10 @@ public:
     // nullopt when the section or key is missing.
     std::optional<std::string> Find(std::string_view section, std::string_view key) const;
 
+    // True when the first `key` of the first `section` holds exactly `value` (its text between
+    // the blanks, quotes and all): writing it would change nothing.
+    bool Holds(std::string_view section, std::string_view key, std::string_view value) const;
+
     // The file after writing `key`=`value` into `section`. `section`, `key` and `value` must
     // already be sanitised (SanitiseForLine).
     std::string WithValue(std::string_view section, std::string_view key,

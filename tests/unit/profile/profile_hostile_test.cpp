@@ -5,6 +5,7 @@
 #include "log_capture.h"
 #include "platform/profile/profile.h"
 #include "temp_folder.h"
+#include "write_error.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,6 +15,8 @@
 #include <functional>
 
 using namespace zentrik::platform;
+using zentrik::testing::ErrorOf;
+using zentrik::testing::ModeOf;
 using zentrik::testing::ReadBytes;
 using zentrik::testing::RunInChild;
 using zentrik::testing::TempFolder;
@@ -21,23 +24,6 @@ using zentrik::testing::WriteBytes;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ErrorOf(const std::function<void()>& write)
-{
-    try {
-        write();
-    } catch (const ProfileWriteError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
-
-mode_t ModeOf(const fs::path& p)
-{
-    struct stat st {};
-    ::lstat(p.c_str(), &st);
-    return st.st_mode;
-}
 
 // Windows refuses a read-only file to every user; so does the engine, also to root (whose
 // access checks always pass).
