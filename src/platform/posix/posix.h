@@ -91,7 +91,8 @@ struct FileRules {
     std::size_t maxBytes = 1 << 20;
     bool followLinks = true;  // false: a symbolic link itself is refused (ELOOP)
     bool ownedBySelf = false; // true: only a file of this process's effective user
-    int extraFlags = 0;       // O_RDWR to be able to lock it, ...
+    int extraFlags = 0;       // O_RDWR to be able to lock it, O_CREAT ...
+    mode_t createMode = 0600; // for a file O_CREAT makes
 };
 
 // An open regular file that passed the rules; the descriptor is blocking again.

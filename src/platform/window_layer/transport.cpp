@@ -233,7 +233,7 @@ std::optional<std::intptr_t> Deliver(const HWND& window, const wire::Frame& fram
             std::lock_guard lock(serverMutex);
             server = localServer;
         }
-        if (server) {
+        if (server && server->queue) {
             if (frame.kind == wire::Kind::Send && server->onServingThread())
                 return server->handle(frame);
             if (frame.kind == wire::Kind::Post)

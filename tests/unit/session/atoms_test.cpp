@@ -115,6 +115,16 @@ TEST_F(AtomsTest, TableFileIsPrivateAndReadable)
     ASSERT_EQ(::stat((runtime.path() / "zentrik").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_EQ(ReadText(tableFile()), "zentrik-atoms 1\nC000 1 - hotkey\n");
+
+    // The lock file is ours, private, and stays the one every process locks.
+    const auto lockFile = runtime.path() / "zentrik" / "atoms.lock";
+    struct stat lock {};
+    ASSERT_EQ(::stat(lockFile.c_str(), &lock), 0);
+    EXPECT_EQ(lock.st_mode & 0777, 0600u);
+    GlobalAddAtom("other");
+    struct stat again {};
+    ASSERT_EQ(::stat(lockFile.c_str(), &again), 0);
+    EXPECT_EQ(again.st_ino, lock.st_ino);
 }
 
 TEST_F(AtomsTest, DamagedTableIsTakenAsEmptyAndReplaced)
