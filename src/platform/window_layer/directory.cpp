@@ -202,6 +202,7 @@ bool Write(const fs::path& folder, const Entry& entry)
     const fs::path target = EntryPath(folder, entry.pid, entry.start);
     posix::ReplaceOptions options;
     options.tempPath = target.string() + ".tmp";
+    options.keepModeAndOwner = false;
     return !posix::ReplaceFile(target, Serialize(entry), options);
 }
 
