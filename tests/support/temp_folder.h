@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace zentrik::testing {
 
@@ -47,6 +48,13 @@ inline void WriteBytes(const std::filesystem::path& file, std::string_view bytes
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out)
         throw std::runtime_error("cannot write fixture " + file.string());
+}
+
+// The file's type and mode bits, not following a link (0 when there is nothing).
+inline mode_t ModeOf(const std::filesystem::path& file)
+{
+    struct stat st {};
+    return ::lstat(file.c_str(), &st) == 0 ? st.st_mode : 0;
 }
 
 inline std::string ReadBytes(const std::filesystem::path& file)

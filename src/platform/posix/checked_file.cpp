@@ -41,14 +41,14 @@ CheckedFile Check(UniqueFd fd, const FileRules& rules, std::error_code& ec)
 CheckedFile OpenRegularFile(const std::filesystem::path& path, const FileRules& rules,
                             std::error_code& ec)
 {
-    UniqueFd fd = Open(path, OpenFlags(rules), 0, ec);
+    UniqueFd fd = Open(path, OpenFlags(rules), rules.createMode, ec);
     return Check(std::move(fd), rules, ec);
 }
 
 CheckedFile OpenRegularFileAt(int folderFd, const char* name, const FileRules& rules,
                               std::error_code& ec)
 {
-    UniqueFd fd = OpenAt(folderFd, name, OpenFlags(rules), 0, ec);
+    UniqueFd fd = OpenAt(folderFd, name, OpenFlags(rules), rules.createMode, ec);
     return Check(std::move(fd), rules, ec);
 }
 

@@ -91,7 +91,8 @@ struct FileRules {
     std::size_t maxBytes = 1 << 20;
     bool followLinks = true;  // false: a symbolic link itself is refused (ELOOP)
     bool ownedBySelf = false; // true: only a file of this process's effective user
-    int extraFlags = 0;       // O_RDWR to be able to lock it, ...
+    int extraFlags = 0;       // O_RDWR to be able to lock it, O_CREAT ...
+    mode_t createMode = 0600; // for a file O_CREAT makes
 };
 
 // An open regular file that passed the rules; the descriptor is blocking again.
@@ -140,9 +141,13 @@ struct ReplaceOptions {
     std::filesystem::path tempPath;
     // fsync of the new file before the rename.
     bool sync = false;
+    // false: the new file gets newFileMode and this user, and a symbolic link in its place is
+    // replaced instead of written through (for files only we may own, where the old one may have
+    // been planted).
+    bool keepModeAndOwner = true;
 };
 
-// Replaces the file (the target of a symbolic link) by one holding `content`, through a temporary
+// Replaces the file (the target of a symbolic link, see keepModeAndOwner) by one holding `content`, through a temporary
 // file in the same folder and a rename, so a reader sees the old or the new content and a writer
 // killed at any moment leaves one of them. A failure leaves the old file and no temporary file.
 // What is in place must be a regular file (or nothing).
@@ -156,6 +161,12 @@ std::error_code SetAside(const std::filesystem::path& path);
 // Field 22 of /proc/<pid>/stat (clock ticks after boot); nullopt for no such process, or one
 // that has ended and waits to be reaped. With the pid it names one process for good.
 std::optional<std::uint64_t> ProcessStartTime(pid_t pid);
+// A descriptor that names one process for as long as it is held (pidfd_open): a signal sent
+// through it reaches that process or nobody, never a later one that got its pid.
+UniqueFd OpenProcess(pid_t pid, std::error_code& ec);
+// Sends `signal` through a process descriptor; ESRCH once that process has ended.
+std::error_code SignalProcess(int processFd, int signal);
+
 // The user a live process runs as (the owner of /proc/<pid>: its effective user).
 std::optional<uid_t> ProcessUser(pid_t pid);
 

@@ -4,6 +4,8 @@
 
 #include <charconv>
 #include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace zentrik::platform::posix {
 
@@ -40,6 +42,23 @@ std::optional<std::uint64_t> ProcessStartTime(pid_t pid)
     if (error != std::errc() || end == stat.data() || start == 0)
         return std::nullopt;
     return start;
+}
+
+UniqueFd OpenProcess(pid_t pid, std::error_code& ec)
+{
+    if (pid <= 0) {
+        ec = std::make_error_code(std::errc::invalid_argument);
+        return {};
+    }
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    ec = fd < 0 ? LastError() : std::error_code();
+    return UniqueFd(fd);
+}
+
+std::error_code SignalProcess(int processFd, int signal)
+{
+    return ::syscall(SYS_pidfd_send_signal, processFd, signal, nullptr, 0) == 0 ? std::error_code()
+                                                                                : LastError();
 }
 
 std::optional<uid_t> ProcessUser(pid_t pid)

@@ -36,7 +36,7 @@ std::error_code ReplaceFile(const fs::path& path, std::string_view content,
                             const ReplaceOptions& options)
 {
     std::error_code ec;
-    const fs::path target = ResolveLinks(path, ec);
+    const fs::path target = options.keepModeAndOwner ? ResolveLinks(path, ec) : path;
     if (ec)
         return ec;
     const std::string name = target.filename().string();
@@ -49,9 +49,9 @@ std::error_code ReplaceFile(const fs::path& path, std::string_view content,
     struct stat old {};
     bool exists = false;
     if (Sys().lstat(target.c_str(), &old) == 0) {
-        if (!S_ISREG(old.st_mode))
+        if (!S_ISREG(old.st_mode) && !(S_ISLNK(old.st_mode) && !options.keepModeAndOwner))
             return Refusal::NotRegular;
-        exists = true;
+        exists = S_ISREG(old.st_mode);
     } else if (errno != ENOENT) {
         return LastError();
     }
@@ -60,11 +60,12 @@ std::error_code ReplaceFile(const fs::path& path, std::string_view content,
         options.tempPath.empty() ? folder / ("." + name + ".tmp") : options.tempPath;
     if (Sys().unlink(temp.c_str()) != 0 && errno != ENOENT)
         return LastError();
-    const mode_t mode = exists ? (old.st_mode & 07777) : options.newFileMode;
+    const bool keep = exists && options.keepModeAndOwner;
+    const mode_t mode = keep ? (old.st_mode & 07777) : options.newFileMode;
     UniqueFd out = Open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode, ec);
     if (!out)
         return ec;
-    if (exists) {
+    if (keep) {
         // open() applied the umask; the replacement keeps the old file's permissions and owner.
         if (Sys().fchmod(out.get(), mode) != 0)
             ec = LastError();

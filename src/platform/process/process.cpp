@@ -103,21 +103,28 @@ int ShellExecute(std::string_view verb, std::string_view file, std::string_view 
         return ErrorPathNotFound;
 
     std::string name(file);
-    fs::path base = workingFolder.empty() ? fs::current_path(ec) : workingFolder;
-    fs::path target = detail::ExistingFile(name, base);
+    // A folder the caller names is where it says the file is. Without one, a bare name is never
+    // taken from our own current folder (a file planted there would run in place of a program on
+    // PATH); a path written with a "/" is taken as written.
+    const bool bare = name.find('/') == std::string::npos;
+    fs::path target;
+    if (!workingFolder.empty())
+        target = detail::ExistingFile(name, workingFolder);
+    else if (!bare)
+        target = detail::ExistingFile(name, fs::current_path(ec));
     // A file whose name merely looks like an address ("notes:2024.txt") is still the file.
     if (target.empty() && IsUrl(name))
         return OpenWithDesktop(name, workingFolder);
     if (target.empty() && fs::path(name).is_relative())
         target = detail::ExistingFile(name, ProgramFolder());
-    if (target.empty() && name.find('/') == std::string::npos) {
+    if (target.empty() && bare) {
         detail::Resolved onPath = detail::FindOnPath(name);
         if (onPath.error == 0)
             target = onPath.path;
     }
     if (target.empty())
         return ERROR_FILE_NOT_FOUND_RESULT;
-    target = fs::absolute(target, ec);
+    target = fs::absolute(target, ec).lexically_normal();
 
     if (IsExecutableFile(target)) {
         std::vector<std::string> args = SplitParameters(parameters);

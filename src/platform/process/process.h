@@ -32,7 +32,8 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 int WinExec(std::string_view commandLine, int showCommand);
 
 // Verb "open" or empty (any case); others give 31. `file` is looked for relative to
-// `workingFolder` (the caller's folder when empty), then in the program folder, then (a bare
+// `workingFolder` when one is given (a name with a "/" relative to the caller's folder when it
+// is empty: a bare name is never taken from there), then in the program folder, then (a bare
 // name) on PATH, with the "X.exe" mapping. An executable regular file is started in
 // `workingFolder` with `parameters` split by the Windows rules; anything else - document,
 // folder, URL, or a file with the execute bit that is no program - goes to the desktop's opener

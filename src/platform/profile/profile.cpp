@@ -167,12 +167,12 @@ std::optional<std::string> FindValue(std::string_view section, std::string_view 
 
 std::string DefaultValue(std::string_view defaultValue)
 {
-    // Like a reader's buffer, the default is cut to the longest value, and its trailing blanks
-    // are dropped.
-    defaultValue = profile_detail::CutToLimit(defaultValue, kMaxProfileValue);
-    while (!defaultValue.empty() && profile_detail::IsProfileBlank(defaultValue.back()))
+    // As the Windows reader gives a default back: trailing spaces (not tabs) dropped, then one
+    // matching pair of quotes taken off, like a value's, and cut like a reader's buffer.
+    while (!defaultValue.empty() && defaultValue.back() == ' ')
         defaultValue.remove_suffix(1);
-    return std::string(defaultValue);
+    defaultValue = profile_detail::Unquote(defaultValue);
+    return std::string(profile_detail::CutToLimit(defaultValue, kMaxProfileValue));
 }
 
 // ---- the write ------------------------------------------------------------------------------
@@ -192,7 +192,8 @@ void FsyncFolder(const fs::path& folder)
 // another user made (the panel once run with sudo) does not lock this user out. When it cannot be
 // opened all the same (made by an older version under umask 077), the folder itself is locked.
 // Writers that hold the lock file also hold the folder shared, so the two kinds exclude each
-// other. No writer waits for ever: a lock held too long makes the write fail.
+// other. A writer waits its turn (flock wakes waiters when the lock goes; trying again at
+// intervals would starve behind a writer that stores key after key).
 class WriteLock {
 public:
     std::error_code Acquire(const fs::path& folder, const std::string& name)
@@ -203,18 +204,16 @@ public:
         if (!dir)
             return ec;
         if (file) {
-            file_ = posix::FileLock::Acquire(std::move(file), LOCK_EX, kLockPatience, ec);
+            file_ = posix::FileLock::Acquire(std::move(file), LOCK_EX, std::nullopt, ec);
             if (ec)
                 return ec;
         }
         folder_ = posix::FileLock::Acquire(std::move(dir), file_.held() ? LOCK_SH : LOCK_EX,
-                                           kLockPatience, ec);
+                                           std::nullopt, ec);
         return ec;
     }
 
 private:
-    static constexpr std::chrono::milliseconds kLockPatience{3000};
-
     static posix::UniqueFd OpenLockFile(const fs::path& path)
     {
         std::error_code ec;
@@ -253,6 +252,11 @@ std::error_code WriteKey(std::string_view section, std::string_view key, std::st
     const std::string name = target.filename().string();
     if (name.empty())
         return std::make_error_code(std::errc::is_a_directory);
+
+    // A key that already holds the value needs no write, and so no lock: the common case of a
+    // store, where most keys say what they said (often answered from the parsed copy).
+    if (auto current = LoadForReading(target); current && current->Holds(section, key, value))
+        return {};
 
     WriteLock lock;
     if ((ec = lock.Acquire(folder, name)))

@@ -3,25 +3,35 @@
 // Reading follows GetPrivateProfileStringA: names compare without regard to case (ASCII), blanks
 // around names and values are not part of them, a value in a matching pair of double or single
 // quotes comes back without them, at most 2047 bytes come back (never half a UTF-8 character),
-// and a missing file, section or key gives the caller's default with its trailing blanks
-// dropped. Only the first of duplicate sections and keys counts. Lines starting with ";" are
-// comments; a line "[name]" starts a section; a line with "=" is a key. Line ends may be LF,
-// CRLF or CR, with or without a UTF-8 byte-order mark. Reading never creates or changes a file.
+// and a missing file, section or key gives the caller's default with its trailing spaces (not
+// tabs) dropped and one matching pair of quotes taken off. Only the first of duplicate sections
+// and keys counts. Lines starting with ";" are comments; a line "[name]" starts a section; a line
+// with "=" is a key. Line ends may be LF, CRLF or CR, with or without a UTF-8 byte-order mark.
+// Reading never creates or changes a file.
 //
 // Writing follows WritePrivateProfileStringA: the key's line is rewritten as "name=value" with
 // the file's spelling of the name; a new key goes right after the last key of its section; a
 // new section goes at the end of the file, right after its last line (no blank line, as the
 // Windows functions write it). Every other byte stays, and the file keeps its line ends and
-// byte-order mark; a new file gets LF. A write that would change nothing leaves the file alone.
+// byte-order mark; a new file gets LF. A write that would change nothing (the key already holds
+// exactly this value, whatever blanks stand around it) leaves the file alone.
 //
 // What the Windows functions give implicitly is made explicit: each write holds an advisory lock
-// (flock on ".<name>.lock" beside the file) for its read-modify-write, writes the new content to
-// ".<name>.tmp" in the same folder and renames it over the file, so every reader sees the new
-// value when the write returns, a writer killed at any moment leaves the file as it was before
-// or after one whole write, and two processes writing different keys never lose each other's.
-// Getting the file onto the disk (fsync of file and folder) is done once per store by
-// FlushPrivateProfile: forty fsyncs for one Apply would stall the panel for half a second. The file keeps its
-// permissions and owner; a symbolic link is written through.
+// (flock on ".<name>.lock" beside the file, made readable by everyone whatever the umask; on the
+// folder itself when that file cannot be opened) for its read-modify-write, writes the new
+// content to ".<name>.tmp" in the same folder and renames it over the file, so every reader sees
+// the new value when the write returns, a writer killed at any moment leaves the file as it was
+// before or after one whole write, and two processes writing different keys never lose each
+// other's. Getting the file onto the disk (fsync of file and folder) is done once per store by
+// FlushPrivateProfile: forty fsyncs for one Apply would stall the panel for half a second. The
+// file keeps its permissions and owner; a symbolic link is written through, also one whose
+// target does not exist yet.
+//
+// The file is taken as hostile: it is opened without blocking and used only when the open
+// descriptor shows a regular file of at most kMaxProfileFile bytes. Anything else (a FIFO, a
+// folder, a huge file, one the user cannot read) reads as missing, with the reason on the
+// zentrik.profile log, and cannot be written. A file whose mode has no write bit is refused to
+// every user, root included, as Windows refuses a read-only file.
 #pragma once
 
 #include <filesystem>

@@ -50,6 +50,14 @@ std::string SanitiseForLine(std::string_view text)
     return out;
 }
 
+std::string_view Unquote(std::string_view text) noexcept
+{
+    if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'')
+        && text.back() == text.front())
+        return text.substr(1, text.size() - 2);
+    return text;
+}
+
 std::string_view CutToLimit(std::string_view text, std::size_t limit) noexcept
 {
     if (text.size() <= limit)
@@ -162,11 +170,13 @@ std::optional<std::string> Profile::Find(std::string_view section, std::string_v
     Located found = Locate(*this, section, key);
     if (found.key == nullptr)
         return std::nullopt;
-    std::string_view value = rawValue(*found.key);
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
-        && value.back() == value.front())
-        value = value.substr(1, value.size() - 2);
-    return std::string(CutToLimit(value, kMaxProfileValue));
+    return std::string(CutToLimit(Unquote(rawValue(*found.key)), kMaxProfileValue));
+}
+
+bool Profile::Holds(std::string_view section, std::string_view key, std::string_view value) const
+{
+    const Located found = Locate(*this, section, key);
+    return found.key != nullptr && rawValue(*found.key) == value;
 }
 
 std::string Profile::WithValue(std::string_view section, std::string_view key,
@@ -179,6 +189,9 @@ std::string Profile::WithValue(std::string_view section, std::string_view key,
     std::string out;
     out.reserve(bytes_.size() + section.size() + key.size() + value.size() + 8);
 
+    // A key that already holds exactly this value keeps its line as it is, blanks and all.
+    if (found.key != nullptr && rawValue(*found.key) == value)
+        return bytes_;
     if (found.key != nullptr) {
         // The line is rewritten in its plain form; the file's spelling of the name stays.
         out.append(all.substr(0, found.key->begin));

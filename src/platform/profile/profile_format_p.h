@@ -40,6 +40,10 @@ public:
     // nullopt when the section or key is missing.
     std::optional<std::string> Find(std::string_view section, std::string_view key) const;
 
+    // True when the first `key` of the first `section` holds exactly `value` (its text between
+    // the blanks, quotes and all): writing it would change nothing.
+    bool Holds(std::string_view section, std::string_view key, std::string_view value) const;
+
     // The file after writing `key`=`value` into `section`. `section`, `key` and `value` must
     // already be sanitised (SanitiseForLine).
     std::string WithValue(std::string_view section, std::string_view key,
@@ -59,6 +63,9 @@ std::string_view TrimBlanks(std::string_view text) noexcept;
 // A text as it may stand on one line: cut at a NUL (the Windows functions take C strings), and
 // every CR, LF and CRLF pair turned into one blank, so outside text can never start a new line.
 std::string SanitiseForLine(std::string_view text);
+
+// `text` without one pair of matching double or single quotes around it.
+std::string_view Unquote(std::string_view text) noexcept;
 
 // Cuts `text` to at most `limit` bytes without splitting a UTF-8 sequence.
 std::string_view CutToLimit(std::string_view text, std::size_t limit) noexcept;

@@ -97,6 +97,7 @@ bool WriteTable(const fs::path& folder, const std::string& text)
 {
     posix::ReplaceOptions options;
     options.tempPath = folder / "atoms.tmp";
+    options.keepModeAndOwner = false;
     if (std::error_code ec = posix::ReplaceFile(folder / "atoms", text, options)) {
         qCWarning(log::session, "cannot store the atom table in %s: %s", folder.c_str(),
                   ec.message().c_str());

@@ -162,7 +162,8 @@ std::string Serialize(const Entry& entry)
     out += "\npid\t" + std::to_string(entry.pid) + "\nstart\t" + std::to_string(entry.start) + "\n";
     for (const Window& w : entry.windows)
         out += "w\t" + std::to_string(w.id) + "\t" + std::to_string(w.parent) + "\t"
-               + Escape(w.className) + "\t" + Escape(w.caption) + "\n";
+               + Escape(w.className) + "\t" + Escape(w.caption)
+               + (w.checked ? (*w.checked ? "\t1" : "\t0") : "") + "\n";
     return out;
 }
 
@@ -183,10 +184,12 @@ std::optional<Entry> Parse(std::string_view text)
         std::vector<std::string_view> f = Split(lines[i], '\t');
         Window w;
         std::optional<std::string> className, caption;
-        if (f.size() != 5 || f[0] != "w" || !ToNumber(f[1], w.id) || w.id == 0
+        if ((f.size() != 5 && f.size() != 6) || f[0] != "w" || !ToNumber(f[1], w.id) || w.id == 0
             || !ToNumber(f[2], w.parent) || !(className = Unescape(f[3]))
-            || !(caption = Unescape(f[4])))
+            || !(caption = Unescape(f[4])) || (f.size() == 6 && f[5] != "0" && f[5] != "1"))
             return std::nullopt;
+        if (f.size() == 6)
+            w.checked = f[5] == "1";
         w.className = std::move(*className);
         w.caption = std::move(*caption);
         entry.windows.push_back(std::move(w));
@@ -199,6 +202,7 @@ bool Write(const fs::path& folder, const Entry& entry)
     const fs::path target = EntryPath(folder, entry.pid, entry.start);
     posix::ReplaceOptions options;
     options.tempPath = target.string() + ".tmp";
+    options.keepModeAndOwner = false;
     return !posix::ReplaceFile(target, Serialize(entry), options);
 }
 

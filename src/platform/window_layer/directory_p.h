@@ -19,6 +19,7 @@ struct Window {
     std::uint32_t parent = 0; // 0 for a top-level window
     std::string className;
     std::string caption;
+    std::optional<bool> checked; // a check box's state; nothing for other windows
 };
 
 struct Entry {

@@ -5,12 +5,16 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -28,6 +32,10 @@ constexpr std::size_t kCachedConnections = 8;
 
 std::mutex serverMutex;
 std::shared_ptr<const LocalServer> localServer;
+
+// Processes confirmed as window owners, held by process descriptors (pid -> descriptor).
+std::mutex confirmedMutex;
+std::map<pid_t, posix::UniqueFd> confirmed;
 
 using Socket = posix::UniqueFd;
 
@@ -116,7 +124,8 @@ WriteResult WriteAll(const Socket& s, std::string_view data, Clock::time_point d
     return WriteResult::Done;
 }
 
-std::optional<wire::Frame> ReadReply(const Socket& s)
+// `reset`: the connection ended (or was reset) before any byte of a reply came.
+std::optional<wire::Frame> ReadReply(const Socket& s, bool& reset)
 {
     std::string buffer;
     char chunk[256];
@@ -138,6 +147,7 @@ std::optional<wire::Frame> ReadReply(const Socket& s)
             buffer.append(chunk, static_cast<std::size_t>(n));
             continue;
         }
+        reset = buffer.empty() && (n == 0 || errno == ECONNRESET);
         return std::nullopt; // the owner closed the connection or died
     }
 }
@@ -157,7 +167,7 @@ void SetLocalServer(std::optional<LocalServer> server)
     localServer = server ? std::make_shared<const LocalServer>(std::move(*server)) : nullptr;
 }
 
-bool OwnerConfirmed(const HWND& window)
+bool OwnerReachable(const HWND& window)
 {
     if (!window || window.pid <= 0)
         return false;
@@ -173,6 +183,41 @@ bool OwnerConfirmed(const HWND& window)
     return true;
 }
 
+bool OwnerConfirmed(const HWND& window)
+{
+    if (!OwnerReachable(window))
+        return false;
+    // The owner answered as this pid; a descriptor taken now names the process that has the pid
+    // now, and the start time checked after taking it shows that this is the owner itself.
+    std::error_code ec;
+    posix::UniqueFd process = posix::OpenProcess(window.pid, ec);
+    if (!process || posix::ProcessStartTime(window.pid) != window.ownerStart)
+        return false;
+    std::lock_guard lock(confirmedMutex);
+    if (confirmed.size() >= kCachedConnections && confirmed.count(window.pid) == 0)
+        confirmed.erase(confirmed.begin());
+    confirmed[window.pid] = std::move(process);
+    return true;
+}
+
+bool EndProcess(pid_t pid)
+{
+    if (pid <= 0)
+        return false;
+    posix::UniqueFd process;
+    {
+        std::lock_guard lock(confirmedMutex);
+        if (auto found = confirmed.find(pid); found != confirmed.end()) {
+            process = std::move(found->second);
+            confirmed.erase(found);
+        }
+    }
+    std::error_code ec;
+    if (!process)
+        process = posix::OpenProcess(pid, ec);
+    return process && !posix::SignalProcess(process.get(), SIGKILL);
+}
+
 std::optional<std::intptr_t> Deliver(const HWND& window, const wire::Frame& frame)
 {
     if (!window || window.pid <= 0)
@@ -180,16 +225,21 @@ std::optional<std::intptr_t> Deliver(const HWND& window, const wire::Frame& fram
     if (frame.text.size() > wire::kMaxText)
         return std::nullopt;
 
-    // A handle kept from an earlier process that had this pid is not one of ours.
-    if (frame.kind == wire::Kind::Send && window.pid == ::getpid()
-        && window.ownerStart == posix::ProcessStartTime(window.pid)) {
+    // Our own windows are reached in memory. A handle kept from an earlier process that had
+    // this pid is not one of ours.
+    if (window.pid == ::getpid() && window.ownerStart == posix::ProcessStartTime(window.pid)) {
         std::shared_ptr<const LocalServer> server;
         {
             std::lock_guard lock(serverMutex);
             server = localServer;
         }
-        if (server && server->onServingThread())
-            return server->handle(frame);
+        if (server && server->queue) {
+            if (frame.kind == wire::Kind::Send && server->onServingThread())
+                return server->handle(frame);
+            if (frame.kind == wire::Kind::Post)
+                return server->queue->Post(frame) ? std::optional<std::intptr_t>(0) : std::nullopt;
+            return server->queue->Send(frame);
+        }
     }
 
     const auto key = std::make_pair(window.pid, window.ownerStart);
@@ -198,8 +248,12 @@ std::optional<std::intptr_t> Deliver(const HWND& window, const wire::Frame& fram
     const Clock::time_point deadline = post ? Clock::now() + kPostPatience : kForever;
 
     // A cached connection the owner has dropped in the meantime is replaced once; what was
-    // refused on it never reached the owner, so nothing is delivered twice.
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    // refused on it never reached the owner, so nothing is delivered twice. A new connection
+    // that is reset before its first reply is tried once more: an owner under a flood of
+    // connections may have let it go before reading from it, and it answers every frame it has
+    // read before it lets a connection go.
+    bool freshRetried = false;
+    for (int attempt = 0; attempt < 3; ++attempt) {
         auto found = cache.sockets.find(key);
         bool fresh = false;
         // A connection the owner has closed shows when it is written to (the write is refused)
@@ -213,22 +267,28 @@ std::optional<std::intptr_t> Deliver(const HWND& window, const wire::Frame& fram
             found = cache.sockets.emplace(key, std::move(s)).first;
             fresh = true;
         }
+        auto retry = [&] {
+            if (!fresh)
+                return true;
+            return !std::exchange(freshRetried, true);
+        };
         WriteResult written = WriteAll(found->second, bytes, deadline);
         if (written != WriteResult::Done) {
             cache.sockets.erase(found);
-            if (written == WriteResult::Refused && !fresh)
+            if (written == WriteResult::Refused && retry())
                 continue;
             return std::nullopt;
         }
         if (post)
             return 0;
-        std::optional<wire::Frame> reply = ReadReply(found->second);
+        bool reset = false;
+        std::optional<wire::Frame> reply = ReadReply(found->second, reset);
         if (!reply) {
             cache.sockets.erase(found);
-            // An owner answers every send it has read before it lets a connection go; an old
+            // An owner answers every send it has read before it lets a connection go; a
             // connection that ends without an answer was let go before ours was read. A dead
             // owner takes no new connection, so the retry cannot deliver twice.
-            if (!fresh)
+            if (reset && retry())
                 continue;
             return std::nullopt;
         }
@@ -237,6 +297,90 @@ std::optional<std::intptr_t> Deliver(const HWND& window, const wire::Frame& fram
         return static_cast<std::intptr_t>(reply->lParam);
     }
     return std::nullopt;
+}
+
+// ---- the in-process queue -------------------------------------------------------------------
+
+struct SelfQueue::State {
+    struct Item {
+        wire::Frame frame;
+        std::shared_ptr<std::promise<std::optional<std::intptr_t>>> reply; // sends only
+    };
+    std::mutex mutex;
+    std::deque<Item> items;
+    bool closed = false;
+    posix::UniqueFd event;
+
+    bool Push(Item item)
+    {
+        std::lock_guard lock(mutex);
+        if (closed || !event)
+            return false;
+        items.push_back(std::move(item));
+        const std::uint64_t one = 1;
+        (void)posix::WriteAll(event.get(),
+                              std::string_view(reinterpret_cast<const char*>(&one), sizeof one));
+        return true;
+    }
+};
+
+SelfQueue::SelfQueue() : state_(std::make_unique<State>())
+{
+    state_->event.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+}
+
+SelfQueue::~SelfQueue()
+{
+    Close();
+}
+
+int SelfQueue::fd() const
+{
+    return state_->event.get();
+}
+
+bool SelfQueue::Post(wire::Frame frame)
+{
+    return state_->Push({std::move(frame), nullptr});
+}
+
+std::optional<std::intptr_t> SelfQueue::Send(wire::Frame frame)
+{
+    auto reply = std::make_shared<std::promise<std::optional<std::intptr_t>>>();
+    std::future<std::optional<std::intptr_t>> answer = reply->get_future();
+    if (!state_->Push({std::move(frame), reply}))
+        return std::nullopt;
+    return answer.get();
+}
+
+void SelfQueue::Drain(const Handler& handle)
+{
+    std::deque<State::Item> work;
+    {
+        std::lock_guard lock(state_->mutex);
+        std::uint64_t count = 0;
+        (void)posix::RetryOnInterrupt(
+            [&] { return ::read(state_->event.get(), &count, sizeof count); });
+        work.swap(state_->items);
+    }
+    for (State::Item& item : work) {
+        std::optional<std::intptr_t> result = handle(item.frame);
+        if (item.reply)
+            item.reply->set_value(result);
+    }
+}
+
+void SelfQueue::Close()
+{
+    std::deque<State::Item> left;
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->closed = true;
+        left.swap(state_->items);
+    }
+    for (State::Item& item : left)
+        if (item.reply)
+            item.reply->set_value(std::nullopt);
 }
 
 } // namespace zentrik::platform::transport

@@ -5,17 +5,46 @@
 #include "platform/window_layer/windows.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace zentrik::platform::transport {
 
+// Messages a process sends or posts to its own windows, from any of its threads, handed to the
+// thread that serves the windows in memory: they never depend on the socket or on any file,
+// which a cleaner of the runtime folder may remove. fd() becomes readable while work waits.
+class SelfQueue {
+public:
+    using Handler = std::function<std::optional<std::intptr_t>(const wire::Frame&)>;
+
+    SelfQueue();
+    ~SelfQueue();
+    SelfQueue(const SelfQueue&) = delete;
+    SelfQueue& operator=(const SelfQueue&) = delete;
+
+    int fd() const;
+    // False once closed.
+    bool Post(wire::Frame frame);
+    // Waits until the serving thread has handled it; nothing when the queue is closed first.
+    std::optional<std::intptr_t> Send(wire::Frame frame);
+    // On the serving thread: handles what is queued, in order.
+    void Drain(const Handler& handle);
+    // Refuses what comes later and answers waiting sends with nothing.
+    void Close();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 // What a process that owns windows lends the caller's side. A send from the very thread that
-// serves the windows cannot go through the socket (nobody would read it while the thread waits
-// for the reply), so such a send is handled in place, as Windows does for a window of the
-// calling thread.
+// serves the windows cannot wait for that thread, so such a send is handled in place, as Windows
+// does for a window of the calling thread; every other message to one's own windows goes through
+// the queue.
 struct LocalServer {
     std::function<bool()> onServingThread;
-    std::function<std::optional<std::intptr_t>(const wire::Frame&)> handle;
+    SelfQueue::Handler handle;
+    std::shared_ptr<SelfQueue> queue;
 };
 void SetLocalServer(std::optional<LocalServer> server);
 
@@ -24,8 +53,18 @@ void SetLocalServer(std::optional<LocalServer> server);
 // A post answers 0 when the frame went out; nullopt means the owner or the window is gone.
 std::optional<std::intptr_t> Deliver(const HWND& window, const wire::Frame& frame);
 
+// True when the window's owner answers at its socket as the process the handle names (the
+// connection is kept for what this thread sends next).
+bool OwnerReachable(const HWND& window);
+
 // True when the window's owner is at its socket and the system confirms it is the process the
-// handle names, so a directory entry alone never decides which process is ended.
+// handle names, so a directory entry alone never decides which process is ended. The confirmed
+// process is then held by a process descriptor until EndConfirmedOwner or a later confirmation.
 bool OwnerConfirmed(const HWND& window);
+
+// Sends SIGKILL to the process with this pid that OwnerConfirmed confirmed last, through the
+// descriptor taken then, so a process that got the pid since is never hit. A pid that was never
+// confirmed is ended through a descriptor taken now. False when that process is gone.
+bool EndProcess(pid_t pid);
 
 } // namespace zentrik::platform::transport

@@ -4,7 +4,6 @@
 #include "platform/window_layer/frame_p.h"
 #include "platform/window_layer/transport_p.h"
 
-#include <csignal>
 #include <sched.h>
 #include <unistd.h>
 
@@ -56,6 +55,7 @@ HWND FindWindowEx(HWND parent, HWND childAfter, std::string_view className,
     const std::vector<directory::Entry> entries = directory::LiveEntries();
     // No parent: the top-level windows of every owner, as with the desktop as parent.
     bool passed = !childAfter;
+    std::vector<HWND> matches;
     for (const directory::Entry& entry : entries) {
         if (parent && (entry.pid != parent.pid || entry.start != parent.ownerStart))
             continue;
@@ -66,11 +66,21 @@ HWND FindWindowEx(HWND parent, HWND childAfter, std::string_view className,
                 passed = HandleOf(entry, w) == childAfter;
                 continue;
             }
-            if (Matches(w, className, caption))
-                return HandleOf(entry, w);
+            // One window per owner: the owner's first match.
+            if (Matches(w, className, caption)
+                && (matches.empty() || matches.back().pid != entry.pid)) {
+                matches.push_back(HandleOf(entry, w));
+                break;
+            }
         }
     }
-    return HWND{};
+    // An entry alone proves nothing (one naming a live process that serves no windows): when
+    // owners compete, the first that answers at its socket is the one.
+    if (matches.size() > 1)
+        for (const HWND& candidate : matches)
+            if (transport::OwnerReachable(candidate))
+                return candidate;
+    return matches.empty() ? HWND{} : matches.front();
 }
 
 bool PostMessage(HWND window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
@@ -131,7 +141,7 @@ bool TerminateProcess(pid_t pid, unsigned /*exitCode*/)
     // 0 and negative numbers name process groups (or everything) to kill(): never that.
     if (pid <= 0)
         return false;
-    return ::kill(pid, SIGKILL) == 0;
+    return transport::EndProcess(pid);
 }
 
 std::vector<WindowInfo> EnumWindows()
@@ -139,7 +149,7 @@ std::vector<WindowInfo> EnumWindows()
     std::vector<WindowInfo> result;
     for (const directory::Entry& entry : directory::LiveEntries()) {
         for (const directory::Window& w : entry.windows) {
-            WindowInfo info{HandleOf(entry, w), w.className, w.caption, {}};
+            WindowInfo info{HandleOf(entry, w), w.className, w.caption, w.checked, {}};
             if (w.parent == 0) {
                 result.push_back(std::move(info));
                 continue;

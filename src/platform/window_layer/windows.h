@@ -68,13 +68,16 @@ bool SetForegroundWindow(HWND window);
 pid_t GetWindowThreadProcessId(HWND window);
 
 // Ends the process at once. POSIX cannot impose an exit code from outside: the process ends by
-// SIGKILL, not with the exit code the caller names.
+// SIGKILL, not with the exit code the caller names. A pid that GetWindowThreadProcessId gave is
+// ended through a process descriptor taken when the owner was confirmed, so when that process
+// has ended in between, a new process that got its pid is not touched (false is returned).
 bool TerminateProcess(pid_t pid, unsigned exitCode);
 
 struct WindowInfo {
     HWND handle;
     std::string className;
     std::string caption;
+    std::optional<bool> checked; // a check box's state as its owner last published it
     std::vector<WindowInfo> children;
 };
 

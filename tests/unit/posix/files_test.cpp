@@ -18,6 +18,7 @@ namespace zentrik::platform::posix {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ModeOf;
 using testing::ReadBytes;
 using testing::TempFolder;
 using testing::WriteBytes;
@@ -124,13 +125,6 @@ TEST(Links, ResolvedToTheFileTheyNameEvenWhenItIsMissing)
     EXPECT_FALSE(ec);
     ResolveLinks(dir / "loop1", ec);
     EXPECT_EQ(ec, Refusal::TooManyLinks);
-}
-
-mode_t ModeOf(const fs::path& p)
-{
-    struct stat st {};
-    ::lstat(p.c_str(), &st);
-    return st.st_mode;
 }
 
 TEST(Replace, WritesThroughLinksAndKeepsModeAndOwner)

@@ -145,6 +145,32 @@ TEST_F(ProcessTest, WinExecFailuresAreBelow32)
     EXPECT_FALSE(fs::exists(report)) << "nothing may have been started";
 }
 
+// What the clock does with a pending command that is no program on PATH: WinExec fails, then
+// ShellExecute without a working folder. A program or document of that name in our own current
+// folder is never taken for it.
+TEST_F(ProcessTest, ABareNameIsNeverTakenFromTheCurrentFolder)
+{
+    installFakeOpener();
+    ScopedEnv path("PATH", pathWithFakeOpener());
+    const fs::path cwd = temp / "cwd-only";
+    copyHelper(cwd / "evilcmd");
+    WriteText(cwd / "evil-notes.txt", "x");
+    const fs::path previous = fs::current_path();
+    fs::current_path(cwd);
+    const int exec = WinExec("evilcmd", SW_RESTORE);
+    const int shell = ShellExecute("", "evilcmd", "", {}, SW_RESTORE);
+    const int document = ShellExecute("", "evil-notes.txt", "", {}, SW_RESTORE);
+    // A path written with a "/" is taken as written.
+    const int written = ShellExecute("", "./evil-notes.txt", "", {}, SW_RESTORE);
+    fs::current_path(previous);
+    EXPECT_EQ(exec, ERROR_FILE_NOT_FOUND_RESULT);
+    EXPECT_EQ(shell, ERROR_FILE_NOT_FOUND_RESULT);
+    EXPECT_EQ(document, ERROR_FILE_NOT_FOUND_RESULT);
+    EXPECT_EQ(written, 42);
+    EXPECT_EQ(waitForOpener()["arg"], (cwd / "evil-notes.txt").string());
+    EXPECT_FALSE(fs::exists(report)) << "the planted program ran";
+}
+
 TEST_F(ProcessTest, ShellExecuteStartsAProgramInTheWorkingFolder)
 {
     fs::path work = temp / "work";

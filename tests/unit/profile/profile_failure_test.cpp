@@ -1,6 +1,7 @@
 #include "platform/posix/system_calls_p.h"
 #include "platform/profile/profile.h"
 #include "temp_folder.h"
+#include "write_error.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -11,22 +12,13 @@
 #include <functional>
 
 using namespace zentrik::platform;
+using zentrik::testing::ErrorOf;
 using zentrik::testing::ReadBytes;
 using zentrik::testing::TempFolder;
 using zentrik::testing::WriteBytes;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ErrorOf(const std::function<void()>& write)
-{
-    try {
-        write();
-    } catch (const ProfileWriteError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 // Ways a write can fail; those that rely on permission bits need a user other than root.
 struct FailureCase {

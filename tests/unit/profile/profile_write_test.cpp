@@ -41,6 +41,11 @@ std::vector<WriteCase> WriteCases()
         {"value written as it is, without quotes", "[A]\nk=\"q\"\n", "A", "k", "a b",
          "[A]\nk=a b\n"},
         {"empty value is written", "[A]\nk=1\n", "A", "k", "", "[A]\nk=\n"},
+        // A value written back unchanged leaves its line (and so the file) as it was.
+        {"unchanged value keeps its blanks", "[A]\n  k = 1 \nj=2\n", "A", "K", "1",
+         "[A]\n  k = 1 \nj=2\n"},
+        {"unchanged quoted value stays quoted", "[A]\nk = \"q r\"\n", "A", "k", "\"q r\"",
+         "[A]\nk = \"q r\"\n"},
         {"blanks around the asked names dropped", std::nullopt, " A ", " k ", "1", "[A]\nk=1\n"},
         {"new key after the section's last key", "[A]\nk1=1\n\n;note\n[B]\nx=1\n", "A", "k2", "2",
          "[A]\nk1=1\nk2=2\n\n;note\n[B]\nx=1\n"},

@@ -1,4 +1,7 @@
+#include "child_process.h"
+#include "log_capture.h"
 #include "platform/paths.h"
+#include "platform/posix/posix.h"
 #include "platform/session/atoms.h"
 #include "platform/session/atoms_table_p.h"
 #include "platform_helper.h"
@@ -8,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <latch>
+#include <spawn.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -111,6 +115,16 @@ TEST_F(AtomsTest, TableFileIsPrivateAndReadable)
     ASSERT_EQ(::stat((runtime.path() / "zentrik").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_EQ(ReadText(tableFile()), "zentrik-atoms 1\nC000 1 - hotkey\n");
+
+    // The lock file is ours, private, and stays the one every process locks.
+    const auto lockFile = runtime.path() / "zentrik" / "atoms.lock";
+    struct stat lock {};
+    ASSERT_EQ(::stat(lockFile.c_str(), &lock), 0);
+    EXPECT_EQ(lock.st_mode & 0777, 0600u);
+    GlobalAddAtom("other");
+    struct stat again {};
+    ASSERT_EQ(::stat(lockFile.c_str(), &again), 0);
+    EXPECT_EQ(again.st_ino, lock.st_ino);
 }
 
 TEST_F(AtomsTest, DamagedTableIsTakenAsEmptyAndReplaced)
@@ -323,6 +337,136 @@ TEST_F(AtomsTest, AddIfAbsentRacedByThreadsHasOneWinner)
             t.join();
         EXPECT_EQ(winners.load(), 1);
     }
+}
+
+} // namespace
+} // namespace zentrik::platform
+
+namespace zentrik::platform {
+namespace {
+
+constexpr uid_t kOtherUser = 12345;
+
+std::string InitEntry(std::string_view name)
+{
+    // pid 1 is alive for as long as the system runs: a marker that names it never goes stale
+    // by itself.
+    const auto start = posix::ProcessStartTime(1);
+    return "zentrik-atoms 1\nC000 1 1." + std::to_string(start.value_or(1)) + " "
+           + std::string(name) + "\n";
+}
+
+// A lock file another user left in our folder (while it was open) and holds: the table's lock
+// is ours alone, so that one is set aside, and a start neither waits for it nor fails.
+TEST_F(AtomsTest, ALockFileOfAnotherUserIsSetAsideInsteadOfWaitedFor)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a file of another user";
+    const auto folder = runtime.path() / "zentrik";
+    std::filesystem::create_directories(folder);
+    testing::WriteText(folder / "atoms.lock", "");
+    ASSERT_EQ(::chown((folder / "atoms.lock").c_str(), kOtherUser, kOtherUser), 0);
+    const int held = ::open((folder / "atoms.lock").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    const auto result = testing::RunInChild([] { return GlobalAddAtom("Halvik_OK!") != 0; },
+                                            std::chrono::seconds(4));
+    ::close(held);
+    EXPECT_EQ(result, 1) << "no atom in time: the start waited on another user's lock";
+}
+
+// Our own lock, held by a process that does not let go: the start gives up after a while and
+// says why, instead of waiting without a word.
+TEST_F(AtomsTest, ALockHeldTooLongIsGivenUpOnWithAReason)
+{
+    const auto folder = runtime.path() / "zentrik";
+    ASSERT_NE(GlobalAddAtom("hotkey"), 0); // makes the folder and the lock file
+    const int held = ::open((folder / "atoms.lock").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const auto result = testing::RunInChild(
+        [] {
+            testing::LogCapture log;
+            const Atom atom = GlobalAddAtomIfAbsent("Vantor=Ksn12");
+            return atom == 0 && log.count("held it for 5 seconds") == 1 ? 7 : 8;
+        },
+        std::chrono::seconds(15));
+    ::close(held);
+    EXPECT_EQ(result, 7);
+}
+
+// A table another user planted, naming a live process that is not ours, is not believed: the
+// single-instance check wins instead of ending the clock silently.
+TEST_F(AtomsTest, ATableOfAnotherUserIsNotBelieved)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a file of another user";
+    std::filesystem::create_directories(runtime.path() / "zentrik");
+    testing::WriteText(tableFile(), InitEntry("Vantor=Ksn12"));
+    ASSERT_EQ(::chown(tableFile().c_str(), kOtherUser, kOtherUser), 0);
+    testing::LogCapture log;
+    EXPECT_EQ(GlobalAddAtomIfAbsent("Vantor=Ksn12"), 0xC000);
+    EXPECT_EQ(log.count("ignoring the atom table"), 1) << log.text();
+    struct stat st {};
+    ASSERT_EQ(::stat(tableFile().c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, ::geteuid()) << "replaced by a table of our own";
+}
+
+// A marker held by a live process of another user is no marker of ours: such an owner cannot
+// answer for this user's instance. Run as an ordinary user (setpriv) whose table names pid 1.
+TEST_F(AtomsTest, AMarkerHeldByAnotherUsersProcessIsStale)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the helper as another user (setpriv)";
+    if (::access("/usr/bin/setpriv", X_OK) != 0)
+        GTEST_SKIP() << "setpriv is not installed";
+    if (posix::ProcessUser(1) == kOtherUser)
+        GTEST_SKIP() << "pid 1 runs as the test's other user";
+    const auto folder = runtime.path() / "zentrik";
+    std::filesystem::create_directories(folder);
+    testing::WriteText(tableFile(), InitEntry("Vantor=Ksn12"));
+    for (const auto& path : {runtime.path(), folder, tableFile()})
+        ASSERT_EQ(::chown(path.c_str(), kOtherUser, kOtherUser), 0);
+    ASSERT_EQ(::chmod(runtime.path().c_str(), 0700), 0);
+
+    int out[2];
+    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    const std::string helper = testing::HelperProgram().string();
+    const std::vector<std::string> args = {"/usr/bin/setpriv", "--reuid=12345", "--regid=12345",
+                                           "--clear-groups",   helper,          "--atom",
+                                           "add-if-absent",    "Vantor=Ksn12"};
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string printed;
+    char buffer[64];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        printed.append(buffer, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    EXPECT_EQ(testing::WaitExit(pid), 0);
+    EXPECT_EQ(printed, std::to_string(0xC000) + "\n") << "the marker of pid 1 was believed";
+}
+
+TEST_F(AtomsTest, AFullTableSaysSo)
+{
+    AtomTable full;
+    for (unsigned i = 0; i < 0x4000; ++i)
+        full.add("n" + std::to_string(i));
+    std::filesystem::create_directories(runtime.path() / "zentrik");
+    testing::WriteText(tableFile(), full.serialize());
+    testing::LogCapture log;
+    EXPECT_EQ(GlobalAddAtom("one more"), 0);
+    EXPECT_EQ(GlobalAddAtomIfAbsent("Vantor=Ksn12"), 0);
+    EXPECT_EQ(log.count("the session's atom table is full: all 16384 names are taken"), 2)
+        << log.text();
+    EXPECT_EQ(GlobalAddAtom("n5"), 0xC005) << "a name it holds still counts";
 }
 
 } // namespace

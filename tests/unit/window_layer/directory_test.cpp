@@ -1,5 +1,6 @@
 // The pieces under the window layer that need no second process: the frame format, the
 // directory entry format, the liveness rule and the text comparison.
+#include "child_process.h"
 #include "helper_process.h"
 
 #include "platform/posix/posix.h"
@@ -12,7 +13,12 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace zp = zentrik::platform;
@@ -79,11 +85,12 @@ TEST(WindowFrame, RoundTripsAndRefusesWhatIsNotAFrame)
 TEST(WindowDirectoryEntry, RoundTripsAnyCaptionAndRejectsDamagedEntries)
 {
     dir::Entry entry{1234, 987654, {}};
-    entry.windows.push_back({1, 0, "TMainClkXP", "Corvell`s Vantor Clock"});
-    entry.windows.push_back({2, 1, "TCheckBox", "ShowTheSeconds/ LongTimeFormat"});
-    entry.windows.push_back({3, 1, "TButton", "Close    \rClock   "});
-    entry.windows.push_back({4, 1, "TEdit", "tab\there\\n new\nline "});
-    entry.windows.push_back({5, 1, "TEdit", ""});
+    entry.windows.push_back({1, 0, "TMainClkXP", "Corvell`s Vantor Clock", std::nullopt});
+    entry.windows.push_back({2, 1, "TCheckBox", "ShowTheSeconds/ LongTimeFormat", true});
+    entry.windows.push_back({6, 1, "TCheckBox", "Date", false});
+    entry.windows.push_back({3, 1, "TButton", "Close    \rClock   ", std::nullopt});
+    entry.windows.push_back({4, 1, "TEdit", "tab\there\\n new\nline ", std::nullopt});
+    entry.windows.push_back({5, 1, "TEdit", "", std::nullopt});
     const std::optional<dir::Entry> parsed = dir::Parse(dir::Serialize(entry));
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->pid, 1234);
@@ -94,6 +101,7 @@ TEST(WindowDirectoryEntry, RoundTripsAnyCaptionAndRejectsDamagedEntries)
         EXPECT_EQ(parsed->windows[i].parent, entry.windows[i].parent);
         EXPECT_EQ(parsed->windows[i].className, entry.windows[i].className);
         EXPECT_EQ(parsed->windows[i].caption, entry.windows[i].caption);
+        EXPECT_EQ(parsed->windows[i].checked, entry.windows[i].checked);
     }
 
     const std::string good = dir::Serialize(entry);
@@ -101,7 +109,8 @@ TEST(WindowDirectoryEntry, RoundTripsAnyCaptionAndRejectsDamagedEntries)
          {std::string(), std::string("zentrik-window-directory 2\npid\t1\nstart\t1\n"),
           good.substr(0, good.find("start")), good + "w\t9\t1\tTButton\n",
           good + "w\t0\t1\tTButton\tx\n", good + "w\t9\t1\tTButton\tbad\\escape\n",
-          good + "w\tx\t1\tTButton\tx\n"})
+          good + "w\tx\t1\tTButton\tx\n", good + "w\t9\t1\tTCheckBox\tx\t2\n",
+          good + "w\t9\t1\tTCheckBox\tx\t1\t1\n"})
         EXPECT_FALSE(dir::Parse(damaged)) << damaged;
 }
 
@@ -139,15 +148,15 @@ TEST(WindowDirectory, EntriesOfDeadOrReplacedOwnersAreIgnoredAndRemoved)
     EXPECT_EQ(zp::posix::ProcessStartTime(0).value_or(0), 0u);
     EXPECT_EQ(zp::posix::ProcessStartTime(-1).value_or(0), 0u);
 
-    dir::Entry live{self, start, {{1, 0, "TLive", "here"}}};
+    dir::Entry live{self, start, {{1, 0, "TLive", "here", std::nullopt}}};
     // Same pid, another start time: an earlier process whose pid this one has reused.
-    dir::Entry reused{self, start - 1, {{1, 0, "TReused", "gone"}}};
+    dir::Entry reused{self, start - 1, {{1, 0, "TReused", "gone", std::nullopt}}};
     ASSERT_TRUE(dir::Write(folder, live));
     ASSERT_TRUE(dir::Write(folder, reused));
     std::ofstream(dir::SocketPath(folder, self, start - 1)) << "";
     // An entry whose content names another owner than its file name is not believed.
     const std::uint64_t initStart = zp::posix::ProcessStartTime(1).value_or(0);
-    dir::Entry liar{self, start, {{1, 0, "TLiar", ""}}};
+    dir::Entry liar{self, start, {{1, 0, "TLiar", "", std::nullopt}}};
     std::ofstream(dir::EntryPath(folder, 1, initStart)) << dir::Serialize(liar);
     // Files that are no entries are left alone.
     std::ofstream(folder / "notes.txt") << "x";
@@ -182,8 +191,8 @@ TEST(WindowDirectory, AnEntryAloneDoesNotNameAProcessToEnd)
     for (int i = 0; i < 100 && start == 0; ++i)
         start = zp::posix::ProcessStartTime(bystander).value_or(0);
     // An entry in the bystander's name, though it has no socket and published nothing.
-    ASSERT_TRUE(
-        dir::Write(dir::Folder().value(), dir::Entry{bystander, start, {{1, 0, "TForged", "x"}}}));
+    ASSERT_TRUE(dir::Write(dir::Folder().value(),
+                           dir::Entry{bystander, start, {{1, 0, "TForged", "x", std::nullopt}}}));
     const zp::HWND forged = zp::FindWindow("TForged", std::nullopt);
     ASSERT_TRUE(forged);
     EXPECT_EQ(zp::GetWindowThreadProcessId(forged), 0);
@@ -191,6 +200,118 @@ TEST(WindowDirectory, AnEntryAloneDoesNotNameAProcessToEnd)
     EXPECT_TRUE(dir::OwnerAlive(bystander, start));
     ::kill(bystander, SIGKILL);
     ::waitpid(bystander, nullptr, 0);
+}
+
+} // namespace
+
+namespace {
+
+pid_t Bystander()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    return pid;
+}
+
+std::uint64_t StartOf(pid_t pid)
+{
+    for (int i = 0; i < 200; ++i)
+        if (auto start = zp::posix::ProcessStartTime(pid))
+            return *start;
+    return 0;
+}
+
+// Entries are read without blocking, only as our own regular files and within a small size:
+// a FIFO, a link to /dev/zero or a huge file in the folder cost the reader nothing.
+TEST(WindowDirectory, HostileEntriesNeitherHangNorFloodTheReader)
+{
+    zentrik::testing::PrivateRuntime runtime;
+    const auto folder = dir::Folder().value();
+    const pid_t self = ::getpid();
+    ASSERT_TRUE(dir::Write(folder, dir::Entry{self, StartOf(self), {{1, 0, "TGood", "here"}}}));
+
+    std::vector<pid_t> bystanders;
+    for (int i = 0; i < 3; ++i)
+        bystanders.push_back(Bystander());
+    const auto path = [&](int i) {
+        return dir::EntryPath(folder, bystanders[i], StartOf(bystanders[i]));
+    };
+    ASSERT_EQ(::mkfifo(path(0).c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", path(1).c_str()), 0);
+    {
+        dir::Entry huge{bystanders[2], StartOf(bystanders[2]), {}};
+        huge.windows.push_back({1, 0, "THuge", std::string(3 << 20, 'h')});
+        std::ofstream(path(2), std::ios::binary) << dir::Serialize(huge);
+    }
+
+    const std::optional<int> found = zentrik::testing::RunInChild(
+        [] { return static_cast<int>(dir::LiveEntries().size()); }, std::chrono::seconds(10));
+    for (pid_t pid : bystanders) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    EXPECT_EQ(found, 1) << "the reader hung, died, or took a hostile entry";
+}
+
+// A reply that never comes because the owner let a brand-new connection go (a flood of other
+// connections) is asked for once more on a fresh one.
+TEST(WindowTransport, ASendResetBeforeItsReplyIsTriedOnceMore)
+{
+    zentrik::testing::PrivateRuntime runtime;
+    const auto folder = dir::Folder().value();
+    const pid_t self = ::getpid();
+    const std::uint64_t start = StartOf(self);
+    ASSERT_TRUE(dir::Write(folder, dir::Entry{self, start, {{1, 0, "TFake", "owner"}}}));
+    const std::string socketPath = dir::SocketPath(folder, self, start);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 8), 0);
+
+    std::thread owner([listener] {
+        auto acceptWithin = [listener](int ms) {
+            pollfd p{listener, POLLIN, 0};
+            return ::poll(&p, 1, ms) == 1 ? ::accept(listener, nullptr, nullptr) : -1;
+        };
+        // The first connection is dropped unread once its frame is there: the client sees a
+        // reset.
+        const int first = acceptWithin(5000);
+        pollfd p{first, POLLIN, 0};
+        ::poll(&p, 1, 5000);
+        ::close(first);
+        // A second one is served.
+        const int second = acceptWithin(3000);
+        if (second < 0)
+            return;
+        std::string buffer;
+        char chunk[256];
+        wire::Frame frame;
+        std::size_t used = 0;
+        while (wire::Decode(buffer, wire::Reader::Owner, frame, used) == wire::Parse::NeedMore) {
+            const ssize_t n = ::recv(second, chunk, sizeof chunk, 0);
+            if (n <= 0)
+                break;
+            buffer.append(chunk, static_cast<std::size_t>(n));
+        }
+        wire::Frame reply;
+        reply.kind = wire::Kind::Reply;
+        reply.message = static_cast<std::uint32_t>(wire::Status::Handled);
+        reply.window = frame.window;
+        reply.lParam = 7;
+        const std::string bytes = wire::Encode(reply);
+        (void)!::send(second, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        ::close(second);
+    });
+    const zp::HWND window = zp::FindWindow("TFake", "owner");
+    ASSERT_TRUE(window);
+    EXPECT_EQ(zp::SendMessage(window, zp::WM_SETTEXT, 0, 0, "x"), 7);
+    owner.join();
+    ::close(listener);
 }
 
 } // namespace

@@ -9,12 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <future>
+#include <poll.h>
 #include <random>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace zp = zentrik::platform;
@@ -213,6 +217,70 @@ TEST_F(HostileClients, AnotherUsersClientIsRefused)
     EXPECT_EQ(helper->count("click Count"), 0);
     ASSERT_EQ(::chmod(zentrik.c_str(), 0700), 0);
     ASSERT_EQ(::chmod((zentrik + "/windows").c_str(), 0700), 0);
+    expectResponsive();
+}
+
+} // namespace
+
+namespace {
+
+// Another client connecting and closing in a loop must not cost a legitimate client its
+// message: a connection is never let go before it had its chance to send a frame, and a client
+// tries once more when its new connection is reset before the first reply.
+TEST_F(HostileClients, ConnectionChurnDoesNotLoseMessages)
+{
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> churners;
+    // Enough churners to keep the owner's queue of new connections full, so it takes them in
+    // batches and reaches its limit of connections with some it has not yet read from.
+    for (int i = 0; i < 12; ++i)
+        churners.emplace_back([&] {
+            while (!stop)
+                if (const int fd = connectRaw(); fd >= 0)
+                    ::close(fd);
+        });
+    int failed = 0;
+    for (int i = 0; i < 100; ++i) {
+        // Each call on a thread of its own: a new connection each time, as each zentrik-msg is.
+        const bool done =
+            std::async(std::launch::async, [&, i] {
+                return zp::SendMessage(edit, zp::WM_SETTEXT, 0, 0, "churn " + std::to_string(i))
+                    .has_value();
+            }).get();
+        failed += !done;
+    }
+    stop = true;
+    for (std::thread& t : churners)
+        t.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(helper->count("text churn"), 100);
+    expectResponsive();
+}
+
+} // namespace
+
+namespace {
+
+// A client that takes a moment for its first frame is not let go for it, even while a crowd of
+// silent connections has the owner at its limit.
+TEST_F(HostileClients, ANewConnectionIsNotLetGoBeforeItsFirstFrame)
+{
+    const int slow = connectRaw();
+    ASSERT_GE(slow, 0);
+    std::vector<int> crowd;
+    for (int i = 0; i < 100; ++i)
+        crowd.push_back(connectRaw());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the owner takes them all in
+    const std::string settext = frame(wire::Kind::Send, zp::WM_SETTEXT, edit.id, "slow");
+    EXPECT_EQ(::send(slow, settext.data(), settext.size(), MSG_NOSIGNAL), ssize_t(settext.size()));
+    pollfd p{slow, POLLIN, 0};
+    char answer[64];
+    EXPECT_EQ(::poll(&p, 1, 5000), 1);
+    EXPECT_GT(::recv(slow, answer, sizeof answer, MSG_DONTWAIT), 0) << "let go unanswered";
+    EXPECT_TRUE(helper->waitFor("text slow"));
+    ::close(slow);
+    for (int fd : crowd)
+        ::close(fd);
     expectResponsive();
 }
 

@@ -2,12 +2,16 @@
 // its controls and drives them the way the panel drives the clock.
 #include "helper_process.h"
 
+#include "platform/posix/posix.h"
+#include "platform/window_layer/directory_p.h"
 #include "platform/window_layer/windows.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <future>
 #include <sys/wait.h>
 #include <thread>
@@ -322,6 +326,143 @@ TEST_F(WindowMessages, TwoOwnersAreToldApart)
     EXPECT_EQ(second.count("click Count"), 1);
     EXPECT_EQ(first.count("click Count"), 0);
     EXPECT_EQ(zp::EnumWindows().size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// A process's own posts to its own windows go through no file: with the socket file removed
+// and the runtime folder made unusable, a worker thread's press still reaches the GUI thread.
+TEST_F(WindowMessages, OwnPostsDoNotDependOnTheFileSystem)
+{
+    HelperProcess helper({"--late-worker", "400"});
+    const std::filesystem::path zentrik = runtime.path() + "/zentrik";
+    std::filesystem::rename(zentrik, runtime.path() + "/moved-away");
+    std::ofstream(zentrik) << "not a folder";
+    ASSERT_TRUE(helper.waitFor("late worker posted", 5s));
+    EXPECT_EQ(helper.count("late worker posted 1"), 1);
+    EXPECT_TRUE(helper.waitFor("click Temp34 gui=1", 5s));
+    EXPECT_EQ(helper.count("click Temp34"), 1);
+}
+
+// A cleaner that removes the owner's socket (or its entry, or the whole folder) does not make the
+// owner unreachable for good: it notices and publishes itself again.
+TEST_F(WindowMessages, TheOwnerPublishesItselfAgainWhenItsFilesAreRemoved)
+{
+    HelperProcess helper;
+    const zp::HWND first = form();
+    ASSERT_TRUE(first);
+    const std::filesystem::path windows = runtime.path() + "/zentrik/windows";
+    const std::vector<std::function<void()>> cleaners = {
+        [&] {
+            for (const auto& f : std::filesystem::directory_iterator(windows))
+                if (f.path().extension() == ".sock")
+                    std::filesystem::remove(f.path());
+        },
+        [&] {
+            for (const auto& f : std::filesystem::directory_iterator(windows))
+                if (f.path().extension() == ".win")
+                    std::filesystem::remove(f.path());
+        },
+        [&] { std::filesystem::remove_all(runtime.path() + "/zentrik"); },
+    };
+    for (std::size_t i = 0; i < cleaners.size(); ++i) {
+        SCOPED_TRACE(i);
+        cleaners[i]();
+        // A fresh thread has no cached connection: it must find and reach the owner anew.
+        bool pressed = false;
+        for (int tries = 0; tries < 60 && !pressed; ++tries) {
+            pressed = std::async(std::launch::async, [this] {
+                          const zp::HWND count = control("TButton", "Count");
+                          return count && sentPress(count);
+                      }).get();
+            if (!pressed)
+                std::this_thread::sleep_for(100ms);
+        }
+        EXPECT_TRUE(pressed) << "the owner did not come back";
+    }
+    EXPECT_EQ(helper.count("click Count"), 3);
+}
+
+// TerminateProcess ends exactly the process that was confirmed as the owner: when that one has
+// ended and its pid has gone to another process, the other process is left alone.
+TEST_F(WindowMessages, TerminateProcessNeverHitsAProcessThatReusedTheOwnersPid)
+{
+    HelperProcess helper;
+    const pid_t owner = zp::GetWindowThreadProcessId(form());
+    ASSERT_EQ(owner, helper.pid());
+    helper.kill(SIGKILL);
+    ASSERT_NE(helper.waitExit(), -1);
+
+    // Ask the kernel for the same pid: the next process gets ns_last_pid + 1.
+    pid_t bystander = -1;
+    for (int attempt = 0; attempt < 20 && bystander != owner; ++attempt) {
+        if (bystander > 0) {
+            ::kill(bystander, SIGKILL);
+            ::waitpid(bystander, nullptr, 0);
+        }
+        std::ofstream last("/proc/sys/kernel/ns_last_pid");
+        last << owner - 1;
+        last.close();
+        if (!last)
+            GTEST_SKIP() << "cannot choose the next pid (ns_last_pid needs CAP_SYS_ADMIN)";
+        bystander = ::fork();
+        if (bystander == 0) {
+            ::pause();
+            ::_exit(0);
+        }
+    }
+    if (bystander != owner) {
+        ::kill(bystander, SIGKILL);
+        ::waitpid(bystander, nullptr, 0);
+        GTEST_SKIP() << "another process took the pid first";
+    }
+    EXPECT_FALSE(zp::TerminateProcess(owner, 4));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(::waitpid(bystander, nullptr, WNOHANG), 0) << "the bystander was killed";
+    ::kill(bystander, SIGKILL);
+    ::waitpid(bystander, nullptr, 0);
+}
+
+} // namespace
+
+namespace {
+
+// An entry that names a live process which serves no windows (pid 1, say) under the form's class
+// and caption does not shadow the real owner: when owners compete, the one that answers wins.
+TEST_F(WindowMessages, AnEntryWhoseOwnerDoesNotAnswerDoesNotShadowTheRealWindow)
+{
+    HelperProcess helper;
+    const auto folder = zentrik::platform::directory::Folder().value();
+    const std::uint64_t initStart = zp::posix::ProcessStartTime(1).value_or(0);
+    ASSERT_NE(initStart, 0u);
+    std::ofstream(zentrik::platform::directory::EntryPath(folder, 1, initStart))
+        << zentrik::platform::directory::Serialize(
+               {1, initStart, {{1, 0, "TTestForm", "Helper Form"}, {2, 1, "TButton", "Count"}}});
+    const zp::HWND found = form();
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found.pid, helper.pid());
+    EXPECT_TRUE(sentPress(control("TButton", "Count")));
+    EXPECT_TRUE(helper.waitFor("click Count"));
+}
+
+// A window folder that another user left in the runtime folder (while it was open to others)
+// does not keep the program from publishing its windows: it is set aside.
+TEST_F(WindowMessages, AWindowFolderLeftByAnotherUserDoesNotStopPublishing)
+{
+    const std::filesystem::path windows = runtime.path() + "/zentrik/windows";
+    std::filesystem::create_directories(windows);
+    std::ofstream(windows / "1-1.win") << "planted";
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(windows.c_str(), 12345, 12345), 0);
+    } else {
+        std::filesystem::remove_all(windows);
+        std::ofstream(windows) << "a file where the folder belongs";
+    }
+    HelperProcess helper;
+    EXPECT_EQ(form().pid, helper.pid());
+    EXPECT_TRUE(sentPress(control("TButton", "Count")));
 }
 
 } // namespace

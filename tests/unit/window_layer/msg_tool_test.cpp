@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using zentrik::testing::HelperProcess;
 using zentrik::testing::PrivateRuntime;
@@ -83,6 +84,16 @@ TEST_F(MsgTool, ListsWindowsAndOperatesThem)
     EXPECT_EQ(RunTool({"post-press", "TTestForm", "Helper Form", "TCheckBox", "Check Two"}).status,
               0);
     EXPECT_TRUE(helper.waitFor("toggled Check Two 1"));
+    // The list shows a check box's state as its owner published it after the click.
+    ToolRun checked = RunTool({"list"});
+    for (int i = 0; i < 40 && checked.out.find("\"Check Two\" checked") == std::string::npos; ++i) {
+        ::usleep(50'000);
+        checked = RunTool({"list"});
+    }
+    EXPECT_NE(checked.out.find("\n    TCheckBox \"Check Two\" checked\n"), std::string::npos)
+        << checked.out;
+    EXPECT_NE(checked.out.find("\n    TCheckBox \"Check One\" unchecked\n"), std::string::npos)
+        << checked.out;
     EXPECT_EQ(RunTool({"settext", "TTestForm", "-", "TEdit", "-", "It's 12"}).status, 0);
     EXPECT_EQ(helper.count("text It's 12 gui=1"), 1);
     EXPECT_EQ(RunTool({"foreground", "TTestForm", "-"}).status, 0);

@@ -1,7 +1,10 @@
 // A small form published the way the clock publishes its command form; it logs what its
 // handlers see to stdout, one line each, so the tests in this folder can watch it from outside.
 //
-//   window-helper [--refuse-close] [--class NAME] [--caption TEXT]
+//   window-helper [--refuse-close] [--class NAME] [--caption TEXT] [--late-worker MS]
+//
+// --late-worker: MS milliseconds after it is ready, a new worker thread presses Temp34 with two
+// posts, as the clock's alarm scheduler does, and logs "late worker posted 1" (or 0).
 #include "platform/window_layer/qt/window_host.h"
 
 #include <QApplication>
@@ -10,11 +13,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <unistd.h>
@@ -68,6 +73,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QString className = "TTestForm";
     QString caption = "Helper Form";
+    int lateWorkerMs = -1;
     Form form;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--refuse-close") == 0)
@@ -76,6 +82,8 @@ int main(int argc, char** argv)
             className = argv[++i];
         else if (std::strcmp(argv[i], "--caption") == 0 && i + 1 < argc)
             caption = QString::fromUtf8(argv[++i]);
+        else if (std::strcmp(argv[i], "--late-worker") == 0 && i + 1 < argc)
+            lateWorkerMs = std::atoi(argv[++i]);
     }
     form.setWindowTitle(caption);
     new QVBoxLayout(&form);
@@ -142,6 +150,16 @@ int main(int argc, char** argv)
         return 1;
     }
     Log(QString("ready %1").arg(::getpid()));
+    if (lateWorkerMs >= 0) {
+        const zp::HWND target = zp::WindowHost::instance().handleOf(temp34);
+        QTimer::singleShot(lateWorkerMs, [target] {
+            std::thread([target] {
+                const bool down = zp::PostMessage(target, zp::WM_LBUTTONDOWN);
+                const bool up = zp::PostMessage(target, zp::WM_LBUTTONUP);
+                Log(QString("late worker posted %1").arg(down && up ? 1 : 0));
+            }).detach();
+        });
+    }
     const int result = app.exec();
     Log("exit");
     return result;

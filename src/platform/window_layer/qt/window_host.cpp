@@ -40,6 +40,11 @@ namespace {
 constexpr std::size_t kMaxConnections = 64;
 // Button captions have no change signal; they are compared this often.
 constexpr int kCaptionCheckMs = 1000;
+// How long a new connection may stay silent before it counts as idle and may be let go; until
+// then the owner goes over kMaxConnections rather than cut a client off before its first frame,
+// up to kHardMaxConnections.
+constexpr std::chrono::milliseconds kFirstFrameGrace{500};
+constexpr std::size_t kHardMaxConnections = 512;
 // Frames handled per wake-up of one connection before the others get their turn.
 constexpr int kReadsPerWakeup = 64;
 
@@ -94,6 +99,8 @@ public:
         std::string buffer;
         QSocketNotifier* notifier = nullptr;
         std::int64_t lastActive = 0; // steady clock: the user may change the time of day
+        std::int64_t acceptedAt = 0;
+        bool spoke = false; // has sent a whole frame
         bool busy = false;
     };
 
@@ -107,12 +114,15 @@ public:
         connect(&captionTimer, &QTimer::timeout, this, [this] {
             if (captionsChanged() || controlsGone())
                 rescanAll();
+            checkPublished();
         });
     }
 
     ~WindowHostPrivate() override
     {
         transport::SetLocalServer(std::nullopt);
+        if (selfQueue)
+            selfQueue->Close();
         for (auto& [serial, c] : connections)
             delete c->notifier;
         connections.clear();
@@ -140,6 +150,28 @@ public:
             return false; // the reason is on the log
         pid = ::getpid();
         start = posix::ProcessStartTime(pid).value_or(0);
+        if (!bindSocket())
+            return false;
+
+        // Our own threads reach our windows through memory, never through the socket file.
+        selfQueue = std::make_shared<transport::SelfQueue>();
+        selfNotifier = new QSocketNotifier(selfQueue->fd(), QSocketNotifier::Read, this);
+        connect(selfNotifier, &QSocketNotifier::activated, this, [this] {
+            selfQueue->Drain([this](const wire::Frame& frame) { return dispatch(frame); });
+        });
+        QThread* gui = q->thread();
+        transport::SetLocalServer(transport::LocalServer{
+            [gui] { return QThread::currentThread() == gui; },
+            [this](const wire::Frame& frame) { return dispatch(frame); },
+            selfQueue,
+        });
+        return true;
+    }
+
+    // A listening socket at our path in `folder`, in place of the one we had (whose connections
+    // stay). The inode is kept to notice when the file is removed or replaced.
+    bool bindSocket()
+    {
         const fs::path path = directory::SocketPath(folder, pid, start);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
@@ -155,22 +187,54 @@ public:
         }
         ::unlink(path.c_str());
         // The folder is already closed to others; the socket is too, in case it is ever opened.
+        struct stat st {};
         if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
-            || ::chmod(path.c_str(), 0600) != 0 || ::listen(fd.get(), 128) != 0) {
+            || ::chmod(path.c_str(), 0600) != 0 || ::listen(fd.get(), 128) != 0
+            || ::lstat(path.c_str(), &st) != 0) {
             qCWarning(log::window, "cannot listen on %s: %s", path.c_str(), std::strerror(errno));
             ::unlink(path.c_str());
             return false;
         }
+        if (listenFd) {
+            acceptClients(); // whoever connected to the old socket still gets in
+            delete listenNotifier;
+        }
+        socketId = {st.st_dev, st.st_ino};
         listenFd = std::move(fd);
         listenNotifier = new QSocketNotifier(listenFd.get(), QSocketNotifier::Read, this);
         connect(listenNotifier, &QSocketNotifier::activated, this, [this] { acceptClients(); });
-
-        QThread* gui = q->thread();
-        transport::SetLocalServer(transport::LocalServer{
-            [gui] { return QThread::currentThread() == gui; },
-            [this](const wire::Frame& frame) { return dispatch(frame); },
-        });
         return true;
+    }
+
+    // A cleaner of the runtime folder may remove our socket, our entry or the whole folder; we
+    // notice at the next look and publish ourselves again. After a failed attempt the next one
+    // waits twice as long (up to a minute), so a folder that stays unusable is not retried and
+    // complained about every second.
+    void checkPublished()
+    {
+        if (!listenFd || topLevels.empty())
+            return;
+        if (++checksSinceFailure < checksBeforeRetry)
+            return;
+        struct stat st {};
+        const bool socketThere =
+            ::lstat(directory::SocketPath(folder, pid, start).c_str(), &st) == 0
+            && std::make_pair(st.st_dev, st.st_ino) == socketId;
+        const bool entryThere =
+            lastWritten.empty()
+            || ::lstat(directory::EntryPath(folder, pid, start).c_str(), &st) == 0;
+        if (socketThere && entryThere)
+            return;
+        checksSinceFailure = 0;
+        std::optional<fs::path> found = directory::Folder();
+        if (!found || (folder = std::move(*found), !bindSocket())) {
+            checksBeforeRetry = std::min(checksBeforeRetry * 2, 64);
+            return;
+        }
+        checksBeforeRetry = 1;
+        lastWritten.clear();
+        writeEntry();
+        qCInfo(log::window, "published again in %s", folder.c_str());
     }
 
     // --- publishing ---------------------------------------------------------------------
@@ -267,6 +331,8 @@ public:
                 c.parent = topId;
                 if (auto* edit = qobject_cast<QLineEdit*>(w))
                     connect(edit, &QLineEdit::textChanged, this, [this] { writeEntry(); });
+                if (auto* box = qobject_cast<QCheckBox*>(w))
+                    connect(box, &QCheckBox::toggled, this, [this] { writeEntry(); });
             }
             controls[id].className = ClassOf(w);
             children.push_back(id);
@@ -320,13 +386,17 @@ public:
             if (!top.widget)
                 continue;
             top.caption = CaptionOf(top.widget, true);
-            entry.windows.push_back({id, 0, top.className, top.caption.toStdString()});
+            entry.windows.push_back(
+                {id, 0, top.className, top.caption.toStdString(), std::nullopt});
             for (std::uint32_t child : top.children) {
                 Control& c = controls[child];
                 if (!c.widget)
                     continue;
                 c.caption = CaptionOf(c.widget, false);
-                entry.windows.push_back({child, id, c.className, c.caption.toStdString()});
+                std::optional<bool> checked;
+                if (auto* box = qobject_cast<const QCheckBox*>(c.widget.data()))
+                    checked = box->isChecked();
+                entry.windows.push_back({child, id, c.className, c.caption.toStdString(), checked});
             }
         }
         std::string text = directory::Serialize(entry);
@@ -425,11 +495,17 @@ public:
                 ++dropped;
                 continue;
             }
-            if (connections.size() >= kMaxConnections)
-                evictOne();
+            if (connections.size() >= kMaxConnections && !evictOne()
+                && connections.size() >= kHardMaxConnections) {
+                // A flood of connections that are all too new to be let go: the newest is not
+                // taken in (its client sees the reset and tries once more).
+                ++dropped;
+                continue;
+            }
             auto c = std::make_unique<Connection>();
             c->fd = std::move(fd);
             c->lastActive = std::chrono::steady_clock::now().time_since_epoch().count();
+            c->acceptedAt = c->lastActive;
             c->notifier = new QSocketNotifier(c->fd.get(), QSocketNotifier::Read, this);
             const std::uint64_t serial = nextSerial++;
             connect(c->notifier, &QSocketNotifier::activated, this,
@@ -438,16 +514,25 @@ public:
         }
     }
 
-    void evictOne()
+    // Lets the connection that has been idle longest go, among those that have had their chance:
+    // one that has sent a frame, or has been open for a while without sending one. A client is
+    // never cut off between connecting and its first frame. False when none may go.
+    bool evictOne()
     {
+        const std::int64_t now = std::chrono::steady_clock::now().time_since_epoch().count();
+        const std::int64_t grace =
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(kFirstFrameGrace)
+                .count();
         auto victim = connections.end();
-        for (auto it = connections.begin(); it != connections.end(); ++it)
-            if (!it->second->busy
-                && (victim == connections.end()
-                    || it->second->lastActive < victim->second->lastActive))
+        for (auto it = connections.begin(); it != connections.end(); ++it) {
+            const Connection& c = *it->second;
+            if (c.busy || (!c.spoke && now - c.acceptedAt < grace))
+                continue;
+            if (victim == connections.end() || c.lastActive < victim->second->lastActive)
                 victim = it;
+        }
         if (victim == connections.end())
-            return;
+            return false;
         const std::uint64_t serial = victim->first;
         // What it has already sent is handled first, so a client's posts are not lost.
         Connection* c = victim->second.get();
@@ -455,6 +540,7 @@ public:
         pump(*c);
         c->busy = false;
         closeConnection(serial);
+        return true;
     }
 
     void closeConnection(std::uint64_t serial)
@@ -536,6 +622,7 @@ public:
                 continue;
             case wire::Parse::Ok: c.buffer.erase(0, used); break;
             }
+            c.spoke = true;
             std::optional<std::intptr_t> result = dispatch(frame);
             if (frame.kind == wire::Kind::Send && !reply(c, frame, result))
                 return false;
@@ -565,6 +652,11 @@ public:
     std::uint64_t start = 0;
     posix::UniqueFd listenFd;
     QSocketNotifier* listenNotifier = nullptr;
+    std::pair<dev_t, ino_t> socketId{};
+    int checksSinceFailure = 0;
+    int checksBeforeRetry = 1;
+    std::shared_ptr<transport::SelfQueue> selfQueue;
+    QSocketNotifier* selfNotifier = nullptr;
 
     std::map<std::uint32_t, Control> controls;
     std::vector<std::uint32_t> topLevels;

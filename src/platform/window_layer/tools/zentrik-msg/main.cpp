@@ -30,7 +30,8 @@ const std::string kUsageText =
         "matches any caption.\n"
         "\n"
         "  list                                        windows: class, caption, owner pid;\n"
-        "                                              their controls indented below them\n"
+        "                                              their controls indented below them,\n"
+        "                                              a check box followed by its state\n"
         "  press      CLASS CAPTION [CCLASS CCAPTION]   click and wait until it was handled\n"
         "  post-press CLASS CAPTION [CCLASS CCAPTION]   click without waiting\n"
         "  settext    CLASS CAPTION [CCLASS CCAPTION] TEXT\n"
@@ -93,7 +94,10 @@ int List()
         std::printf("%s %s pid %d\n", window.className.c_str(), Quote(window.caption).c_str(),
                     static_cast<int>(window.handle.pid));
         for (const zp::WindowInfo& child : window.children)
-            std::printf("    %s %s\n", child.className.c_str(), Quote(child.caption).c_str());
+            std::printf("    %s %s%s\n", child.className.c_str(), Quote(child.caption).c_str(),
+                        !child.checked   ? ""
+                        : *child.checked ? " checked"
+                                         : " unchecked");
     }
     return kDone;
 }

@@ -1,0 +1,94 @@
+#include "panel/additions.h"
+
+#include "movie/qt/movie_widget.h"
+#include "panel/colours.h"
+#include "panel/main_form.h"
+#include "panel/widgets/spin_edit.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <array>
+
+namespace zentrik::panel {
+
+namespace {
+
+constexpr int kFullyLoaded = 100;
+
+// An edit with text shows the window colour, an empty one its designed 3-D light.
+void ColourByText(QLineEdit* edit)
+{
+    SetColour(edit, edit->text().isEmpty() ? SystemColour::Light3D : SystemColour::Window);
+}
+
+} // namespace
+
+Additions::Additions(TWinT1& form) : form_(form)
+{
+    TWinT1Controls& ui = form_.ui();
+    for (QLineEdit* edit : {ui.ESobj, ui.ESet1, ui.ESet2, ui.EH1, ui.EH2, ui.EH3}) {
+        connect(edit, &QLineEdit::textChanged, this, [edit] { ColourByText(edit); });
+        ColourByText(edit);
+        edit->installEventFilter(this);
+    }
+    connect(ui.BBS, &QPushButton::clicked, this, [this] { BBSClick(); });
+    connect(ui.BBSh, &QPushButton::clicked, this, [this] { BBShClick(); });
+    connect(ui.SpinEditEDelay, &widgets::SpinEdit::changed, this,
+            [this] { SpinEditEDelayChange(); });
+}
+
+bool Additions::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter sends the edit's group; the key goes on to the edit as well.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const TWinT1Controls& ui = form_.ui();
+            if (watched == ui.ESobj || watched == ui.ESet1 || watched == ui.ESet2)
+                ui.BBS->click();
+            else if (watched == ui.EH1 || watched == ui.EH2 || watched == ui.EH3)
+                ui.BBSh->click();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void Additions::BBSClick()
+{
+    const bool clockFound = form_.services().remote->ClockRunning();
+    if (!clockFound)
+        form_.services().dialogs->Message(
+            kClockNotStartedSaved, form_.applicationTitle().toStdString(), BoxIcon::Information);
+    form_.services().sleeper->sleep(0);
+    if (!form_.FullStore())
+        return;
+    if (clockFound)
+        form_.beeps().LongChime();
+}
+
+void Additions::BBShClick()
+{
+    const TWinT1Controls& ui = form_.ui();
+    movie::Player& header = ui.SFlash1->player();
+    if (header.PercentLoaded() == kFullyLoaded) {
+        header.SetVariable("HSend1", ui.EH1->text().toStdString());
+        header.SetVariable("HSend2", ui.EH2->text().toStdString());
+        header.SetVariable("HSend3", ui.EH3->text().toStdString());
+        form_.beeps().LongChime();
+    } else {
+        form_.services().dialogs->Message(kNoTopMovie, form_.applicationTitle().toStdString(),
+                                          BoxIcon::Information);
+    }
+    form_.services().sleeper->sleep(0);
+}
+
+void Additions::SpinEditEDelayChange()
+{
+    widgets::SpinEdit* spin = form_.ui().SpinEditEDelay;
+    if (spin->value() < 0)
+        spin->setValue(0);
+}
+
+} // namespace zentrik::panel

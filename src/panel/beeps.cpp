@@ -1,0 +1,118 @@
+#include "panel/beeps.h"
+
+namespace zentrik::panel {
+
+namespace {
+constexpr std::uint8_t kGateAndSpeaker = 0x03;
+constexpr std::uint8_t kSquareWaveControl = 0xB6; // channel 2, low then high byte, mode 3, binary
+constexpr unsigned kLowestTone = 19;
+constexpr std::size_t kWriteLogLength = 1024;
+} // namespace
+
+void SpeakerPorts::Out(std::uint16_t port, std::uint8_t value)
+{
+    if (writes_.size() >= kWriteLogLength)
+        writes_.erase(writes_.begin(), writes_.begin() + kWriteLogLength / 2);
+    writes_.push_back({port, value});
+    switch (port) {
+    case kSpeakerPort: speaker_ = value; break;
+    case kTimerControlPort:
+        // Only channel 2 (bits 7-6 = 10) reaches the speaker; a control word resets its
+        // low/high flip-flop.
+        if ((value & 0xC0) == 0x80) {
+            mode_ = static_cast<std::uint8_t>((value >> 1) & 0x07);
+            lowByteNext_ = true;
+        }
+        break;
+    case kChannel2Port:
+        if (lowByteNext_) {
+            lowByte_ = value;
+        } else {
+            const unsigned count = lowByte_ | (static_cast<unsigned>(value) << 8);
+            divisor_ = count == 0 ? 65536 : count;
+        }
+        lowByteNext_ = !lowByteNext_;
+        break;
+    default: break;
+    }
+}
+
+std::uint8_t SpeakerPorts::In(std::uint16_t port) const
+{
+    return port == kSpeakerPort ? speaker_ : 0;
+}
+
+unsigned SpeakerPorts::SoundingHz() const
+{
+    // Modes 3 and 7 are the square wave.
+    const bool squareWave = mode_ == 3 || mode_ == 7;
+    if ((speaker_ & kGateAndSpeaker) != kGateAndSpeaker || !squareWave || divisor_ == 0)
+        return 0;
+    return kTimerClockHz / divisor_;
+}
+
+ControlBeeps::ControlBeeps(ToneSink& tones, platform::Sleeper& sleeper,
+                           std::function<bool()> beepsOn, BeepPath path)
+    : tones_(tones), sleeper_(sleeper), beepsOn_(std::move(beepsOn)), path_(path)
+{}
+
+void ControlBeeps::ControlBeep(unsigned frequencyHz, unsigned durationMs)
+{
+    if (!beepsOn_())
+        return;
+    if (path_ == BeepPath::KernelBeep) {
+        tones_.Beep(frequencyHz, durationMs);
+        return;
+    }
+    SpeakerOn(frequencyHz);
+    // The wait while the speaker is on is the tone itself.
+    if (const unsigned hz = ports_.SoundingHz())
+        tones_.Beep(hz, durationMs);
+    else
+        sleeper_.sleep(durationMs);
+    SpeakerOff();
+}
+
+void ControlBeeps::SpeakerOn(unsigned frequencyHz)
+{
+    if (!beepsOn_() || frequencyHz < kLowestTone)
+        return;
+    const unsigned divisor = SpeakerPorts::kTimerClockHz / frequencyHz;
+    const std::uint8_t status = PortRead(SpeakerPorts::kSpeakerPort);
+    if ((status & kGateAndSpeaker) == 0) {
+        PortWrite(SpeakerPorts::kSpeakerPort, static_cast<std::uint8_t>(status | kGateAndSpeaker));
+        PortWrite(SpeakerPorts::kTimerControlPort, kSquareWaveControl);
+    }
+    PortWrite(SpeakerPorts::kChannel2Port, static_cast<std::uint8_t>(divisor & 0xFF));
+    PortWrite(SpeakerPorts::kChannel2Port, static_cast<std::uint8_t>((divisor >> 8) & 0xFF));
+}
+
+void ControlBeeps::SpeakerOff()
+{
+    if (!beepsOn_())
+        return;
+    PortWrite(SpeakerPorts::kSpeakerPort,
+              static_cast<std::uint8_t>(PortRead(SpeakerPorts::kSpeakerPort) & 0xFC));
+}
+
+void ControlBeeps::PortWrite(std::uint16_t port, std::uint8_t value)
+{
+    if (beepsOn_())
+        ports_.Out(port, value);
+}
+
+std::uint8_t ControlBeeps::PortRead(std::uint16_t port)
+{
+    return beepsOn_() ? ports_.In(port) : 0;
+}
+
+void ControlBeeps::Play(std::span<const TuneStep> tune)
+{
+    for (const TuneStep& step : tune) {
+        ControlBeep(step.frequencyHz, step.durationMs);
+        if (step.pauseMs != 0)
+            sleeper_.sleep(step.pauseMs);
+    }
+}
+
+} // namespace zentrik::panel

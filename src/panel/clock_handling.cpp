@@ -1,0 +1,78 @@
+#include "panel/clock_handling.h"
+
+#include "panel/main_form.h"
+#include "panel/widgets/track_bar.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace zentrik::panel {
+
+namespace form = settings::command_form;
+
+ClockHandling::ClockHandling(TWinT1& form) : form_(form)
+{
+    TWinT1Controls& ui = form_.ui();
+    connect(ui.TrackBar1, &widgets::TrackBar::changed, this, [this] { TrackBar1Change(); });
+    connect(ui.Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(ui.Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    // The clock's boxes follow a mouse release on ours, whichever button and wherever the
+    // pointer went meanwhile; the boxes' own clicks and the space bar reach only the panel.
+    // A right-button press here opens no menu of the form's: the menu would take the release.
+    for (QCheckBox* box : {ui.ShowDate, ui.ShowSec}) {
+        box->installEventFilter(this);
+        box->setContextMenuPolicy(Qt::PreventContextMenu);
+    }
+}
+
+bool ClockHandling::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (watched == form_.ui().ShowDate)
+            ShowDateMouseUp();
+        else if (watched == form_.ui().ShowSec)
+            ShowSecMouseUp();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ClockHandling::TrackBar1Change()
+{
+    TWinT1Controls& ui = form_.ui();
+    form_.state().opacity = 10 * ui.TrackBar1->position() + 5;
+    ui.Edit1->setText(QString::number(form_.state().opacity));
+    form_.services().sleeper->sleep(0);
+    form_.services().remote->SetText(form::kOpacityEdit, ui.Edit1->text().toStdString());
+}
+
+void ClockHandling::Button1Click()
+{
+    TWinT1Controls& ui = form_.ui();
+    if (form_.services().remote->PostedPress(form::kSetPosSize))
+        ui.Button1->setEnabled(false);
+    else
+        form_.services().dialogs->Message(
+            kNoClockForPosSize, form_.applicationTitle().toStdString(), BoxIcon::Information);
+    form_.beeps().ShortChime();
+}
+
+void ClockHandling::Button2Click()
+{
+    form_.services().remote->PostedPress(form::kSetTopScreen);
+    form_.ui().Button1->setEnabled(true);
+    form_.beeps().ShortChime();
+}
+
+void ClockHandling::ShowDateMouseUp()
+{
+    form_.services().remote->PostedPress(form::kDate);
+}
+
+void ClockHandling::ShowSecMouseUp()
+{
+    form_.services().remote->PostedPress(form::kShowSeconds);
+}
+
+} // namespace zentrik::panel

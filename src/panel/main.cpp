@@ -1,0 +1,96 @@
+// Dialdeck, the control panel: one instance per session; a second start brings the first to the
+// front and ends. The main form TWinT1 and its application window are published through the
+// window layer, so other programs (and a second start) find them by class and caption.
+#include "panel/clock_remote.h"
+#include "panel/dialogs.h"
+#include "panel/gui_wait.h"
+#include "panel/main_form.h"
+#include "panel/power_events.h"
+#include "panel/title_clock.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "platform/session/atoms.h"
+#include "platform/window_layer/qt/window_host.h"
+#include "platform/window_layer/windows.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+#include <QTimer>
+
+namespace {
+
+constexpr const char* kInstanceAtom = "Halvik_OK!";
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace zentrik;
+    namespace p = zentrik::platform;
+
+    log::InstallLogPrefix("Dialdeck");
+    const p::Atom instance = p::GlobalAddAtomIfAbsent(kInstanceAtom);
+    if (instance == 0) {
+        if (p::GlobalFindAtom(kInstanceAtom) == 0) {
+            qCCritical(log::panel, "the session's runtime folder cannot be used");
+            return 1;
+        }
+        // Another panel runs: bring it forward (it is found once its title clock has named its
+        // application window) and end without a window of our own.
+        if (const p::HWND running =
+                p::FindWindow(panel::TWinT1::kApplicationClassName, panel::kRunningTitle))
+            p::SetForegroundWindow(running);
+        return 0;
+    }
+
+    int exitCode = 0;
+    {
+        QApplication app(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("Dialdeck"));
+        // One style everywhere, so the layout's pixel places hold; the colours stay the
+        // desktop theme's.
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+        p::SystemLauncher launcher;
+        p::SystemTimeSource timeSource;
+        panel::GuiSleeper sleeper;
+        panel::GuiToneSink tones;
+        panel::WindowLayerRemote remote;
+        panel::MessageBoxes dialogs(nullptr);
+
+        panel::PanelServices services;
+        services.programFolder = p::ProgramFolder();
+        services.settingsFolder = p::SettingsFolder();
+        services.launcher = &launcher;
+        services.time = &timeSource;
+        services.sleeper = &sleeper;
+        services.tones = &tones;
+        services.remote = &remote;
+        services.dialogs = &dialogs;
+        services.formats = p::LocaleFormats::FromSystem();
+        // The user's time format as the desktop gives it (the locale's long time picture).
+        services.sTimeFormat = services.formats.windowsLongTimePattern();
+
+        panel::TWinT1 form(services);
+        p::WindowHost& host = p::WindowHost::instance();
+        host.publish(&form, QString::fromLatin1(panel::TWinT1::kClassName));
+        host.publish(form.applicationWindow(),
+                     QString::fromLatin1(panel::TWinT1::kApplicationClassName));
+
+        panel::PowerEvents power;
+        QObject::connect(&power, &panel::PowerEvents::powerEvent, &form,
+                         [&form] { form.PowerBroadcast(); });
+
+        form.show();
+        // After the first paint: the bus is not needed to show the window.
+        QTimer::singleShot(0, &power, [&power] { power.Start(); });
+
+        exitCode = app.exec();
+
+        // The message loop has ended: the instance atom goes first, then the windows, whose
+        // destruction runs the exit store.
+        p::GlobalDeleteAtom(instance);
+        form.FormDestroy();
+    }
+    return exitCode;
+}

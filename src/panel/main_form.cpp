@@ -1,0 +1,622 @@
+#include "panel/main_form.h"
+
+#include "movie/qt/movie_widget.h"
+#include "panel/additions.h"
+#include "panel/alarm_rows.h"
+#include "panel/apply.h"
+#include "panel/clock_handling.h"
+#include "panel/colours.h"
+#include "panel/header_commands.h"
+#include "panel/help_about.h"
+#include "panel/icons.h"
+#include "panel/message_editor.h"
+#include "panel/panel_layout.h"
+#include "panel/skin_chooser.h"
+#include "panel/termination.h"
+#include "panel/widgets/date_picker.h"
+#include "panel/widgets/file_edit.h"
+#include "panel/widgets/spin_edit.h"
+#include "panel/widgets/track_bar.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QWhatsThis>
+#include <QWindow>
+
+namespace zentrik::panel {
+
+namespace {
+
+constexpr int kShowNormal = 1;
+// Past the end of any path: the caret then shows a path's end, the file name.
+constexpr int kCaretAtEnd = 12000;
+constexpr const char* kNoDateTimeSettings =
+    "No program for the date and time settings was found on this desktop.";
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+std::string S(const QString& text)
+{
+    return text.toStdString();
+}
+
+// The control's own Enabled, whatever its parents' state (a locked page does not change what
+// the settings say about ShowDate).
+bool OwnEnabled(const QWidget* w)
+{
+    return !w->testAttribute(Qt::WA_ForceDisabled);
+}
+
+void SetCaption(QWidget* control, const QString& text)
+{
+    if (auto* label = qobject_cast<QLabel*>(control))
+        label->setText(text);
+    else if (auto* button = qobject_cast<QAbstractButton*>(control))
+        button->setText(text);
+}
+
+} // namespace
+
+TWinT1::TWinT1(PanelServices services, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                          | Qt::WindowContextHelpButtonHint),
+      services_(std::move(services))
+{
+    setObjectName(QStringLiteral("WinT1"));
+    // The layout is made in pixels; a font of a fixed pixel size keeps it aligned at any
+    // font setting, and every size scales with the screen's scale factor.
+    QFont font = QApplication::font();
+    font.setPixelSize(12);
+    setFont(font);
+    setFixedSize(kClientWidth, kClientHeight);
+    state_.programFolder = services_.programFolder;
+
+    BuildLayout(this, ui_);
+    const QString datePicture = Q(QtDateFormat(services_.formats.windowsShortDatePattern()));
+    for (const AlarmRowControls& row : ui_.rows)
+        row.date->setDisplayFormat(datePicture);
+
+    // The application window: never shown; its title is the application title, and raising
+    // it raises this form.
+    applicationWindow_ = new QWidget(this);
+    applicationWindow_->setObjectName(QStringLiteral("Application"));
+    applicationWindow_->setWindowTitle(QString::fromLatin1(kStartTitle));
+    applicationWindow_->hide();
+
+    beeps_ = std::make_unique<ControlBeeps>(
+        *services_.tones, *services_.sleeper, [this] { return ui_.CheckBoxBEEP->isChecked(); },
+        services_.beepPath);
+    titleClock_ = std::make_unique<TitleClock>(*services_.time, services_.formats);
+
+    connect(ui_.BBexit, &QPushButton::clicked, this, &TWinT1::BBexitClick);
+    connect(ui_.BBVremya, &QPushButton::clicked, this, &TWinT1::BBVremyaClick);
+    connect(ui_.TimerExit, &QTimer::timeout, this, &TWinT1::TimerExitTimer);
+    connect(ui_.TimerVremyaVzagoloke, &QTimer::timeout, this, &TWinT1::TimerVremyaVzagolokeTimer);
+    connect(ui_.TimerFl, &QTimer::timeout, this, &TWinT1::TimerFlTimer);
+
+    // The pages' behaviour, before the load: the load runs their change handlers.
+    alarmRows_ = std::make_unique<AlarmRows>(*this);
+    messageEditor_ = std::make_unique<MessageEditor>(*this);
+    applyCommands_ = std::make_unique<ApplyCommands>(*this);
+    headerCommands_ = std::make_unique<HeaderCommands>(*this);
+    clockHandling_ = std::make_unique<ClockHandling>(*this);
+    termination_ = std::make_unique<Termination>(*this);
+    additions_ = std::make_unique<Additions>(*this);
+    skinChooser_ = std::make_unique<SkinChooser>(*this);
+
+    FormCreate();
+    ui_.TimerVremyaVzagoloke->start();
+
+    about_ = std::make_unique<TDlgA>(*services_.launcher, this);
+}
+
+TWinT1::~TWinT1()
+{
+    if (QCoreApplication::instance() != nullptr) {
+        QCoreApplication::instance()->removeEventFilter(this);
+        if (focusHook_)
+            QCoreApplication::instance()->removeEventFilter(focusHook_.get());
+    }
+}
+
+QString TWinT1::applicationTitle() const
+{
+    return applicationWindow_->windowTitle();
+}
+
+void TWinT1::SetApplicationTitle(const QString& title)
+{
+    if (applicationWindow_->windowTitle() != title)
+        applicationWindow_->setWindowTitle(title);
+}
+
+std::filesystem::path TWinT1::ClkPath(std::string_view name) const
+{
+    return state_.programFolder / "Clk" / name;
+}
+
+// ---- lifecycle ------------------------------------------------------------------------------
+
+void TWinT1::FormCreate()
+{
+    state_.settingsFolder = services_.settingsFolder;
+    // A folder that cannot be made is not reported: the file then gives defaults and a store
+    // says it cannot write.
+    platform::ForceDirectories(state_.settingsFolder);
+
+    const QIcon icon = PanelIcon();
+    ui_.Im12->setPixmap(icon.pixmap(32, 32));
+    setWindowIcon(icon);
+
+    focusHook_ = std::make_unique<FocusFlagHook>(focusFlag_);
+    QCoreApplication::instance()->installEventFilter(focusHook_.get());
+    focusFlag_.Set(true);
+    // The form sees every key before its controls do (F1).
+    QCoreApplication::instance()->installEventFilter(this);
+
+    // TrackBar1 never shows a selection range: QSlider has none to switch off.
+
+    BuildWindowMenu();
+
+    StartupLoad();
+
+    ui_.Edit1->setText(QString::number(state_.opacity));
+
+    // Qt paints every widget double-buffered.
+
+    ui_.BBUnLoad->setText(CaptionText("Close    \rClock   "));
+    ui_.BBUnInst->setText(CaptionText("Uninstall\r  Clock  "));
+    ui_.BBRun->setText(CaptionText("Restart  \rClock "));
+    ui_.ChecWinLabel->setText(CaptionText("        Auto run\rat Windows startup"));
+    ui_.BBS->setText(CaptionText("S\re\rn\rd"));
+    ui_.BBSh->setText(CaptionText("S\re\rn\rd"));
+
+    for (widgets::FileEdit* edit : {ui_.EStrtMuv, ui_.rows[0].file, ui_.rows[1].file,
+                                    ui_.rows[2].file, ui_.rows[3].file, ui_.EopenAdd})
+        edit->SetCaret(kCaretAtEnd);
+
+    SetColour(ui_.CheckWin, SystemColour::BtnFace);
+}
+
+void TWinT1::FormActivate()
+{
+    const bool soundProgram = std::filesystem::exists(state_.programFolder / "Chimer");
+    if (soundProgram)
+        ui_.TrackBar1->setPosition(state_.opacity / 10);
+    ui_.STadd->setVisible(soundProgram);
+    for (const AlarmRowControls& row : ui_.rows)
+        row.beep->setVisible(soundProgram);
+
+    for (std::size_t i = 0; i < ui_.rows.size(); ++i) {
+        widgets::DatePicker* picker = ui_.rows[i].date;
+        const std::string& text = state_.dateStrings[i];
+        const std::optional<CalendarDate> date = ParseDateString(text);
+        if (!text.empty() && date) {
+            picker->setDate(QDate(date->year, date->month, date->day));
+            picker->setChecked(true);
+            SetColour(picker, SystemColour::Window);
+        } else {
+            if (!text.empty())
+                qCInfo(log::panel, "row %zu: the stored date \"%s\" is no date", i + 1,
+                       text.c_str());
+            picker->setChecked(false);
+            SetColour(picker, SystemColour::BtnFace);
+        }
+    }
+
+    ApplyPickerFormats();
+
+    movie::Player& header = ui_.SFlash1->player();
+    header.SetBase("file://" + (state_.programFolder / "Clk").string());
+    header.LoadMovie(0, ClkPath("Select").string());
+    header.SetVariable("Vmodv", "true");
+
+    ui_.Image1->setPixmap(HelpIcon().pixmap(32, 32));
+
+    for (QWidget* w :
+         {static_cast<QWidget*>(ui_.rows[0].date), static_cast<QWidget*>(ui_.rows[1].date),
+          static_cast<QWidget*>(ui_.rows[2].date), static_cast<QWidget*>(ui_.rows[3].date),
+          static_cast<QWidget*>(ui_.rows[0].check)})
+        if (w->isEnabled() && w->isVisible())
+            w->setFocus(Qt::OtherFocusReason);
+
+    for (const AlarmRowControls& row : ui_.rows)
+        row.date->setEnabled(row.check->isChecked());
+
+    ui_.SFlash1->setEnabled(false);
+    alarmRows_->ShowDailyLabels();
+    ui_.SFlash1->setEnabled(true);
+
+    QPalette trackBar = ui_.TrackBar1->palette();
+    trackBar.setColor(QPalette::Window, ui_.GroupBox11->palette().color(QPalette::Window));
+    ui_.TrackBar1->setPalette(trackBar);
+
+    ui_.ShowDate->setEnabled(!state_.dateSupport);
+}
+
+void TWinT1::FormCloseQuery()
+{
+    DeleteAtomIfPresent("Halvik_OK");
+}
+
+bool TWinT1::FormDestroy()
+{
+    ui_.SFlash1->player().Stop();
+    ExitValues values;
+    const QPoint at = FramePosition();
+    values.x = at.x();
+    values.y = at.y();
+    values.w = state_.windowSize.width;
+    values.h = state_.windowSize.height;
+    values.showDate = ui_.ShowDate->isChecked();
+    values.showSec = ui_.ShowSec->isChecked();
+    values.showDateEnabled = OwnEnabled(ui_.ShowDate);
+    values.opacity = state_.opacity;
+    platform::IniFile file(state_.SettingsFile());
+    try {
+        IniKeySink sink(file);
+        WriteExitStore(sink, values);
+        file.Flush();
+    } catch (const platform::ProfileWriteError& error) {
+        file.Flush();
+        ReportWriteError(error);
+        emit destroyedStore();
+        return false;
+    }
+    DeleteAtomIfPresent("Halvik_OK");
+    // What follows makes no sound.
+    ui_.CheckBoxBEEP->setChecked(false);
+    // Ends a position and size mode the clock may still be in. Button2's own handler: after OK
+    // its frame is still disabled, and a click would not reach the button.
+    clockHandling_->Button2Click();
+    emit destroyedStore();
+    return true;
+}
+
+void TWinT1::PowerBroadcast()
+{
+    DeleteAtomIfPresent("Halvik_OK");
+    QCoreApplication::quit();
+}
+
+// ---- settings ---------------------------------------------------------------------------------
+
+void TWinT1::StartupLoad()
+{
+    const platform::IniFile file(state_.SettingsFile());
+    const settings::Environment env{state_.programFolder, 0};
+    ApplyValues(ReadPanelSettings(file, env, services_.formats));
+}
+
+// Each assignment runs the control's change handler when it changes the value, as a user's
+// change would; the order is the load's.
+void TWinT1::ApplyValues(const PanelValues& v)
+{
+    state_.opacity = v.opacity;
+    ui_.CheckWin->setChecked(v.checkWin);
+    ui_.SpinEditEDelay->setValue(v.edelay);
+    ui_.ESobj->setText(Q(v.sobj));
+    ui_.ESet1->setText(Q(v.set1));
+    ui_.ESet2->setText(Q(v.set2));
+    ui_.EH1->setText(Q(v.hsend1));
+    ui_.EH2->setText(Q(v.hsend2));
+    ui_.EH3->setText(Q(v.hsend3));
+    ui_.CheckBoxBEEP->setChecked(v.bpClk);
+    // Switches and beep boxes in the keys' own numbering, from the bottom row up.
+    for (std::size_t i = ui_.rows.size(); i-- > 0;)
+        ui_.rows[i].check->setChecked(v.rows[i].armed);
+    for (std::size_t i = ui_.rows.size(); i-- > 0;)
+        ui_.rows[i].beep->setChecked(v.rows[i].beep);
+    ui_.ShowDate->setChecked(v.showDate);
+    ui_.ShowSec->setChecked(v.showSec);
+    state_.dateSupport = !v.qqq;
+    for (std::size_t i = ui_.rows.size(); i-- > 0;)
+        ui_.rows[i].time->setTime(QTime(v.rows[i].time.hour, v.rows[i].time.minute));
+    for (std::size_t i = 0; i < ui_.rows.size(); ++i)
+        state_.dateStrings[i] = v.rows[i].date;
+    for (std::size_t i = ui_.rows.size(); i-- > 0;)
+        ui_.rows[i].message->setText(Q(v.rows[i].message));
+    ui_.EStrtMuv->setText(Q(v.skinPath));
+    for (std::size_t i = ui_.rows.size(); i-- > 0;)
+        ui_.rows[i].file->setText(Q(v.rows[i].file));
+    ApplyCaptions(v);
+    state_.windowSize = ConstrainWindowSize(v.w, v.h);
+    move(v.x, v.y);
+    ui_.PageC1->setTabVisible(1, v.transmit);
+    ui_.EopenAdd->setText(Q(v.addExec));
+    for (const AlarmRowControls& row : ui_.rows)
+        row.time->setEnabled(row.check->isChecked());
+}
+
+void TWinT1::ApplyCaptions(const PanelValues& v)
+{
+    const auto captions = settings::Captions();
+    for (std::size_t i = 0; i < captions.size() && i < v.captions.size(); ++i) {
+        const QString name = QString::fromLatin1(
+            captions[i].control.data(), static_cast<qsizetype>(captions[i].control.size()));
+        if (QWidget* control = findChild<QWidget*>(name))
+            SetCaption(control, Q(v.captions[i]));
+    }
+    // The headings lie over their groups' frames: as wide as their text.
+    ui_.StaticText1->adjustSize();
+    ui_.StaticText6->adjustSize();
+}
+
+PanelValues TWinT1::CollectValues() const
+{
+    PanelValues v;
+    v.opacity = state_.opacity;
+    v.checkWin = ui_.CheckWin->isChecked();
+    v.edelay = ui_.SpinEditEDelay->value();
+    v.sobj = S(ui_.ESobj->text());
+    v.set1 = S(ui_.ESet1->text());
+    v.set2 = S(ui_.ESet2->text());
+    v.hsend1 = S(ui_.EH1->text());
+    v.hsend2 = S(ui_.EH2->text());
+    v.hsend3 = S(ui_.EH3->text());
+    v.bpClk = ui_.CheckBoxBEEP->isChecked();
+    for (std::size_t i = 0; i < ui_.rows.size(); ++i) {
+        const AlarmRowControls& row = ui_.rows[i];
+        RowValues& out = v.rows[i];
+        out.armed = row.check->isChecked();
+        out.beep = row.beep->isChecked();
+        const QTime t = row.time->time();
+        out.time = TimeOfDay{t.hour(), t.minute()};
+        if (row.date->isChecked()) {
+            const QDate d = row.date->date();
+            out.date = FormatDateString(CalendarDate{d.year(), d.month(), d.day()});
+        }
+        out.message = S(row.message->text());
+        out.file = S(row.file->text());
+    }
+    v.showDate = ui_.ShowDate->isChecked();
+    v.showSec = ui_.ShowSec->isChecked();
+    v.qqq = OwnEnabled(ui_.ShowDate);
+    v.skinPath = S(ui_.EStrtMuv->text());
+    v.addExec = S(ui_.EopenAdd->text());
+    return v;
+}
+
+bool TWinT1::FullStore()
+{
+    platform::IniFile file(state_.SettingsFile());
+    const settings::Environment env{state_.programFolder, 0};
+    try {
+        IniKeySink sink(file);
+        WriteFullStore(sink, CollectValues(), env, services_.formats);
+    } catch (const platform::ProfileWriteError& error) {
+        file.Flush();
+        ReportWriteError(error);
+        return false;
+    }
+    file.Flush();
+    return true;
+}
+
+void TWinT1::ReportWriteError(const platform::ProfileWriteError& error)
+{
+    services_.dialogs->Message(error.what(), S(applicationTitle()), BoxIcon::Error);
+}
+
+void TWinT1::ApplyPickerFormats()
+{
+    const std::string picture =
+        PickerTimeFormat(services_.sTimeFormat, services_.formats.shortTimeFormat);
+    const QString format = Q(QtTimeFormat(picture));
+    for (const AlarmRowControls& row : ui_.rows)
+        row.time->setDisplayFormat(format);
+}
+
+QPoint TWinT1::FramePosition() const
+{
+    if (!isVisible() && closedAt_)
+        return *closedAt_;
+    return frameGeometry().topLeft();
+}
+
+// ---- commands ----------------------------------------------------------------------------------
+
+void TWinT1::ControlLock()
+{
+    for (QWidget* w : {static_cast<QWidget*>(ui_.PageC1), static_cast<QWidget*>(ui_.BBexit),
+                       static_cast<QWidget*>(ui_.BBVremya), static_cast<QWidget*>(ui_.BBprimenit),
+                       static_cast<QWidget*>(ui_.BBok)})
+        w->setEnabled(false);
+}
+
+void TWinT1::ControlUnlock()
+{
+    for (QWidget* w : {static_cast<QWidget*>(ui_.PageC1), static_cast<QWidget*>(ui_.BBexit),
+                       static_cast<QWidget*>(ui_.BBVremya), static_cast<QWidget*>(ui_.BBprimenit),
+                       static_cast<QWidget*>(ui_.BBok)})
+        w->setEnabled(true);
+}
+
+void TWinT1::BBexitClick()
+{
+    ControlLock();
+    ui_.TimerExit->start();
+}
+
+void TWinT1::TimerExitTimer()
+{
+    ui_.TimerExit->stop();
+    close();
+}
+
+void TWinT1::BBVremyaClick()
+{
+    ControlLock();
+    const std::string command = platform::DateTimeSettingsCommandLine();
+    if (command.empty())
+        services_.dialogs->Message(kNoDateTimeSettings, S(applicationTitle()),
+                                   BoxIcon::Information);
+    else
+        services_.launcher->winExec(command, kShowNormal);
+    ControlUnlock();
+}
+
+void TWinT1::TimerVremyaVzagolokeTimer()
+{
+    const TitleTexts texts = titleClock_->Tick();
+    ui_.SFlash1->player().SetVariable("time", texts.movieTime);
+    setWindowTitle(Q(texts.caption));
+    SetApplicationTitle(Q(texts.applicationTitle));
+}
+
+void TWinT1::StartTimerFl()
+{
+    if (!ui_.TimerFl->isActive())
+        ui_.TimerFl->start();
+}
+
+void TWinT1::TimerFlTimer()
+{
+    ui_.TimerFl->stop();
+    ui_.Pn1->setEnabled(true);
+}
+
+void TWinT1::OpenHelp()
+{
+    services_.launcher->shellExecute("", HelpDocument(state_.programFolder).string(), "", {},
+                                     platform::SW_RESTORE);
+}
+
+void TWinT1::ShowAbout()
+{
+    about_->exec();
+}
+
+void TWinT1::SystemCommand(int command)
+{
+    if (command == kAboutCommand)
+        ShowAbout();
+}
+
+// The window manager owns the title bar's menu on X11: the About item is offered in the
+// panel's own menu, on a right-click anywhere in the window that has no menu of its own (the
+// header, the pages, the bottom band).
+void TWinT1::BuildWindowMenu()
+{
+    windowMenu_ = new QMenu(this);
+    windowMenu_->setObjectName(QStringLiteral("SystemMenu"));
+    windowMenu_->addSeparator();
+    QAction* about = windowMenu_->addAction(QStringLiteral("About Zentrik"));
+    about->setData(kAboutCommand);
+    windowMenu_->addSeparator();
+    windowMenu_->addSeparator();
+    QAction* help = windowMenu_->addAction(QStringLiteral("Help"));
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    help->setShortcutVisibleInContextMenu(true);
+    windowMenu_->addSeparator();
+    QAction* quit = windowMenu_->addAction(QStringLiteral("Close"));
+    quit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+    quit->setShortcutVisibleInContextMenu(true);
+    // Shown in the menu only: F1 is the form's own key handling, Alt+F4 the window manager's.
+    for (QAction* a : {help, quit})
+        a->setShortcutContext(Qt::WidgetShortcut);
+    connect(about, &QAction::triggered, this, [this] { SystemCommand(kAboutCommand); });
+    connect(help, &QAction::triggered, this, &TWinT1::OpenHelp);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+}
+
+// ---- events ------------------------------------------------------------------------------------
+
+bool TWinT1::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::WindowActivate: {
+        const bool result = QWidget::event(event);
+        // Only when the form comes back from another window of the panel (a message box, the
+        // About box): the first activation ran at the first display.
+        if (returnedFromOwnWindow_) {
+            returnedFromOwnWindow_ = false;
+            FormActivate();
+        }
+        return result;
+    }
+    case QEvent::WindowDeactivate:
+        returnedFromOwnWindow_ =
+            QApplication::activeWindow() != nullptr && QApplication::activeWindow() != this;
+        return QWidget::event(event);
+    case QEvent::EnterWhatsThisMode:
+        // The title bar's help button: the help document at once, no question-mark pointer.
+        QWhatsThis::leaveWhatsThisMode();
+        OpenHelp();
+        return true;
+    default: return QWidget::event(event);
+    }
+}
+
+bool TWinT1::eventFilter(QObject* watched, QEvent* event)
+{
+    // Every key reaches the form's window before the focused control; F1 there opens help
+    // and goes on to the control.
+    if (event->type() == QEvent::KeyPress && watched->isWindowType() && watched == windowHandle()
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1)
+        OpenHelp();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TWinT1::closeEvent(QCloseEvent* event)
+{
+    closedAt_ = frameGeometry().topLeft();
+    FormCloseQuery();
+    event->accept();
+}
+
+void TWinT1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    AlignSendBox(this, ui_);
+}
+
+// The first activation follows the first display: the window is on the screen before the
+// header movie is loaded and rendered, which takes longer than everything else the window shows.
+void TWinT1::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        QTimer::singleShot(0, this, &TWinT1::FormActivate);
+    }
+}
+
+void TWinT1::contextMenuEvent(QContextMenuEvent* event)
+{
+    windowMenu_->popup(event->globalPos());
+}
+
+void TWinT1::changeEvent(QEvent* event)
+{
+    // The theme changed: the form's palette follows the application's (it has none of its own).
+    if ((event->type() == QEvent::ApplicationPaletteChange
+         || event->type() == QEvent::PaletteChange)
+        && !remapping_) {
+        remapping_ = true;
+        RemapColours(this);
+        remapping_ = false;
+    }
+    QWidget::changeEvent(event);
+}
+
+} // namespace zentrik::panel

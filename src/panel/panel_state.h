@@ -1,0 +1,44 @@
+// The panel-wide state that is not held by a control: what the panel's subsystems share between
+// their handlers. One instance lives as long as the panel.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <string>
+
+namespace zentrik::panel {
+
+// The size the window constraints allow: the width is always 636 and the height 446..453
+// (the window's outer size; its client area is 628 x 419).
+inline constexpr int kWindowWidth = 636;
+inline constexpr int kMinWindowHeight = 446;
+inline constexpr int kMaxWindowHeight = 453;
+inline constexpr int kClientWidth = 628;
+inline constexpr int kClientHeight = 419;
+
+struct WindowSize {
+    int width = kWindowWidth;
+    int height = kMaxWindowHeight;
+    friend bool operator==(const WindowSize&, const WindowSize&) = default;
+};
+WindowSize ConstrainWindowSize(int width, int height);
+
+struct PanelState {
+    std::filesystem::path programFolder; // without a trailing separator
+    std::filesystem::path settingsFolder;
+    std::filesystem::path SettingsFile() const { return settingsFolder / "Vantor.ini"; }
+
+    // The clock face's alpha, loaded from Main/Opacity and shown in Edit1 and TrackBar1.
+    int opacity = 120;
+    // True when the chosen skin cannot show the date; ShowDate is enabled when it is false.
+    bool dateSupport = false;
+    // DateVaaa, DateVbbb, DateVccc, DateVddd as the start-up load read them: the dates of the
+    // rows top down (Date_1 .. Date_4). Not changed afterwards.
+    std::array<std::string, 4> dateStrings{};
+    // The path last chosen in any of the panel's file dialogs; empty at start, never stored.
+    std::string lastChosenFile;
+    // The window's outer size as the constraints hold it, stored back by the exit store.
+    WindowSize windowSize{};
+};
+
+} // namespace zentrik::panel

@@ -1,0 +1,453 @@
+// The alarm rows of the "Control" page: the switch rule, the start-up refresh, the date rule
+// with the Daily labels, the file choice and the pointer that follows the Tab key.
+#include "panel_fixture.h"
+
+#include "panel/alarm_rows.h"
+#include "panel/colours.h"
+#include "panel/panel_layout.h"
+#include "panel/widgets/date_picker.h"
+#include "panel/widgets/file_edit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCursor>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimeEdit>
+#include <QTimer>
+
+#include <fstream>
+#include <functional>
+
+namespace zentrik::panel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What a row shows, control by control.
+struct RowLook {
+    bool timeEnabled, dateEnabled, messageEnabled, fileButtonEnabled, fileEnabled, beepEnabled;
+    SystemColour time, date, message, messageText, file, fileText, dailyText;
+};
+
+RowLook LookOf(const AlarmRowControls& r)
+{
+    auto colour = [](const QWidget* w) {
+        for (SystemColour c : {SystemColour::Window, SystemColour::BtnFace})
+            if (HasColour(w, c))
+                return c;
+        return SystemColour::Cream; // none of the two: a value no rule gives
+    };
+    auto text = [](const QWidget* w) {
+        for (SystemColour c : {SystemColour::WindowText, SystemColour::GrayText})
+            if (HasFontColour(w, c))
+                return c;
+        return SystemColour::Cream;
+    };
+    return {
+        r.time->isEnabled(), r.date->isEnabled(), r.message->isEnabled(), r.fileButton->isEnabled(),
+        r.file->isEnabled(), r.beep->isEnabled(), colour(r.time),         colour(r.date),
+        colour(r.message),   text(r.message),     colour(r.file),         text(r.file),
+        text(r.daily)};
+}
+
+void ExpectLook(const AlarmRowControls& r, const RowLook& want, const std::string& where)
+{
+    const RowLook got = LookOf(r);
+    SCOPED_TRACE(where);
+    EXPECT_EQ(got.timeEnabled, want.timeEnabled);
+    EXPECT_EQ(got.dateEnabled, want.dateEnabled);
+    EXPECT_EQ(got.messageEnabled, want.messageEnabled);
+    EXPECT_EQ(got.fileButtonEnabled, want.fileButtonEnabled);
+    EXPECT_EQ(got.fileEnabled, want.fileEnabled);
+    EXPECT_EQ(got.beepEnabled, want.beepEnabled);
+    EXPECT_EQ(got.time, want.time);
+    EXPECT_EQ(got.date, want.date);
+    EXPECT_EQ(got.message, want.message);
+    EXPECT_EQ(got.messageText, want.messageText);
+    EXPECT_EQ(got.file, want.file);
+    EXPECT_EQ(got.fileText, want.fileText);
+    EXPECT_EQ(got.dailyText, want.dailyText);
+}
+
+using S = SystemColour;
+// Row on, date box ticked / clear; row off (whatever the date box).
+constexpr RowLook kOnWithDate{true,      true,          true,         true,      true,
+                              true,      S::Window,     S::Window,    S::Window, S::WindowText,
+                              S::Window, S::WindowText, S::WindowText};
+constexpr RowLook kOnDaily{true,      true,          true,         true,      true,
+                           true,      S::Window,     S::BtnFace,   S::Window, S::WindowText,
+                           S::Window, S::WindowText, S::WindowText};
+constexpr RowLook kOff{false,      false,       false,      false,      true,
+                       false,      S::BtnFace,  S::BtnFace, S::BtnFace, S::GrayText,
+                       S::BtnFace, S::GrayText, S::GrayText};
+
+void MakeExecutable(const fs::path& file)
+{
+    std::ofstream(file) << "#!/bin/sh\nexit 0\n";
+    fs::permissions(file, fs::perms::owner_all);
+}
+
+// Runs `action` on the file dialog once it is up, from inside its modal loop.
+void WhenDialogOpens(const std::function<void(QFileDialog&)>& action)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, action] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        action(*dialog);
+    });
+    poll->start();
+}
+
+using SwitchRule = PanelTest;
+
+TEST_F(SwitchRule, EveryRowFollowsItsSwitchWithItsDateBox)
+{
+    TWinT1& f = MakeForm();
+    f.show();
+    f.FormActivate();
+    for (std::size_t i = 0; i < 4; ++i) {
+        const AlarmRowControls& r = ui().rows[i];
+        const std::string row = "row " + std::to_string(i + 1);
+        ExpectLook(r, kOnDaily, row + " as loaded: on, no date");
+
+        r.check->click();
+        ExpectLook(r, kOff, row + " switched off");
+        EXPECT_TRUE(r.check->isEnabled());
+        r.file->setFocus();
+        QTest::keyClicks(r.file, "/typed");
+        EXPECT_EQ(r.file->text(), "/typed") << "the file edit of an off row still takes typing";
+
+        r.date->setChecked(true);
+        EXPECT_FALSE(r.date->isEnabled());
+        r.check->click();
+        ExpectLook(r, kOnWithDate, row + " on again with its date box ticked");
+        r.date->setChecked(false);
+        ExpectLook(r, kOnDaily, row + " date box cleared");
+        EXPECT_TRUE(r.daily->isVisible());
+
+        // The other rows are not touched.
+        for (std::size_t j = 0; j < 4; ++j) {
+            if (j == i)
+                continue;
+            EXPECT_TRUE(ui().rows[j].message->isEnabled()) << row << " touched row " << j + 1;
+        }
+    }
+}
+
+TEST_F(SwitchRule, SettingTheSameStateRunsNothing)
+{
+    TWinT1& f = MakeForm();
+    f.show();
+    const AlarmRowControls& r = ui().rows[1];
+    r.message->setEnabled(false); // a state the rule would undo
+    r.check->setChecked(true);    // already ticked
+    EXPECT_FALSE(r.message->isEnabled());
+}
+
+using StartupRefresh = PanelTest;
+
+TEST_F(StartupRefresh, ARowStoredOffGetsItsLookInThreeSteps)
+{
+    WriteIni("[vars]\nCheckVbbb=0\n");
+    TWinT1& f = MakeForm();
+    const AlarmRowControls& off = ui().rows[2];
+
+    // The load: only the time picker follows the switch.
+    EXPECT_FALSE(off.time->isEnabled());
+    EXPECT_TRUE(off.date->isEnabled());
+    EXPECT_TRUE(off.message->isEnabled());
+    EXPECT_TRUE(off.fileButton->isEnabled());
+    EXPECT_TRUE(off.beep->isEnabled());
+    ASSERT_TRUE(ui().Timer1->isActive()) << "Timer1 runs from the form's creation";
+    EXPECT_EQ(ui().Timer1->interval(), 200);
+
+    // The activation: the date picker too.
+    f.show();
+    f.FormActivate();
+    EXPECT_FALSE(off.date->isEnabled());
+    EXPECT_TRUE(off.message->isEnabled());
+
+    // The refresh, about 200 ms after the creation, once.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ui().Timer1->isActive(); }, 2000));
+    ExpectLook(off, kOff, "row 3 after the refresh");
+    ExpectLook(ui().rows[0], kOnDaily, "row 1, on, keeps its look");
+    ExpectLook(ui().rows[3], kOnDaily, "row 4, on, keeps its look");
+}
+
+TEST_F(StartupRefresh, LeavesThePickersEnabledStateAndTheDateColourOfOnRows)
+{
+    WriteIni("[vars]\nCheckVaaa=0\nDateVaaa=061924\n");
+    TWinT1& f = MakeForm();
+    f.show();
+    f.FormActivate();
+    SetColour(ui().rows[0].date, SystemColour::BtnFace); // not what its ticked box says
+    ui().rows[3].time->setEnabled(true);
+    f.alarmRows().Timer1Timer();
+    EXPECT_TRUE(HasColour(ui().rows[0].date, SystemColour::BtnFace));
+    EXPECT_TRUE(ui().rows[3].time->isEnabled());
+    EXPECT_FALSE(ui().rows[3].fileButton->isEnabled());
+    EXPECT_FALSE(ui().Timer1->isActive());
+}
+
+using DateRule = PanelTest;
+
+TEST_F(DateRule, TodayOnlyForARowThatHadNoDate)
+{
+    clock_.set(2031, 3, 4, 10, 0, 0); // not the machine's date
+    WriteIni("[vars]\nDateVaaa=061924\n");
+    TWinT1& f = MakeForm();
+    f.show();
+    f.FormActivate();
+
+    // Row 2 had none: ticking its box shows today, from the panel's clock.
+    const AlarmRowControls& fresh = ui().rows[1];
+    fresh.date->setDate(QDate(2030, 1, 1));
+    EXPECT_TRUE(fresh.daily->isVisible());
+    fresh.date->setChecked(true);
+    EXPECT_EQ(fresh.date->date(), QDate(2031, 3, 4));
+    EXPECT_TRUE(HasColour(fresh.date, SystemColour::Window));
+    EXPECT_FALSE(fresh.daily->isVisible());
+    // A date the user then picks stays.
+    fresh.date->setDate(QDate(2031, 5, 6));
+    EXPECT_EQ(fresh.date->date(), QDate(2031, 5, 6));
+    fresh.date->edit()->setFocus();
+    QTest::keyClick(fresh.date->edit(), Qt::Key_Up); // one step of its first field
+    EXPECT_NE(fresh.date->date(), QDate(2031, 3, 4));
+    fresh.date->setChecked(false);
+    EXPECT_TRUE(HasColour(fresh.date, SystemColour::BtnFace));
+    EXPECT_TRUE(fresh.daily->isVisible()) << "     Daily over a clear date box";
+    EXPECT_EQ(fresh.daily->text(), "     Daily");
+
+    // Row 1 had one: clearing and ticking the box keeps the date on show.
+    const AlarmRowControls& dated = ui().rows[0];
+    ASSERT_EQ(dated.date->date(), QDate(2024, 6, 19));
+    dated.date->setChecked(false);
+    dated.date->setChecked(true);
+    EXPECT_EQ(dated.date->date(), QDate(2024, 6, 19));
+    EXPECT_FALSE(dated.daily->isVisible());
+}
+
+TEST_F(DateRule, EarliestSelectableDate)
+{
+    MakeForm();
+    for (const AlarmRowControls& r : ui().rows) {
+        r.date->setDate(QDate(2001, 1, 1));
+        EXPECT_EQ(r.date->date(), QDate(2005, 10, 28));
+    }
+}
+
+using FileChoice = PanelTest;
+
+TEST_F(FileChoice, ConfirmedFromTheLastChosenFileOfAnyDialog)
+{
+    const fs::path skin = app_ / "Clk" / "Chosen skin.ksn";
+    const fs::path script = root_ / "my alarm.sh";
+    MakeExecutable(skin);
+    MakeExecutable(script);
+    TWinT1& f = MakeForm();
+    f.show();
+    f.state().lastChosenFile = skin.string(); // as the skin chooser leaves it
+
+    bool seen = false;
+    WhenDialogOpens([&](QFileDialog& dialog) {
+        seen = true;
+        EXPECT_EQ(dialog.objectName(), "OpenDialog1");
+        EXPECT_FALSE(ui().Pn1->isEnabled()) << "the header is off while the dialog is up";
+        EXPECT_EQ(dialog.nameFilters(), QStringList{"All files (*)"});
+        EXPECT_EQ(dialog.directory().absolutePath(), QString::fromStdString(skin.parent_path()));
+        EXPECT_EQ(dialog.selectedFiles().value(0), QString::fromStdString(skin.string()));
+        dialog.selectFile(QString::fromStdString(script.string()));
+        static_cast<QDialog&>(dialog).accept();
+    });
+    ui().rows[1].fileButton->click();
+    ASSERT_TRUE(seen);
+    widgets::FileEdit* file = ui().rows[1].file;
+    EXPECT_EQ(file->text().toStdString(), script.string());
+    EXPECT_EQ(file->cursorPosition(), file->text().size()) << "the caret shows the file's name";
+    EXPECT_EQ(f.state().lastChosenFile, script.string());
+    EXPECT_FALSE(ui().Pn1->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ui().Pn1->isEnabled(); }, 1000));
+    EXPECT_FALSE(ui().TimerFl->isActive());
+    for (std::size_t i : {0u, 2u, 3u})
+        EXPECT_TRUE(ui().rows[i].file->text().isEmpty()) << "row " << i + 1;
+
+    // The next dialog, of another row, starts there.
+    WhenDialogOpens([&](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.selectedFiles().value(0), QString::fromStdString(script.string()));
+        dialog.reject();
+    });
+    ui().rows[3].fileButton->click();
+}
+
+TEST_F(FileChoice, CancelledChangesOnlyTheHeaderForAMoment)
+{
+    TWinT1& f = MakeForm();
+    f.show();
+    ui().rows[0].file->setText("/kept/as/it/was");
+    f.state().lastChosenFile = "/some/skin.ksn";
+    WhenDialogOpens([](QFileDialog& dialog) { dialog.reject(); });
+    ui().rows[0].fileButton->click();
+    EXPECT_EQ(ui().rows[0].file->text(), "/kept/as/it/was");
+    EXPECT_EQ(f.state().lastChosenFile, "/some/skin.ksn");
+    EXPECT_FALSE(ui().Pn1->isEnabled());
+    EXPECT_TRUE(ui().TimerFl->isActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ui().Pn1->isEnabled(); }, 1000));
+}
+
+// The pointer follows the keyboard's focus onto the controls' fixed points, not the mouse's.
+class PointerRule : public PanelTest {
+protected:
+    void SetUp() override
+    {
+        MakeExecutable(app_ / "Chimer"); // the beep column is part of the tab order then
+        TWinT1& f = MakeForm();
+        f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        f.FormActivate();
+        QApplication::processEvents();
+    }
+    QPoint At(QPoint client) { return form().mapToGlobal(client); }
+    void Park() { QCursor::setPos(form().screen(), QPoint(3, 3)); }
+    // A click as the window system delivers it (the keyboard-focus flag sees only such input).
+    void Click(QWidget* w, QPoint at)
+    {
+        QTest::mouseClick(form().windowHandle(), Qt::LeftButton, {}, w->mapTo(&form(), at));
+    }
+};
+
+TEST_F(PointerRule, TabAndShiftTabMoveItAClickDoesNot)
+{
+    const AlarmRowControls& top = ui().rows[0];
+    const AlarmRowControls& second = ui().rows[1];
+    top.beep->setFocus();
+    Park();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), second.check);
+    EXPECT_EQ(QCursor::pos(), At({16, 247}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(second.time->isAncestorOf(QApplication::focusWidget())
+                || QApplication::focusWidget() == second.time);
+    EXPECT_EQ(QCursor::pos(), At({36, 247}));
+
+    // A click moves the focus but leaves the pointer where it is.
+    Park();
+    Click(second.message, QPoint(150, 5));
+    ASSERT_EQ(QApplication::focusWidget(), second.message);
+    EXPECT_EQ(QCursor::pos(), QPoint(3, 3));
+
+    // On through the file button (the file edit is skipped) to the beep box.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), second.fileButton);
+    EXPECT_EQ(QCursor::pos(), At({412, 247}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), second.beep);
+    EXPECT_EQ(QCursor::pos(), At({608, 247}));
+
+    // Shift+Tab moves it too.
+    Park();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), second.fileButton);
+    EXPECT_EQ(QCursor::pos(), At({412, 247}));
+
+    // A click on a switch: no move either.
+    Park();
+    Click(ui().rows[3].check, QPoint(3, 3));
+    ASSERT_EQ(QApplication::focusWidget(), ui().rows[3].check);
+    EXPECT_EQ(QCursor::pos(), QPoint(3, 3));
+}
+
+using PointerAtStartUp = PanelTest;
+
+TEST_F(PointerAtStartUp, TheActivationLeavesItOnTheTopRowsSwitch)
+{
+    TWinT1& f = MakeForm();
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), ui().rows[0].check);
+    EXPECT_EQ(QCursor::pos(), f.mapToGlobal(QPoint(16, 210)));
+}
+
+TEST_F(PointerRule, TheBottomButtonsPoints)
+{
+    const std::pair<QPushButton*, QPoint> buttons[] = {
+        {ui().BBok, {268, 399}},
+        {ui().BBprimenit, {364, 399}},
+        {ui().BBVremya, {468, 399}},
+        {ui().BBexit, {568, 399}},
+    };
+    for (const auto& [button, point] : buttons) {
+        Park();
+        form().focusFlag().Set(true); // as a Tab key would leave it
+        button->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(QCursor::pos(), At(point)) << button->objectName().toStdString();
+        EXPECT_TRUE(button->rect().contains(button->mapFrom(&form(), point)))
+            << "the point lies on its button";
+    }
+    Park();
+    form().focusFlag().Set(false);
+    ui().BBok->setFocus(Qt::TabFocusReason);
+    ui().BBexit->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(QCursor::pos(), QPoint(3, 3)) << "without the flag nothing moves";
+}
+
+TEST_F(PointerRule, EveryRowControlsPointLiesOnIt)
+{
+    for (std::size_t i = 0; i < 4; ++i) {
+        const AlarmRowControls& r = ui().rows[i];
+        const layout::RowPoints& p = layout::kRowPoints[i];
+        for (const auto& [w, point] : {std::pair<QWidget*, QPoint>{r.check, p.check},
+                                       {r.time, p.time},
+                                       {r.date, p.date},
+                                       {r.message, p.message},
+                                       {r.fileButton, p.fileButton},
+                                       {r.beep, p.beep}}) {
+            QPoint found;
+            ASSERT_TRUE(form().alarmRows().PointOf(w, found));
+            EXPECT_EQ(found, point);
+            EXPECT_TRUE(w->rect().contains(w->mapFrom(&form(), point)))
+                << w->objectName().toStdString() << " at " << point.x() << "," << point.y();
+        }
+    }
+}
+
+using MessageTyping = PanelTest;
+
+TEST_F(MessageTyping, LimitedTo253TypedCharactersButLongerTextsStayWhole)
+{
+    const std::string stored(300, 'm');
+    WriteIni("[vars]\nVVddd=" + stored + "\n");
+    TWinT1& f = MakeForm();
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+
+    // A longer text from the settings file is kept whole, and typing cannot add to it; it can
+    // still be shortened.
+    QLineEdit* top = ui().rows[0].message;
+    EXPECT_EQ(top->text().size(), 300);
+    top->setFocus();
+    top->end(false);
+    QTest::keyClicks(top, "xy");
+    EXPECT_EQ(top->text().size(), 300);
+    QTest::keyClick(top, Qt::Key_Backspace);
+    EXPECT_EQ(top->text().size(), 299);
+
+    // Typing stops at 253 characters.
+    QLineEdit* second = ui().rows[1].message;
+    second->setText(QString(250, 'a'));
+    second->setFocus();
+    second->end(false);
+    QTest::keyClicks(second, "bcdefg");
+    EXPECT_EQ(second->text(), QString(250, 'a') + "bcd");
+}
+
+} // namespace
+} // namespace zentrik::panel::testing

@@ -1,0 +1,271 @@
+// OK and Apply: the order of their steps (store, clock, autorun entry, chime), the two boxes
+// when no clock runs, a store that fails, and the autorun entry they keep.
+#include "panel_fixture.h"
+
+#include "movie/qt/movie_widget.h"
+#include "panel/apply.h"
+#include "panel/autorun.h"
+#include "panel/panel_layout.h"
+#include "platform_helper.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimeEdit>
+#include <QTimer>
+
+namespace zentrik::panel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the settings file and the autorun entry held at one moment.
+struct Snapshot {
+    std::string what;
+    std::optional<std::string> checkVddd; // a key of the full store
+    bool entry = false;
+};
+
+class ApplyTest : public PanelTest {
+protected:
+    // The boxes and the clock, each with what the files held when it came.
+    class SnapshotDialogs final : public Dialogs {
+    public:
+        explicit SnapshotDialogs(ApplyTest& test) : test_(test) {}
+        void Message(const std::string& text, const std::string&, BoxIcon) override
+        {
+            test_.snapshots.push_back(test_.Take("box " + text));
+        }
+        bool Confirm(const std::string&, const std::string&) override { return false; }
+
+    private:
+        ApplyTest& test_;
+    };
+    class SnapshotRemote final : public ClockRemote {
+    public:
+        explicit SnapshotRemote(ApplyTest& test) : test_(test) {}
+        bool ClockRunning() override { return running; }
+        bool HasControl(const Control&) override { return running; }
+        bool PostedPress(const Control& c) override
+        {
+            test_.snapshots.push_back(test_.Take("post " + std::string(c.caption)));
+            return running;
+        }
+        bool SentPress(const Control& c) override
+        {
+            test_.snapshots.push_back(test_.Take("send " + std::string(c.caption)));
+            return running;
+        }
+        bool SetText(const Control&, std::string_view) override { return running; }
+        bool Close() override { return running; }
+        bool KillByWindow(std::string_view, std::string_view) override { return false; }
+        bool running = false;
+
+    private:
+        ApplyTest& test_;
+    };
+
+    ApplyTest()
+    {
+        // A program folder with a blank in its name, as users have them.
+        app_ = root_ / "program folder";
+        fs::create_directories(app_ / "Clk");
+    }
+
+    TWinT1& Make(const std::string& ini = {})
+    {
+        if (!ini.empty())
+            WriteIni(ini);
+        PanelServices s;
+        s.programFolder = app_;
+        s.settingsFolder = settingsFolder_;
+        s.launcher = &launcher_;
+        s.time = &clock_;
+        s.sleeper = &timeline_;
+        s.tones = &timeline_;
+        s.remote = &remote_;
+        s.dialogs = &dialogs_;
+        s.formats = formats_;
+        s.sTimeFormat = sTimeFormat_;
+        form_ = std::make_unique<TWinT1>(s);
+        form_->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+        timeline_.events.clear();
+        return *form_;
+    }
+
+    Snapshot Take(std::string what) const
+    {
+        const std::optional<std::string> key =
+            fs::is_regular_file(IniPath()) ? IniValue("vars", "CheckVddd") : std::nullopt;
+        return {std::move(what), key, fs::exists(Entry())};
+    }
+    fs::path Entry() const { return root_ / "config" / "autostart" / "Zentrik.desktop"; }
+    std::vector<std::string> Steps() const
+    {
+        std::vector<std::string> out;
+        for (const Snapshot& s : snapshots)
+            out.push_back(s.what);
+        return out;
+    }
+    std::string ExecLine() const
+    {
+        const std::string text = zentrik::testing::ReadBytes(Entry());
+        const auto at = text.find("\nExec=");
+        return at == std::string::npos ? "" : text.substr(at + 6, text.find('\n', at + 1) - at - 6);
+    }
+    void Click(QPoint client)
+    {
+        QTest::mouseClick(form_->windowHandle(), Qt::LeftButton, {}, client);
+    }
+
+    std::vector<Snapshot> snapshots;
+    zentrik::testing::ScopedEnv config_{"XDG_CONFIG_HOME", (root_ / "config").string()};
+    SnapshotDialogs dialogs_{*this};
+    SnapshotRemote remote_{*this};
+};
+
+const std::vector<std::pair<unsigned, unsigned>> kShortChime{{2100, 50}, {2244, 50}, {3000, 70}};
+
+TEST_F(ApplyTest, OkWithoutAClockSaysSoAfterTheStoreAndBeforeTheAutorunEntry)
+{
+    for (const bool autorun : {true, false}) {
+        SCOPED_TRACE(autorun ? "Auto run ticked" : "Auto run clear");
+        snapshots.clear();
+        if (!autorun)
+            WriteAutorunEntry(Entry(), app_ / "Vantor");
+        Make(std::string("[contrl]\nCheckWin=") + (autorun ? "1" : "0") + "\n");
+        Click(layout::kOkPoint);
+
+        ASSERT_EQ(Steps(), (std::vector<std::string>{
+                               "box Clock is not started, \r Settings saved. ", "send ld12258"}));
+        EXPECT_EQ(snapshots[0].checkVddd, "1") << "the settings are in the file before the box";
+        EXPECT_EQ(snapshots[0].entry, !autorun) << "the entry is left as it was until after it";
+        EXPECT_EQ(fs::exists(Entry()), autorun);
+        EXPECT_EQ(timeline_.Tones(), kShortChime);
+        EXPECT_EQ(timeline_.Pauses(), (std::vector<unsigned>{90, 57, 57, 57}));
+        EXPECT_FALSE(ui().BBok->isEnabled());
+        EXPECT_FALSE(ui().FRW11->isEnabled());
+        ASSERT_TRUE(ui().TimerExit->isActive());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !form().isVisible(); }, 1000))
+            << "OK closes the panel 100 ms later";
+    }
+}
+
+TEST_F(ApplyTest, ApplyWithoutAClockSaysSoInItsOwnWordsAndStaysUsable)
+{
+    for (const bool autorun : {true, false}) {
+        SCOPED_TRACE(autorun ? "Auto run ticked" : "Auto run clear");
+        snapshots.clear();
+        if (!autorun)
+            WriteAutorunEntry(Entry(), app_ / "Vantor");
+        Make(std::string("[contrl]\nCheckWin=") + (autorun ? "1" : "0") + "\n");
+        ui().Button1->setEnabled(false); // as in the clock's position and size mode
+        Click(layout::kApplyPoint);
+
+        ASSERT_EQ(Steps(),
+                  (std::vector<std::string>{"box Clock is not started,\r Settings saved.  ",
+                                            "send ld12258", "post Set TopScreen"}));
+        EXPECT_EQ(snapshots[0].checkVddd, "1");
+        EXPECT_EQ(snapshots[0].entry, autorun) << "Apply keeps the entry before it tells the clock";
+        EXPECT_EQ(fs::exists(Entry()), autorun);
+        EXPECT_EQ(timeline_.Tones(), kShortChime) << "End Pos/Size's chime";
+        EXPECT_EQ(timeline_.Pauses(), (std::vector<unsigned>{120, 57, 57, 57}));
+        for (QWidget* w :
+             {static_cast<QWidget*>(ui().PageC1), static_cast<QWidget*>(ui().BBexit),
+              static_cast<QWidget*>(ui().BBVremya), static_cast<QWidget*>(ui().BBprimenit),
+              static_cast<QWidget*>(ui().BBok), ui().FRW11, static_cast<QWidget*>(ui().Button1)})
+            EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+        EXPECT_FALSE(ui().TimerExit->isActive());
+    }
+}
+
+TEST_F(ApplyTest, WithAClockTheReloadComesAfterTheWholeStore)
+{
+    remote_.running = true;
+    Make("[vars]\nCheckVddd=0\n");
+    ui().rows[0].check->setChecked(true);
+    ui().rows[0].time->setTime(QTime(6, 45));
+    ui().rows[0].message->setText("Up");
+    ui().EH2->setText("to the header");
+    Click(layout::kApplyPoint);
+
+    ASSERT_EQ(Steps(), (std::vector<std::string>{"send ld12258", "post Set TopScreen"}));
+    EXPECT_EQ(snapshots[0].checkVddd, "1") << "the clock reads the new set";
+    EXPECT_EQ(IniValue("vars", "TimeVddd"), "06:45");
+    EXPECT_EQ(IniValue("vars", "VVddd"), "Up");
+    movie::Player& header = ui().SFlash1->player();
+    EXPECT_EQ(header.GetVariable("Okk"), "true");
+    EXPECT_EQ(header.GetVariable("HSend2"), "to the header");
+
+    snapshots.clear();
+    Click(layout::kOkPoint);
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"send ld12258"})) << "no box";
+}
+
+TEST_F(ApplyTest, WithBeepsOffNeitherSoundsButBothTakeTheirPauses)
+{
+    remote_.running = true;
+    Make("[contrl]\nBpClk=0\n");
+    Click(layout::kApplyPoint);
+    EXPECT_TRUE(timeline_.Tones().empty());
+    EXPECT_EQ(timeline_.Pauses(), (std::vector<unsigned>{120, 57, 57, 57}));
+    timeline_.events.clear();
+    Click(layout::kOkPoint);
+    EXPECT_TRUE(timeline_.Tones().empty());
+    EXPECT_EQ(timeline_.Pauses(), (std::vector<unsigned>{90, 57, 57, 57}));
+}
+
+TEST_F(ApplyTest, AStoreThatFailsSkipsTheRestAndLeavesThePanelUsable)
+{
+    remote_.running = true;
+    WriteAutorunEntry(Entry(), app_ / "Vantor");
+    const std::string before = zentrik::testing::ReadBytes(Entry());
+    for (const QPoint button : {layout::kApplyPoint, layout::kOkPoint}) {
+        snapshots.clear();
+        fs::remove_all(IniPath());
+        Make("[contrl]\nCheckWin=0\n");
+        // A folder where the file belongs: no write can replace it, whoever runs the test.
+        fs::remove(IniPath());
+        fs::create_directories(IniPath());
+        Click(button);
+
+        ASSERT_EQ(snapshots.size(), 1u);
+        EXPECT_EQ(snapshots[0].what, "box Unable to write to " + IniPath().string());
+        EXPECT_EQ(zentrik::testing::ReadBytes(Entry()), before) << "the entry is not touched";
+        EXPECT_TRUE(timeline_.Tones().empty());
+        EXPECT_TRUE(ui().BBok->isEnabled());
+        EXPECT_TRUE(ui().FRW11->isEnabled());
+        EXPECT_FALSE(ui().TimerExit->isActive()) << "OK does not close over a failed store";
+        fs::remove_all(IniPath());
+    }
+}
+
+TEST_F(ApplyTest, UntickingAutoRunRemovesTheEntryTickingMakesItAnew)
+{
+    remote_.running = true;
+    Make("[contrl]\nCheckWin=1\n");
+    Click(layout::kApplyPoint);
+    ASSERT_TRUE(fs::exists(Entry()));
+    EXPECT_EQ(ExecLine(), "\"" + (app_ / "Vantor").string() + "\"")
+        << "the clock, not the panel, from the program folder, quoted for the blank in it";
+
+    QTest::mouseClick(ui().CheckWin, Qt::LeftButton);
+    ASSERT_FALSE(ui().CheckWin->isChecked());
+    Click(layout::kApplyPoint);
+    EXPECT_FALSE(fs::exists(Entry()));
+    Click(layout::kApplyPoint);
+    EXPECT_FALSE(fs::exists(Entry())) << "removing a missing entry is no error";
+    EXPECT_EQ(IniValue("contrl", "CheckWin"), "0");
+
+    QTest::mouseClick(ui().CheckWin, Qt::LeftButton);
+    Click(layout::kApplyPoint);
+    ASSERT_TRUE(fs::exists(Entry()));
+    EXPECT_EQ(ExecLine(), "\"" + (app_ / "Vantor").string() + "\"");
+    EXPECT_EQ(IniValue("contrl", "CheckWin"), "1");
+}
+
+} // namespace
+} // namespace zentrik::panel::testing
