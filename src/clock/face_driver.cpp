@@ -1,7 +1,5 @@
 #include "clock/face_driver.h"
 
-#include "clock/skin_path.h"
-
 namespace zentrik::clock {
 
 namespace {
@@ -46,7 +44,8 @@ void TMyThread::Cycles()
 
 std::string TMyThread::Format(const std::string& picture)
 {
-    return platform::FormatDateTime(picture, time_.now(), formats_);
+    // Each text reads the clock anew; the zone was looked at by the cycle's first reading.
+    return platform::FormatDateTime(picture, time_.nowInSameZone(), formats_);
 }
 
 void TMyThread::Cycle()
@@ -56,7 +55,7 @@ void TMyThread::Cycle()
     const platform::LocalDateTime at = time_.now();
 
     // The extension is only looked at for a fully loaded movie.
-    const bool open = player_.PercentLoaded() == 100 && IsSkinPath(state_.skinInUse());
+    const bool open = player_.PercentLoaded() == 100 && state_.skinInUseIsSkin();
     if (!open) {
         sleeper_.sleep(0);
         sleeper_.sleep(120);

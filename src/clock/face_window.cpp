@@ -1,6 +1,5 @@
 #include "clock/face_window.h"
 
-#include "clock/skin_path.h"
 #include "movie/qt/movie_widget.h"
 #include "platform/log.h"
 #include "platform/x11/desktop.h"
@@ -192,7 +191,7 @@ void TClkOsn1::FirstShow()
 
 void TClkOsn1::Timer1Timer()
 {
-    if (IsSkinPath(state_.skinInUse())) {
+    if (state_.skinInUseIsSkin()) {
         // A skin changes once a second, right after the driver turned the hands: one paint,
         // and none in between.
         timer1_.start(1000);

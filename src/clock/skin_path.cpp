@@ -30,12 +30,13 @@ bool IsSkinPath(std::string_view path)
     if (sep != std::string_view::npos && sep > dot)
         return false;
     std::string_view ext = path.substr(dot);
-    if (ext.size() != 4)
+    constexpr std::string_view kSkin = ".ksn";
+    if (ext.size() != kSkin.size())
         return false;
-    std::string lower;
-    for (char c : ext)
-        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower == ".ksn";
+    for (std::size_t i = 0; i < kSkin.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(ext[i])) != kSkin[i])
+            return false;
+    return true;
 }
 
 std::string SkinBase(std::string_view path)
