@@ -5,6 +5,7 @@
 #include "platform/x11/desktop.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QWindow>
 
 #include <cmath>
@@ -196,12 +197,48 @@ void TClkOsn1::Timer1Timer()
         // and none in between.
         timer1_.start(1000);
         flash1_->setRedrawEnabled(false);
-        flash1_->refresh();
+        ShowSkinFrame();
     } else {
         // Any other movie plays on its own and repaints whenever it changes.
         flash1_->setRedrawEnabled(true);
         flash1_->update();
     }
+}
+
+void TClkOsn1::ShowSkinFrame()
+{
+    // Nothing changed: the window shows the movie as it is.
+    if (!flash1_->render())
+        return;
+    QWindow* window = windowHandle();
+    if (window != nullptr && isVisible()) {
+        if (!painter_)
+            painter_ = std::make_unique<x11::DirectPainter>();
+        const QImage& frame = flash1_->currentFrame();
+        const QPoint at =
+            (QPointF(flash1_->mapTo(this, QPoint(0, 0))) * frame.devicePixelRatio()).toPoint();
+        if (painter_->Put(window, frame, at, 0, frame.height())) {
+            if (watchedWindow_ != window) {
+                if (watchedWindow_)
+                    watchedWindow_->removeEventFilter(this);
+                window->installEventFilter(this);
+                watchedWindow_ = window;
+            }
+            storeBehind_ = true;
+            return;
+        }
+    }
+    flash1_->repaint();
+}
+
+bool TClkOsn1::eventFilter(QObject* watched, QEvent* event)
+{
+    // The expose shows the backing store: it gets the frame on screen first.
+    if (watched == watchedWindow_ && event->type() == QEvent::Expose && storeBehind_) {
+        storeBehind_ = false;
+        flash1_->update();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TClkOsn1::LoadMovie(const std::string& path)
