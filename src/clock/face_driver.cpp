@@ -48,6 +48,20 @@ std::string TMyThread::Format(const std::string& picture)
     return platform::FormatDateTime(picture, time_.nowInSameZone(), formats_);
 }
 
+void TMyThread::ForeseeTimes(const platform::LocalDateTime& at)
+{
+    const int minute = at.hour * 60 + at.minute;
+    if (minute == foreseenMinute_)
+        return;
+    foreseenMinute_ = minute;
+    std::vector<std::string> values;
+    platform::LocalDateTime next = at;
+    next.millisecond = 0;
+    for (next.second = at.second + 1; next.second < 60; ++next.second)
+        values.push_back(platform::FormatDateTime(formats_.longTimeFormat, next, formats_));
+    player_.ForeseeVariable("time", std::move(values));
+}
+
 void TMyThread::Cycle()
 {
     if (state_.StopFlag.load())
@@ -89,6 +103,8 @@ void TMyThread::Drive(const platform::LocalDateTime& at)
     if (skin() && seconds())
         player_.TSetPropertyNum("secondhand", kVisibility, 1);
     writeTime();
+    if (skin() && seconds())
+        ForeseeTimes(at);
     if (skin() && state_.ShowDate.load())
         player_.SetVariable("date", Format(formats_.shortDateFormat));
     if (skin() && !state_.ShowDate.load())

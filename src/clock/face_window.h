@@ -23,7 +23,7 @@ class MovieWidget;
 namespace zentrik::x11 {
 class CompositorWatch;
 class DirectPainter;
-}
+} // namespace zentrik::x11
 
 namespace zentrik::clock {
 
@@ -39,6 +39,10 @@ public:
     void SetVariable(const std::string& name, const std::string& value) override
     {
         player_.SetVariable(name, value);
+    }
+    void ForeseeVariable(const std::string& name, std::vector<std::string> values) override
+    {
+        player_.ForeseeVariable(name, std::move(values));
     }
 
 private:
