@@ -75,6 +75,9 @@ TClkOsn1::TClkOsn1(ClockState& state, const settings::ClockSettings& bounds, QWi
 
     timer1_.setObjectName("Timer1");
     timer1_.setInterval(1000);
+    // On the whole second, with the program's other once-a-second timers: one wake-up of the
+    // GUI thread a second instead of one per timer.
+    timer1_.setTimerType(Qt::VeryCoarseTimer);
     connect(&timer1_, &QTimer::timeout, this, &TClkOsn1::Timer1Timer);
     timer1_.start();
 
