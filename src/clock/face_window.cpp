@@ -20,21 +20,42 @@ constexpr Qt::WindowFlags kPositionSizeFlags =
     Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus | Qt::CustomizeWindowHint
     | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 
-// Pixels at least this opaque stay when the window is shaped instead of blended.
+// Pixels more opaque than this stay when the window is shaped instead of blended.
 constexpr int kShapeAlphaThreshold = 127;
+
+// Every pixel of `r` stays in the shape: opaque enough and not the colour key (which reads
+// (a, 0, a, 0) premultiplied; after the key it is transparent anyway).
+bool AllShown(const QImage& frame, const QRect& r)
+{
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const auto* row = reinterpret_cast<const quint32*>(frame.constScanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const quint32 p = row[x];
+            const quint32 a = p >> 24;
+            if (a <= kShapeAlphaThreshold || ((p & 0x00FF00FFu) == 0 && ((p >> 8) & 0xFF) == a))
+                return false;
+        }
+    }
+    return true;
+}
 
 } // namespace
 
 void ApplyLimeKey(QImage& image)
 {
+    ApplyLimeKey(image, QRegion(image.rect()));
+}
+
+void ApplyLimeKey(QImage& image, const QRegion& part)
+{
     constexpr quint32 kLime = 0xFF00FF00u;
-    const int width = image.width();
-    const int height = image.height();
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            if (row[x] == kLime)
-                row[x] = 0;
+    for (const QRect& r : part.intersected(image.rect())) {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (row[x] == kLime)
+                    row[x] = 0;
+        }
     }
 }
 
@@ -61,7 +82,8 @@ TClkOsn1::TClkOsn1(ClockState& state, const settings::ClockSettings& bounds, QWi
 
     flash1_ = new movie::MovieWidget(this);
     flash1_->setObjectName("Flash1");
-    flash1_->setFrameHook(ApplyLimeKey);
+    // Only what the render drew anew: the rest of the frame was keyed when it was drawn.
+    flash1_->setFrameHook([this](QImage& frame) { ApplyLimeKey(frame, flash1_->lastChange()); });
     connect(flash1_, &movie::MovieWidget::fsCommand, this,
             [this](const QString& command, const QString& args) {
                 if (onCommand_)
@@ -130,6 +152,24 @@ void TClkOsn1::ReshapeFromFrame()
     if (frame.isNull())
         return;
     const qreal dpr = frame.devicePixelRatio();
+    // Only what the render drew anew can have changed the outline.
+    if (shapeCurrent_ && dpr == 1.0 && flash1_->lastChange() != QRegion(frame.rect())) {
+        QRegion visible = visible_;
+        for (const QRect& r : flash1_->lastChange()) {
+            // Inside the outline before and all of it still shown: nothing to do here.
+            if (QRegion(r).subtracted(visible_).isEmpty() && AllShown(frame, r))
+                continue;
+            const QImage part(frame.constScanLine(r.top()) + size_t(r.left()) * 4, r.width(),
+                              r.height(), frame.bytesPerLine(), frame.format());
+            visible -= r;
+            visible += x11::OpaqueRegion(part, kShapeAlphaThreshold).translated(r.topLeft());
+        }
+        if (visible != visible_) {
+            visible_ = visible;
+            ApplyShape();
+        }
+        return;
+    }
     QRegion visible = x11::OpaqueRegion(frame, kShapeAlphaThreshold);
     if (dpr != 1.0) {
         QRegion scaled;
@@ -220,7 +260,11 @@ void TClkOsn1::ShowSkinFrame()
         const QImage& frame = flash1_->currentFrame();
         const QPoint at =
             (QPointF(flash1_->mapTo(this, QPoint(0, 0))) * frame.devicePixelRatio()).toPoint();
-        if (painter_->Put(window, frame, at, 0, frame.height())) {
+        bool put = true;
+        for (const QRect& r : flash1_->lastChange())
+            put = put && painter_->Put(window, frame, at, r);
+        painter_->Flush();
+        if (put) {
             if (watchedWindow_ != window) {
                 if (watchedWindow_)
                     watchedWindow_->removeEventFilter(this);

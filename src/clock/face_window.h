@@ -51,6 +51,8 @@ private:
 
 // Pixels of exactly RGB(0, 255, 0), fully opaque, become transparent: the form's colour key.
 void ApplyLimeKey(QImage& premultiplied);
+// The same, for the pixels of `part` only.
+void ApplyLimeKey(QImage& premultiplied, const QRegion& part);
 
 // FaceRegion (right/bottom exclusive) as a QRegion; Whole gives a null region.
 QRegion ToRegion(const FaceRegion& region);

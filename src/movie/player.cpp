@@ -352,6 +352,8 @@ bool Player::RenderWholeDocument(Frame& frame, int width, int height, double dev
         frame.height = spec.height;
         frame.stride = spec.width * 4;
         frame.pixels.assign(static_cast<size_t>(frame.stride) * spec.height, 0);
+        frame.drawnBy = 0;
+        frame.changed.assign(1, {0, 0, spec.width, spec.height});
         return true;
     }
     movie::RenderWholeDocument(*movie, BaseFolderFromUrl(base), state, spec, frame);
