@@ -49,7 +49,9 @@ std::error_code ReplaceFile(const fs::path& path, std::string_view content,
     struct stat old {};
     bool exists = false;
     if (Sys().lstat(target.c_str(), &old) == 0) {
-        if (!S_ISREG(old.st_mode) && !(S_ISLNK(old.st_mode) && !options.keepModeAndOwner))
+        // A file of ours may be replaced whatever was planted in its place, but a folder cannot
+        // be renamed over (and may hold what is not ours to drop).
+        if (S_ISDIR(old.st_mode) || (!S_ISREG(old.st_mode) && options.keepModeAndOwner))
             return Refusal::NotRegular;
         exists = S_ISREG(old.st_mode);
     } else if (errno != ENOENT) {
