@@ -1,6 +1,6 @@
 #include "clock/skin_path.h"
 
-#include <cctype>
+#include "platform/text.h"
 
 namespace zentrik::clock {
 namespace {
@@ -29,13 +29,7 @@ bool IsSkinPath(std::string_view path)
     std::size_t sep = LastSeparator(path);
     if (sep != std::string_view::npos && sep > dot)
         return false;
-    std::string_view ext = path.substr(dot);
-    if (ext.size() != 4)
-        return false;
-    std::string lower;
-    for (char c : ext)
-        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower == ".ksn";
+    return platform::EqualsNoCase(path.substr(dot), ".ksn");
 }
 
 std::string SkinBase(std::string_view path)
