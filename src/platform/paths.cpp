@@ -6,10 +6,8 @@
 
 #include <cstdlib>
 #include <fcntl.h>
-#include <pwd.h>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -29,9 +27,8 @@ std::string HomeFolder()
 {
     if (std::string home = EnvAbsolute("HOME"); !home.empty())
         return home;
-    if (const passwd* pw = getpwuid(getuid());
-        pw != nullptr && pw->pw_dir != nullptr && pw->pw_dir[0] == '/')
-        return pw->pw_dir;
+    if (std::optional<fs::path> home = posix::UserHomeFolder())
+        return home->string();
     return {};
 }
 
@@ -143,7 +140,7 @@ bool SecureFolder(const fs::path& folder)
         Refuse(folder, ec.message());
         return false;
     }
-    if (st.st_uid != ::geteuid()) {
+    if (st.st_uid != posix::EffectiveUser()) {
         Refuse(folder, "it belongs to user " + std::to_string(st.st_uid));
         return false;
     }
@@ -157,7 +154,8 @@ bool SecureFolder(const fs::path& folder)
 bool UsableRuntimeDir(const std::string& dir)
 {
     struct stat st {};
-    return !dir.empty() && !posix::Stat(dir, st) && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+    return !dir.empty() && !posix::Stat(dir, st) && S_ISDIR(st.st_mode)
+           && st.st_uid == posix::EffectiveUser();
 }
 
 // $XDG_CACHE_HOME, else ~/.cache: in the user's own home, where no other user can put anything

@@ -24,7 +24,7 @@ CheckedFile Check(UniqueFd fd, const FileRules& rules, std::error_code& ec)
         return file;
     if (!S_ISREG(file.st.st_mode))
         ec = Refusal::NotRegular;
-    else if (rules.ownedBySelf && file.st.st_uid != ::geteuid())
+    else if (rules.ownedBySelf && file.st.st_uid != EffectiveUser())
         ec = Refusal::NotOwned;
     else if (static_cast<std::uintmax_t>(file.st.st_size) > rules.maxBytes)
         ec = Refusal::TooLarge;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -87,6 +88,14 @@ std::optional<std::string> HostName()
     if (Sys().gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
         return std::nullopt;
     return std::string(name);
+}
+
+std::optional<fs::path> UserHomeFolder()
+{
+    const passwd* pw = ::getpwuid(Sys().getuid());
+    if (pw == nullptr || pw->pw_dir == nullptr || pw->pw_dir[0] != '/')
+        return std::nullopt;
+    return fs::path(pw->pw_dir);
 }
 
 } // namespace zentrik::platform::posix

@@ -109,6 +109,8 @@ std::optional<std::filesystem::path> RealPath(const std::filesystem::path& path,
 std::optional<std::filesystem::path> PathOf(int fd, std::error_code& ec);
 // This machine's name (gethostname).
 std::optional<std::string> HostName();
+// The home folder the user database gives the user who started this process (an absolute path).
+std::optional<std::filesystem::path> UserHomeFolder();
 
 // How a file another program may have placed is opened: never blocking in open() (a FIFO or a
 // device never holds the caller), and checked on the opened descriptor, so nothing can be
@@ -196,6 +198,10 @@ std::error_code ReplaceFile(const std::filesystem::path& path, std::string_view 
 // Takes `path` out of the way in a folder of ours: a file, link, FIFO or socket is removed; a
 // folder (whose content may not be ours to remove) is renamed to a hidden name beside it.
 std::error_code SetAside(const std::filesystem::path& path);
+
+// This process, and the user whose rights it has (its effective user).
+pid_t CurrentProcess() noexcept;
+uid_t EffectiveUser() noexcept;
 
 // Field 22 of /proc/<pid>/stat (clock ticks after boot); nullopt for no such process, or one
 // that has ended and waits to be reaped. With the pid it names one process for good.

@@ -8,6 +8,16 @@
 
 namespace zentrik::platform::posix {
 
+pid_t CurrentProcess() noexcept
+{
+    return Sys().getpid();
+}
+
+uid_t EffectiveUser() noexcept
+{
+    return Sys().geteuid();
+}
+
 std::optional<std::uint64_t> ProcessStartTime(pid_t pid)
 {
     if (pid <= 0)

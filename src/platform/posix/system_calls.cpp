@@ -71,6 +71,10 @@ const SystemCalls kReal = {
        const posix_spawnattr_t* attributes, char* const argv[],
        char* const envp[]) { return ::posix_spawn(pid, path, actions, attributes, argv, envp); },
     [](pid_t pid, int* status, int options) { return ::waitpid(pid, status, options); },
+    [] { return ::getpid(); },
+    [] { return ::geteuid(); },
+    [] { return ::getegid(); },
+    [] { return ::getuid(); },
 };
 
 const SystemCalls* gCalls = &kReal;

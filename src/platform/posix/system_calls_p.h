@@ -52,6 +52,10 @@ struct SystemCalls {
     int (*posix_spawn)(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,
                        const posix_spawnattr_t* attributes, char* const argv[], char* const envp[]);
     pid_t (*waitpid)(pid_t pid, int* status, int options);
+    pid_t (*getpid)();
+    uid_t (*geteuid)();
+    gid_t (*getegid)();
+    uid_t (*getuid)();
 };
 
 // The system's own calls.

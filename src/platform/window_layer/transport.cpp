@@ -10,7 +10,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <unistd.h>
 #include <utility>
 
 namespace zentrik::platform::transport {
@@ -48,7 +47,7 @@ Socket Connect(const HWND& window)
     if (!s)
         return Socket();
     const std::optional<posix::Peer> peer = posix::PeerOf(s.get(), ec);
-    if (!peer || peer->uid != ::geteuid() || peer->pid != window.pid)
+    if (!peer || peer->uid != posix::EffectiveUser() || peer->pid != window.pid)
         return Socket();
     // Reads block (a send waits for its reply); writes never wait in the call and wait by poll.
     if (posix::SetBlocking(s.get(), true))
@@ -179,7 +178,8 @@ std::optional<std::intptr_t> Deliver(const HWND& window, const wire::Frame& fram
 
     // Our own windows are reached in memory. A handle kept from an earlier process that had
     // this pid is not one of ours.
-    if (window.pid == ::getpid() && window.ownerStart == posix::ProcessStartTime(window.pid)) {
+    if (window.pid == posix::CurrentProcess()
+        && window.ownerStart == posix::ProcessStartTime(window.pid)) {
         std::shared_ptr<const LocalServer> server;
         {
             std::lock_guard lock(serverMutex);

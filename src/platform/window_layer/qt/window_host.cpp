@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -143,7 +142,7 @@ public:
             folder = std::move(*found);
         else
             return false; // the reason is on the log
-        pid = ::getpid();
+        pid = posix::CurrentProcess();
         start = posix::ProcessStartTime(pid).value_or(0);
         if (!bindSocket())
             return false;
@@ -477,7 +476,7 @@ public:
             if (!fd)
                 return;
             const std::optional<posix::Peer> peer = posix::PeerOf(fd.get(), ec);
-            if (!peer || peer->uid != ::geteuid()) {
+            if (!peer || peer->uid != posix::EffectiveUser()) {
                 ++dropped;
                 continue;
             }
