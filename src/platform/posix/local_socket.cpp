@@ -14,25 +14,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool AddressOf(const fs::path& path, sockaddr_un& address, std::error_code& ec)
-{
-    address = {};
-    address.sun_family = AF_UNIX;
-    if (path.native().size() >= sizeof address.sun_path) {
-        ec = std::make_error_code(std::errc::filename_too_long);
-        return false;
-    }
-    std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
-    return true;
-}
-
 const sockaddr* Generic(const sockaddr_un& address)
 {
     return reinterpret_cast<const sockaddr*>(&address);
 }
 
-UniqueFd NewSocket(std::error_code& ec)
+// A new socket and the address of `path` for it; nothing for a path too long for an address.
+UniqueFd NewSocket(const fs::path& path, sockaddr_un& address, std::error_code& ec)
 {
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (path.native().size() >= sizeof address.sun_path) {
+        ec = std::make_error_code(std::errc::filename_too_long);
+        return {};
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
     const int fd = Sys().socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     ec = fd < 0 ? LastError() : std::error_code();
     return UniqueFd(fd);
@@ -43,9 +39,7 @@ UniqueFd NewSocket(std::error_code& ec)
 UniqueFd ListenLocal(const fs::path& path, mode_t mode, std::error_code& ec)
 {
     sockaddr_un address;
-    if (!AddressOf(path, address, ec))
-        return {};
-    UniqueFd fd = NewSocket(ec);
+    UniqueFd fd = NewSocket(path, address, ec);
     if (!fd)
         return {};
     (void)Unlink(path);
@@ -61,9 +55,7 @@ UniqueFd ListenLocal(const fs::path& path, mode_t mode, std::error_code& ec)
 UniqueFd ConnectLocal(const fs::path& path, std::chrono::milliseconds patience, std::error_code& ec)
 {
     sockaddr_un address;
-    if (!AddressOf(path, address, ec))
-        return {};
-    UniqueFd fd = NewSocket(ec);
+    UniqueFd fd = NewSocket(path, address, ec);
     if (!fd)
         return {};
     if (Sys().connect(fd.get(), Generic(address), sizeof address) == 0)
