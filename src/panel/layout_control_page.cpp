@@ -47,7 +47,6 @@ constexpr RowNames kRowNames[4] = {
      "LFopen"},
 };
 
-constexpr int kMessageMaxLength = 253;
 constexpr const char* kDailyText = "     Daily";
 
 QLabel* Caption(QWidget* parent, const char* name, const QRect& geometry)
@@ -88,7 +87,6 @@ void BuildControlPage(QWidget* page, TWinT1Controls& ui)
         row.daily->setFocusPolicy(Qt::NoFocus);
         SetColour(row.daily, SystemColour::BtnFace);
         row.message = MakeControl<QLineEdit>(ui.SendBox, n.message, QRect(201, top, 194, 21));
-        row.message->setMaxLength(kMessageMaxLength);
         row.fileButton =
             MakeControl<QPushButton>(ui.SendBox, n.fileButton, QRect(399, top - 1, 22, 23));
         row.fileButton->setIcon(openIcon);
