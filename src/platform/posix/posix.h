@@ -269,7 +269,8 @@ private:
     struct sigaction previous_ {};
 };
 
-// Local stream sockets (AF_UNIX), non-blocking and close-on-exec.
+// Local stream sockets (AF_UNIX), made non-blocking and close-on-exec.
+
 // The process at the other end of a connected socket, as the kernel saw it connect.
 struct Peer {
     pid_t pid = 0;
@@ -286,7 +287,7 @@ UniqueFd ConnectLocal(const std::filesystem::path& path, std::chrono::millisecon
 // The next connection waiting at a listening socket; EAGAIN when none waits.
 UniqueFd Accept(int listenFd, std::error_code& ec);
 std::optional<Peer> PeerOf(int socketFd, std::error_code& ec);
-// Sets or clears O_NONBLOCK.
+// Makes calls on `fd` wait (clears O_NONBLOCK) or return at once (sets it).
 std::error_code SetBlocking(int fd, bool blocking);
 // One send(2) that never waits for room (EAGAIN then) and never raises SIGPIPE (EPIPE instead).
 std::size_t Send(int fd, std::string_view data, std::error_code& ec);
