@@ -281,25 +281,29 @@ TEST_F(SystemSeam, ConfinementIsCheckedAgainOnTheOpenedDescriptor)
 // signal from being watched later.
 TEST_F(SystemSeam, ASignalWatchThatCannotStartChangesNothing)
 {
+    // A signal no earlier watch in this process had: its counter is made at its first watch.
+    static int unwatched = SIGRTMIN + 1;
+    const int signal = unwatched++;
+    ASSERT_LE(signal, SIGRTMAX);
     struct sigaction before {};
-    ASSERT_EQ(::sigaction(SIGUSR2, nullptr, &before), 0);
+    ASSERT_EQ(::sigaction(signal, nullptr, &before), 0);
     std::error_code ec;
     script.eventfdError = EMFILE;
-    EXPECT_FALSE(SignalWatch::Start(SIGUSR2, ec).active());
+    EXPECT_FALSE(SignalWatch::Start(signal, ec).active());
     EXPECT_EQ(ec, std::error_code(EMFILE, std::system_category()));
     EXPECT_FALSE(EventCounter::Create(ec).valid());
     EXPECT_EQ(ec, std::error_code(EMFILE, std::system_category()));
     script.eventfdError = 0;
 
     script.sigactionError = EINVAL;
-    EXPECT_FALSE(SignalWatch::Start(SIGUSR2, ec).active());
+    EXPECT_FALSE(SignalWatch::Start(signal, ec).active());
     EXPECT_EQ(ec, std::error_code(EINVAL, std::system_category()));
     script.sigactionError = 0;
     struct sigaction after {};
-    ASSERT_EQ(::sigaction(SIGUSR2, nullptr, &after), 0);
+    ASSERT_EQ(::sigaction(signal, nullptr, &after), 0);
     EXPECT_EQ(after.sa_handler, before.sa_handler);
 
-    SignalWatch watch = SignalWatch::Start(SIGUSR2, ec);
+    SignalWatch watch = SignalWatch::Start(signal, ec);
     EXPECT_TRUE(watch.active()) << ec.message();
 }
 
