@@ -1,19 +1,27 @@
 #!/usr/bin/env bash
-# Idle cost of the clock against xclock: each runs alone for the same time on the same private
-# virtual desktop (Xvfb + openbox); prints CPU seconds (all threads' run time over the window)
-# and private memory (Private_* of smaps_rollup at its end), and the ratios.
+# Idle cost of the clock beside the desktop clocks people compare it with. All of them run at
+# the same time on one private virtual desktop (Xvfb + openbox), so whatever else the machine
+# does hits them alike:
+#   Vantor      the clock with its defaults (Clock1.ksn, seconds shown, 116 px)
+#   Vantor512   a second clock (its own runtime and settings folders) with a 512 px face
+#   xclock      xclock -update 1 (its default size)
+#   xclock512   xclock -update 1 at 512 x 512, the reference for the large face
+#   conky       conky with one line of text a second in an ARGB desktop window
+# For each: CPU (all threads' scheduler run time over the window, in ms per second) and
+# private memory (Private_* of smaps_rollup at its end); then the clock's ratios to each.
 # Private_Clean counts library code that no other running process happens to map, so it swings
-# with what else runs (another Qt program makes most of Qt shared); Private_Dirty, the memory
-# the program itself wrote, is the steady figure and is printed beside the total.
+# with what else runs; Private_Dirty, the memory the program itself wrote, is the steady figure.
+# Only the programs' own work is counted: what the X server does for each is not.
 #   idle_cost.sh APP_DIR [SECONDS] [--compositor]
 set -euo pipefail
 APP_DIR="${1:?usage: idle_cost.sh APP_DIR [SECONDS] [--compositor]}"
 SECONDS_EACH="${2:-60}"
 COMPOSITOR="${3:-}"
-SETTLE=3 # start-up is not idle: measure from here
+SETTLE=4 # start-up is not idle: measure from here
 
 [[ -x "$APP_DIR/Vantor" ]] || { echo "no clock at $APP_DIR/Vantor: build the Vantor target" >&2; exit 1; }
 command -v xclock >/dev/null || { echo "xclock is missing (x11-apps)" >&2; exit 1; }
+command -v conky >/dev/null || { echo "conky is missing (conky-std)" >&2; exit 1; }
 
 WORK="$(mktemp -d /tmp/zentrik-idle-XXXXXX)"
 PIDS=()
@@ -45,44 +53,81 @@ cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { 
 private_kb() { awk '/^Private_/ { s += $2 } END { print s + 0 }' "/proc/$1/smaps_rollup"; }
 dirty_kb() { awk '/^Private_Dirty/ { s += $2 } END { print s + 0 }' "/proc/$1/smaps_rollup"; }
 
-# measure NAME PID: CPU seconds over SECONDS_EACH after SETTLE, private kB at the end.
-measure() {
-  local name="$1" pid="$2"
-  sleep "$SETTLE"
-  kill -0 "$pid" 2>/dev/null || { echo "$name ended early" >&2; exit 1; }
-  local t0 t1
-  t0="$(cpu_ns "$pid")"
-  sleep "$SECONDS_EACH"
-  kill -0 "$pid" 2>/dev/null || { echo "$name ended early" >&2; exit 1; }
-  t1="$(cpu_ns "$pid")"
-  local cpu mem dirty
-  cpu="$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", (b - a) / 1e9 }')"
-  mem="$(private_kb "$pid")"
-  dirty="$(dirty_kb "$pid")"
-  printf '%-8s cpu %7.4f s over %d s   private %6d kB (dirty %6d kB)\n' \
-    "$name" "$cpu" "$SECONDS_EACH" "$mem" "$dirty"
-  eval "${name}_CPU=$cpu ${name}_MEM=$mem ${name}_DIRTY=$dirty"
+# A clock of its own: runtime folder (the single-instance mark) and settings folder.
+start_vantor() {
+  local name="$1" ini="$2"
+  mkdir -p "$WORK/$name/config/Zentrik" "$WORK/$name/runtime"
+  chmod 700 "$WORK/$name/runtime"
+  [[ -n "$ini" ]] && printf '%b' "$ini" >"$WORK/$name/config/Zentrik/Vantor.ini"
+  XDG_CONFIG_HOME="$WORK/$name/config" XDG_RUNTIME_DIR="$WORK/$name/runtime" \
+    QT_QPA_PLATFORM=xcb "$APP_DIR/Vantor" >/dev/null 2>&1 &
+  PIDS+=($!)
+  eval "${name}_PID=$!"
 }
 
-# The clock, with its defaults: Clock1.ksn, seconds shown.
-mkdir -p "$WORK/config" "$WORK/runtime"
-chmod 700 "$WORK/runtime"
-XDG_CONFIG_HOME="$WORK/config" XDG_RUNTIME_DIR="$WORK/runtime" QT_QPA_PLATFORM=xcb \
-  "$APP_DIR/Vantor" >/dev/null 2>&1 &
-VANTOR=$!
-PIDS+=($VANTOR)
-measure Vantor "$VANTOR"
-kill "$VANTOR" 2>/dev/null || true
-wait "$VANTOR" 2>/dev/null || true
+cat >"$WORK/conky.conf" <<'EOF'
+conky.config = {
+  out_to_x = true, out_to_console = false, background = false,
+  own_window = true, own_window_type = 'desktop', own_window_argb_visual = true,
+  own_window_argb_value = 160, double_buffer = true,
+  update_interval = 1, total_run_times = 0,
+  use_xft = true, font = 'DejaVu Sans:size=12',
+  alignment = 'bottom_left', gap_x = 20, gap_y = 20,
+}
+conky.text = [[${time %H:%M:%S}]]
+EOF
 
-xclock -update 1 >/dev/null 2>&1 &
-XCLOCK=$!
-PIDS+=($XCLOCK)
-measure xclock "$XCLOCK"
+NAMES=(Vantor Vantor512 xclock xclock512 conky)
+start_vantor Vantor ""
+start_vantor Vantor512 "[Position]\r\nCX=700\r\nCY=200\r\nCW=512\r\nCH=512\r\n"
+xclock -update 1 -geometry +300+0 >/dev/null 2>&1 &
+PIDS+=($!)
+xclock_PID=$!
+xclock -update 1 -geometry 512x512+100+250 >/dev/null 2>&1 &
+PIDS+=($!)
+xclock512_PID=$!
+conky -c "$WORK/conky.conf" >/dev/null 2>&1 &
+PIDS+=($!)
+conky_PID=$!
 
-awk -v vc="$Vantor_CPU" -v xc="$xclock_CPU" -v vm="$Vantor_MEM" -v xm="$xclock_MEM" \
-    -v vd="$Vantor_DIRTY" -v xd="$xclock_DIRTY" 'BEGIN {
-  printf "ratio    cpu %s   private memory %.2f x (dirty %.2f x)\n",
-         (xc > 0 ? sprintf("%.2f x", vc / xc) : "n/a (xclock used no measurable CPU)"),
-         (xm > 0 ? vm / xm : 0), (xd > 0 ? vd / xd : 0)
+sleep "$SETTLE"
+alive() {
+  local n pid
+  for n in "${NAMES[@]}"; do
+    pid="${n}_PID"
+    kill -0 "${!pid}" 2>/dev/null || { echo "$n ended early" >&2; exit 1; }
+  done
+}
+alive
+for n in "${NAMES[@]}"; do pid="${n}_PID"; eval "${n}_T0=$(cpu_ns "${!pid}")"; done
+sleep "$SECONDS_EACH"
+alive
+for n in "${NAMES[@]}"; do
+  pid="${n}_PID"
+  t0="${n}_T0"
+  t1="$(cpu_ns "${!pid}")"
+  cpu="$(awk -v a="${!t0}" -v b="$t1" -v s="$SECONDS_EACH" 'BEGIN { printf "%.3f", (b - a) / 1e6 / s }')"
+  mem="$(private_kb "${!pid}")"
+  dirty="$(dirty_kb "${!pid}")"
+  printf '%-10s cpu %7.3f ms/s   private %6d kB   dirty %6d kB\n' "$n" "$cpu" "$mem" "$dirty"
+  eval "${n}_CPU=$cpu ${n}_DIRTY=$dirty"
+done
+
+# ratio A B: A's figures over B's.
+ratio() {
+  local a="$1" b="$2" ac="${1}_CPU" bc="${2}_CPU" ad="${1}_DIRTY" bd="${2}_DIRTY"
+  awk -v a="$a" -v b="$b" -v ac="${!ac}" -v bc="${!bc}" -v ad="${!ad}" -v bd="${!bd}" 'BEGIN {
+    printf "%-10s / %-10s cpu %s   dirty %.2f x\n", a, b,
+           (bc > 0 ? sprintf("%5.2f x", ac / bc) : "  n/a  "), (bd > 0 ? ad / bd : 0)
+  }'
+}
+echo
+ratio Vantor xclock
+ratio Vantor conky
+ratio Vantor512 xclock512
+ratio Vantor512 conky
+ratio Vantor512 Vantor
+awk -v vc="$Vantor_CPU" -v xc="$xclock_CPU" -v cc="$conky_CPU" -v vd="$Vantor_DIRTY" 'BEGIN {
+  ok = xc > 0 && vc <= 1.5 * xc && vc <= cc && vd <= 4.5 * 1024
+  printf "\naim (cpu <= 1.5 x xclock and <= conky, dirty <= 4.5 MB): %s\n", ok ? "met" : "not met"
 }'

@@ -21,9 +21,12 @@ void TMyThreadA::Join()
     worker_.Join();
 }
 
-std::string TMyThreadA::Format(const char* picture)
+std::string TMyThreadA::Format(const char* picture, Zone zone)
 {
-    return platform::FormatDateTime(picture, time_.now(), formats_);
+    // Looking for a change of zone costs a file-system lookup: once a cycle is enough.
+    const platform::LocalDateTime at =
+        zone == Zone::LookAgain ? time_.now() : time_.nowInSameZone();
+    return platform::FormatDateTime(picture, at, formats_);
 }
 
 void TMyThreadA::Execute()
@@ -37,14 +40,14 @@ void TMyThreadA::Cycles()
     // re-reads the settings and starts Pauser.
     if (!begun_) {
         dayChanged_ = false;
-        lastDay_ = Format("d");
+        lastDay_ = Format("d", Zone::LookAgain);
         begun_ = true;
     }
     for (;;) {
         Cycle();
         if (state_.StopFlag.load())
             return;
-        if (std::string day = Format("d"); day != lastDay_) {
+        if (std::string day = Format("d", Zone::LookAgain); day != lastDay_) {
             hooks_.loadSettings();
             dayChanged_ = true;
             lastDay_ = Format("d");
@@ -72,15 +75,15 @@ void TMyThreadA::Cycle()
 
 void TMyThreadA::CheckSlot(SlotId id, const char* noteletSwitch)
 {
-    const ClockState::Arming arming = state_.arming(id);
-    const settings::AlarmSlot& slot = arming.slot;
-    if (!slot.Armed)
+    const std::optional<ClockState::Arming> arming = state_.armedSlot(id);
+    if (!arming)
         return;
+    const settings::AlarmSlot& slot = arming->slot;
     if (!slot.AlarmDate.empty() && slot.AlarmDate != Format("mmddyy"))
         return;
     if (slot.AlarmTime != Format("hh:nn"))
         return;
-    Fire(id, arming, noteletSwitch);
+    Fire(id, *arming, noteletSwitch);
 }
 
 namespace {

@@ -43,7 +43,9 @@ private:
     void Cycle();
     void CheckSlot(SlotId id, const char* noteletSwitch);
     void Fire(SlotId id, const ClockState::Arming& arming, const char* noteletSwitch);
-    std::string Format(const char* picture);
+    enum class Zone { Same, LookAgain };
+    // Formats the clock read at this moment.
+    std::string Format(const char* picture, Zone zone = Zone::Same);
 
     ClockState& state_;
     platform::Launcher& launcher_;

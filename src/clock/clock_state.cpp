@@ -1,5 +1,7 @@
 #include "clock/clock_state.h"
 
+#include "clock/skin_path.h"
+
 #include <utility>
 
 namespace zentrik::clock {
@@ -30,12 +32,32 @@ void ClockState::setSkinPath(std::string path)
     settings_.SkinPath = std::move(path);
 }
 
+namespace {
+
+bool IsBlank(std::string_view text)
+{
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u > ' ' && u != 0x7F)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::string ClockState::skinInUse() const
 {
     std::lock_guard lock(settingsLock_);
-    if (settings::TrimMessage(settings_.SkinPath).empty())
+    if (IsBlank(settings_.SkinPath))
         return defaultSkinPath_;
     return settings_.SkinPath;
+}
+
+bool ClockState::skinInUseIsSkin() const
+{
+    std::lock_guard lock(settingsLock_);
+    return IsSkinPath(IsBlank(settings_.SkinPath) ? defaultSkinPath_ : settings_.SkinPath);
 }
 
 void ClockState::setDefaultSkinPath(std::string path)
@@ -54,6 +76,15 @@ ClockState::Arming ClockState::arming(SlotId id) const
 {
     std::lock_guard lock(settingsLock_);
     return {SlotOf(settings_, id), armings_[static_cast<int>(id)]};
+}
+
+std::optional<ClockState::Arming> ClockState::armedSlot(SlotId id) const
+{
+    std::lock_guard lock(settingsLock_);
+    const settings::AlarmSlot& slot = SlotOf(settings_, id);
+    if (!slot.Armed)
+        return std::nullopt;
+    return Arming{slot, armings_[static_cast<int>(id)]};
 }
 
 void ClockState::disarm(SlotId id, std::uint64_t generation)

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace zentrik::clock {
@@ -55,6 +56,8 @@ public:
     // The movie the clock shows: the record's path, or the default skin while that is blank.
     // Every user of the path asks this, so a re-read that blanks the path changes nothing.
     std::string skinInUse() const;
+    // IsSkinPath(skinInUse()) without copying the path: the face driver asks every cycle.
+    bool skinInUseIsSkin() const;
     void setDefaultSkinPath(std::string path);
 
     // A slot and the arming it belongs to: every replace() arms the slots anew.
@@ -64,6 +67,8 @@ public:
     };
     settings::AlarmSlot slot(SlotId id) const;
     Arming arming(SlotId id) const;
+    // The arming of a slot that is armed; nothing (and nothing copied) for one that is not.
+    std::optional<Arming> armedSlot(SlotId id) const;
     // Clears `Armed` on the current record, so a fired slot waits for the next LoadSettings;
     // but only while the slot still has the arming that fired: a re-arm that came meanwhile
     // (Apply, "ld12258") stays.

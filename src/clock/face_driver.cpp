@@ -1,7 +1,5 @@
 #include "clock/face_driver.h"
 
-#include "clock/skin_path.h"
-
 namespace zentrik::clock {
 
 namespace {
@@ -46,7 +44,22 @@ void TMyThread::Cycles()
 
 std::string TMyThread::Format(const std::string& picture)
 {
-    return platform::FormatDateTime(picture, time_.now(), formats_);
+    // Each text reads the clock anew; the zone was looked at by the cycle's first reading.
+    return platform::FormatDateTime(picture, time_.nowInSameZone(), formats_);
+}
+
+void TMyThread::ForeseeTimes(const platform::LocalDateTime& at)
+{
+    const int minute = at.hour * 60 + at.minute;
+    if (minute == foreseenMinute_)
+        return;
+    foreseenMinute_ = minute;
+    std::vector<std::string> values;
+    platform::LocalDateTime next = at;
+    next.millisecond = 0;
+    for (next.second = at.second + 1; next.second < 60; ++next.second)
+        values.push_back(platform::FormatDateTime(formats_.longTimeFormat, next, formats_));
+    player_.ForeseeVariable("time", std::move(values));
 }
 
 void TMyThread::Cycle()
@@ -56,7 +69,7 @@ void TMyThread::Cycle()
     const platform::LocalDateTime at = time_.now();
 
     // The extension is only looked at for a fully loaded movie.
-    const bool open = player_.PercentLoaded() == 100 && IsSkinPath(state_.skinInUse());
+    const bool open = player_.PercentLoaded() == 100 && state_.skinInUseIsSkin();
     if (!open) {
         sleeper_.sleep(0);
         sleeper_.sleep(120);
@@ -90,6 +103,8 @@ void TMyThread::Drive(const platform::LocalDateTime& at)
     if (skin() && seconds())
         player_.TSetPropertyNum("secondhand", kVisibility, 1);
     writeTime();
+    if (skin() && seconds())
+        ForeseeTimes(at);
     if (skin() && state_.ShowDate.load())
         player_.SetVariable("date", Format(formats_.shortDateFormat));
     if (skin() && !state_.ShowDate.load())

@@ -8,6 +8,7 @@
 #include "platform/time/datetime.h"
 
 #include <string>
+#include <vector>
 
 namespace zentrik::clock {
 
@@ -19,6 +20,9 @@ public:
     virtual int PercentLoaded() = 0;
     virtual void TSetPropertyNum(const std::string& target, int property, double value) = 0;
     virtual void SetVariable(const std::string& name, const std::string& value) = 0;
+    // The texts a variable is about to show: a hint the player may use to lay them out ahead.
+    virtual void ForeseeVariable(const std::string& /*name*/, std::vector<std::string> /*values*/)
+    {}
 };
 
 struct HandAngles {
@@ -52,13 +56,17 @@ private:
     void Cycle();
     void Drive(const platform::LocalDateTime& at);
     std::string Format(const std::string& picture);
+    // Once a minute: the time texts of the minute's remaining seconds, for the player to lay
+    // out ahead (a text laid out on its own each second costs far more than sixty in a row).
+    void ForeseeTimes(const platform::LocalDateTime& at);
 
     ClockState& state_;
     FacePlayer& player_;
     platform::TimeSource& time_;
     platform::Sleeper& sleeper_;
     platform::LocaleFormats formats_;
-    WorkerThread worker_; // last: joined before anything the thread uses goes
+    int foreseenMinute_ = -1; // minute of the day whose seconds were announced last
+    WorkerThread worker_;     // last: joined before anything the thread uses goes
 };
 
 } // namespace zentrik::clock

@@ -1,11 +1,11 @@
 #include "clock/face_window.h"
 
-#include "clock/skin_path.h"
 #include "movie/qt/movie_widget.h"
 #include "platform/log.h"
 #include "platform/x11/desktop.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QWindow>
 
 #include <cmath>
@@ -75,6 +75,9 @@ TClkOsn1::TClkOsn1(ClockState& state, const settings::ClockSettings& bounds, QWi
 
     timer1_.setObjectName("Timer1");
     timer1_.setInterval(1000);
+    // On the whole second, with the program's other once-a-second timers: one wake-up of the
+    // GUI thread a second instead of one per timer.
+    timer1_.setTimerType(Qt::VeryCoarseTimer);
     connect(&timer1_, &QTimer::timeout, this, &TClkOsn1::Timer1Timer);
     timer1_.start();
 
@@ -192,17 +195,53 @@ void TClkOsn1::FirstShow()
 
 void TClkOsn1::Timer1Timer()
 {
-    if (IsSkinPath(state_.skinInUse())) {
+    if (state_.skinInUseIsSkin()) {
         // A skin changes once a second, right after the driver turned the hands: one paint,
         // and none in between.
         timer1_.start(1000);
         flash1_->setRedrawEnabled(false);
-        flash1_->refresh();
+        ShowSkinFrame();
     } else {
         // Any other movie plays on its own and repaints whenever it changes.
         flash1_->setRedrawEnabled(true);
         flash1_->update();
     }
+}
+
+void TClkOsn1::ShowSkinFrame()
+{
+    // Nothing changed: the window shows the movie as it is.
+    if (!flash1_->render())
+        return;
+    QWindow* window = windowHandle();
+    if (window != nullptr && isVisible()) {
+        if (!painter_)
+            painter_ = std::make_unique<x11::DirectPainter>();
+        const QImage& frame = flash1_->currentFrame();
+        const QPoint at =
+            (QPointF(flash1_->mapTo(this, QPoint(0, 0))) * frame.devicePixelRatio()).toPoint();
+        if (painter_->Put(window, frame, at, 0, frame.height())) {
+            if (watchedWindow_ != window) {
+                if (watchedWindow_)
+                    watchedWindow_->removeEventFilter(this);
+                window->installEventFilter(this);
+                watchedWindow_ = window;
+            }
+            storeBehind_ = true;
+            return;
+        }
+    }
+    flash1_->repaint();
+}
+
+bool TClkOsn1::eventFilter(QObject* watched, QEvent* event)
+{
+    // The expose shows the backing store: it gets the frame on screen first.
+    if (watched == watchedWindow_ && event->type() == QEvent::Expose && storeBehind_) {
+        storeBehind_ = false;
+        flash1_->update();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TClkOsn1::LoadMovie(const std::string& path)

@@ -9,18 +9,21 @@
 #include "movie/player.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace zentrik::movie {
 class MovieWidget;
 }
 namespace zentrik::x11 {
 class CompositorWatch;
-}
+class DirectPainter;
+} // namespace zentrik::x11
 
 namespace zentrik::clock {
 
@@ -36,6 +39,10 @@ public:
     void SetVariable(const std::string& name, const std::string& value) override
     {
         player_.SetVariable(name, value);
+    }
+    void ForeseeVariable(const std::string& name, std::vector<std::string> values) override
+    {
+        player_.ForeseeVariable(name, std::move(values));
     }
 
 private:
@@ -88,9 +95,13 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Timer1Timer();
+    // The once-a-second paint of a skin: the new frame goes straight to the window where the
+    // window system allows it, else through a repaint.
+    void ShowSkinFrame();
     void ReshapeFromFrame();
     void ApplyShape();
     void ApplyTopScreenWindowState();
@@ -110,6 +121,11 @@ private:
 
     QRegion visible_;           // opaque pixels of the frame, for the shape without a compositor
     bool shapeCurrent_ = false; // visible_ belongs to the frame on screen and the server has it
+
+    std::unique_ptr<x11::DirectPainter> painter_;
+    // The window shows a frame that the backing store has not seen: the next expose repaints.
+    bool storeBehind_ = false;
+    QPointer<QWindow> watchedWindow_; // the native window whose exposes are watched
 };
 
 } // namespace zentrik::clock

@@ -6,6 +6,7 @@
 #include "clock/face_driver.h"
 #include "clock/face_window.h"
 #include "clock/primary_screen.h"
+#include "clock/zone_watch.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/session/atoms.h"
@@ -56,7 +57,7 @@ int main(int argc, char** argv)
         clock::ClockState state;
         p::SystemLauncher launcher;
         p::SystemSleeper sleeper;
-        p::SystemTimeSource timeSource;
+        clock::WatchedTimeSource timeSource;
         const p::LocaleFormats formats = p::LocaleFormats::FromSystem();
         clock::ProfileSettingsStore store(p::SettingsFile(), programFolder,
                                           [&screenWidth] { return screenWidth.width(); });

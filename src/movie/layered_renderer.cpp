@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <pixman.h>
+#include <utility>
 
 namespace zentrik::movie {
 
@@ -70,6 +71,14 @@ std::optional<Bounds> InkBounds(cairo_surface_t* s)
     return Bounds{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
+size_t SurfaceBytes(cairo_surface_t* s)
+{
+    if (s == nullptr)
+        return 0;
+    return static_cast<size_t>(cairo_image_surface_get_stride(s))
+           * static_cast<size_t>(cairo_image_surface_get_height(s));
+}
+
 } // namespace
 
 struct LayeredRenderer::Surface {
@@ -116,6 +125,9 @@ struct LayeredRenderer::Layer {
     Surface surface;
     bool valid = false;
     std::string contentKey;
+    // Plain texts: pictures of values the text is about to show, drawn ahead.
+    std::unordered_map<std::string, std::unique_ptr<Surface>> prepared;
+    size_t preparedBytes = 0;
 };
 
 Affine StageToDevice(const MovieDocument& movie, const FrameSpec& spec)
@@ -465,24 +477,48 @@ void LayeredRenderer::RenderStatic(Layer& layer, const FrameSpec& spec)
     layer.surface.y = y;
 }
 
+std::optional<Affine> LayeredRenderer::PlainTextToDevice(const Layer& layer,
+                                                         const FrameSpec& spec) const
+{
+    if (!layer.plain)
+        return std::nullopt;
+    const Affine toDevice = StageToDevice(*movie_, spec) * layer.plain->toRoot;
+    // Under a stretched transform librsvg spaces the glyphs its own way; only a uniform scale
+    // takes the short road.
+    if (toDevice.b != 0 || toDevice.c != 0
+        || std::fabs(toDevice.a - toDevice.d) > 1e-9 * std::fabs(toDevice.a))
+        return std::nullopt;
+    return toDevice;
+}
+
+void LayeredRenderer::DrawPlainText(const Layer& layer, const std::string& value,
+                                    const Affine& toDevice, Surface& into)
+{
+    if (!textPainter_)
+        textPainter_ = std::make_unique<TextPainter>();
+    int x = 0, y = 0;
+    into.surface = textPainter_->Draw(*layer.plain, value, toDevice, x, y);
+    into.x = x;
+    into.y = y;
+}
+
 void LayeredRenderer::RenderDynamic(Layer& layer, const FrameSpec& spec, const MovieState& state)
 {
     layer.surface.Reset();
     layer.valid = true;
-    const Affine toDevice =
-        layer.plain ? StageToDevice(*movie_, spec) * layer.plain->toRoot : Affine{};
-    // Under a stretched transform librsvg spaces the glyphs its own way; only a uniform scale
-    // takes the short road.
-    if (layer.plain && toDevice.b == 0 && toDevice.c == 0
-        && std::fabs(toDevice.a - toDevice.d) <= 1e-9 * std::fabs(toDevice.a)) {
-        if (!textPainter_)
-            textPainter_ = std::make_unique<TextPainter>();
+    if (std::optional<Affine> toDevice = PlainTextToDevice(layer, spec)) {
         auto v = state.variables.find(layer.binding->variable);
         const std::string& value = v == state.variables.end() ? layer.binding->initial : v->second;
-        int x = 0, y = 0;
-        layer.surface.surface = textPainter_->Draw(*layer.plain, value, toDevice, x, y);
-        layer.surface.x = x;
-        layer.surface.y = y;
+        if (auto ready = layer.prepared.find(value); ready != layer.prepared.end()) {
+            Surface& picture = *ready->second;
+            layer.surface.surface = std::exchange(picture.surface, nullptr);
+            layer.surface.x = picture.x;
+            layer.surface.y = picture.y;
+            layer.preparedBytes -= SurfaceBytes(layer.surface.surface);
+            layer.prepared.erase(ready);
+            return;
+        }
+        DrawPlainText(layer, value, *toDevice, layer.surface);
         return;
     }
     std::string svg = BuildStateDocument(*movie_, {layer.node}, state, *this, {false, &resources_});
@@ -524,6 +560,39 @@ void LayeredRenderer::RenderDynamic(Layer& layer, const FrameSpec& spec, const M
     layer.surface.surface = CropToInk(s, x, y);
     layer.surface.x = x;
     layer.surface.y = y;
+}
+
+void LayeredRenderer::PrepareTexts(const FrameSpec& spec, const std::string& variable,
+                                   const std::vector<std::string>& values)
+{
+    if (!movie_ || !(spec == spec_))
+        return;
+    for (auto& l : layers_) {
+        if (!l->dynamic || !l->binding || l->binding->variable != variable)
+            continue;
+        const std::optional<Affine> toDevice = PlainTextToDevice(*l, spec);
+        if (!toDevice)
+            continue;
+        // The new hint replaces the old one: pictures of values no longer expected go.
+        for (auto it = l->prepared.begin(); it != l->prepared.end();) {
+            if (std::find(values.begin(), values.end(), it->first) == values.end()) {
+                l->preparedBytes -= SurfaceBytes(it->second->surface);
+                it = l->prepared.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (const std::string& value : values) {
+            if (l->prepared.size() >= kMaxPreparedTexts || l->preparedBytes >= kMaxPreparedBytes)
+                break;
+            if (l->prepared.count(value))
+                continue;
+            auto picture = std::make_unique<Surface>();
+            DrawPlainText(*l, value, *toDevice, *picture);
+            l->preparedBytes += SurfaceBytes(picture->surface);
+            l->prepared.emplace(value, std::move(picture));
+        }
+    }
 }
 
 bool LayeredRenderer::Visible(pugi::xml_node e, const MovieState& state) const
@@ -569,8 +638,11 @@ void LayeredRenderer::Render(Frame& frame, const FrameSpec& spec, const MovieSta
     if (!PlanMatches(state))
         BuildPlan(state);
     if (!(spec == spec_)) {
-        for (auto& l : layers_)
+        for (auto& l : layers_) {
             l->valid = false;
+            l->prepared.clear();
+            l->preparedBytes = 0;
+        }
         spec_ = spec;
     }
     const Affine m = StageToDevice(*movie_, spec);

@@ -53,6 +53,15 @@ public:
 
     void Render(Frame& frame, const FrameSpec& spec, const MovieState& state);
 
+    // Draws ahead the pictures of values that the plain texts bound to `variable` are about to
+    // show, at the size of the last Render; a later Render that shows one of them takes the
+    // picture instead of laying the text out. Replaces what was drawn ahead for the variable.
+    // Bounded: at most kMaxPreparedTexts pictures and about kMaxPreparedBytes per text.
+    void PrepareTexts(const FrameSpec& spec, const std::string& variable,
+                      const std::vector<std::string>& values);
+    static constexpr size_t kMaxPreparedTexts = 60;
+    static constexpr size_t kMaxPreparedBytes = 256 * 1024;
+
     // The command element under device pixel (x, y) of the last render.
     std::optional<CommandTarget> Hit(double x, double y, const MovieState& state);
 
@@ -70,6 +79,10 @@ private:
     bool PlanMatches(const MovieState& state) const;
     void RenderStatic(Layer& layer, const FrameSpec& spec);
     void RenderDynamic(Layer& layer, const FrameSpec& spec, const MovieState& state);
+    // Where a plain text's user space lands on the device; nothing when it goes through librsvg.
+    std::optional<Affine> PlainTextToDevice(const Layer& layer, const FrameSpec& spec) const;
+    void DrawPlainText(const Layer& layer, const std::string& value, const Affine& toDevice,
+                       Surface& into);
     void Compose(Frame& frame, const FrameSpec& spec, const MovieState& state, const Affine& m);
     std::string ContentKey(const Layer& layer, const MovieState& state) const;
     // Where the host's rotation of `element` moves things, in root user space.

@@ -297,20 +297,20 @@ TextPainter::TextPainter()
 
 TextPainter::~TextPainter()
 {
+    for (KeptLayout& kept : layouts_)
+        g_object_unref(kept.layout);
     cairo_surface_destroy(scratch_);
     g_object_unref(context_);
 }
 
-cairo_surface_t* TextPainter::Draw(const PlainText& t, const std::string& value,
-                                   const Affine& toDevice, int& outX, int& outY)
+PangoLayout* TextPainter::LayoutFor(const PlainText& t)
 {
-    std::string shown = CollapseSpaces(value);
-    if (shown.empty() || t.a <= 0)
-        return nullptr;
-    if (!g_utf8_validate(shown.data(), static_cast<gssize>(shown.size()), nullptr)) {
-        gchar* fixed = g_utf8_make_valid(shown.data(), static_cast<gssize>(shown.size()));
-        shown = fixed;
-        g_free(fixed);
+    Style style{t.family, t.size, t.weight, t.style, t.letterSpacing};
+    auto found = std::find_if(layouts_.begin(), layouts_.end(),
+                              [&](const KeptLayout& k) { return k.style == style; });
+    if (found != layouts_.end()) {
+        std::rotate(layouts_.begin(), found, found + 1);
+        return layouts_.front().layout;
     }
     PangoLayout* layout = pango_layout_new(context_);
     PangoFontDescription* desc = pango_font_description_new();
@@ -328,6 +328,26 @@ cairo_surface_t* TextPainter::Draw(const PlainText& t, const std::string& value,
         pango_layout_set_attributes(layout, attrs);
         pango_attr_list_unref(attrs);
     }
+    if (layouts_.size() == kKeptLayouts) {
+        g_object_unref(layouts_.back().layout);
+        layouts_.pop_back();
+    }
+    layouts_.insert(layouts_.begin(), KeptLayout{std::move(style), layout});
+    return layout;
+}
+
+cairo_surface_t* TextPainter::Draw(const PlainText& t, const std::string& value,
+                                   const Affine& toDevice, int& outX, int& outY)
+{
+    std::string shown = CollapseSpaces(value);
+    if (shown.empty() || t.a <= 0)
+        return nullptr;
+    if (!g_utf8_validate(shown.data(), static_cast<gssize>(shown.size()), nullptr)) {
+        gchar* fixed = g_utf8_make_valid(shown.data(), static_cast<gssize>(shown.size()));
+        shown = fixed;
+        g_free(fixed);
+    }
+    PangoLayout* layout = LayoutFor(t);
     pango_layout_set_text(layout, shown.c_str(), static_cast<int>(shown.size()));
 
     cairo_matrix_t cm{toDevice.a, toDevice.b, toDevice.c, toDevice.d, toDevice.e, toDevice.f};
@@ -344,18 +364,14 @@ cairo_surface_t* TextPainter::Draw(const PlainText& t, const std::string& value,
                  oy + static_cast<double>(ink.y) / PANGO_SCALE,
                  static_cast<double>(ink.width) / PANGO_SCALE,
                  static_cast<double>(ink.height) / PANGO_SCALE};
-    if (inkRect.empty()) {
-        g_object_unref(layout);
+    if (inkRect.empty())
         return nullptr;
-    }
     Rect dev = toDevice.MapRect(inkRect);
     const double x0 = std::floor(dev.x) - 2, y0 = std::floor(dev.y) - 2;
     const double w = std::ceil(dev.x + dev.width) + 2 - x0,
                  h = std::ceil(dev.y + dev.height) + 2 - y0;
-    if (!(w > 0 && h > 0) || w > 16384 || h > 16384) {
-        g_object_unref(layout);
+    if (!(w > 0 && h > 0) || w > 16384 || h > 16384)
         return nullptr;
-    }
     cairo_surface_t* s =
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(w), static_cast<int>(h));
     cairo_t* cr = cairo_create(s);
@@ -368,7 +384,6 @@ cairo_surface_t* TextPainter::Draw(const PlainText& t, const std::string& value,
     // as librsvg does, at the price of placing each glyph on a whole pixel.
     pango_cairo_show_layout(cr, layout);
     cairo_destroy(cr);
-    g_object_unref(layout);
     outX = static_cast<int>(x0);
     outY = static_cast<int>(y0);
     return s;

@@ -7,12 +7,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "movie/affine.h"
 #include "movie/movie_document.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 typedef struct _PangoContext PangoContext;
+typedef struct _PangoLayout PangoLayout;
 
 namespace zentrik::movie {
 
@@ -47,8 +49,27 @@ public:
                           int& x, int& y);
 
 private:
+    // A layout with one text's font and spacing set, kept for its next value: a new value then
+    // costs only the layout of its characters, not a font look-up and a layout object.
+    struct Style {
+        std::string family;
+        double size = 0;
+        int weight = 0;
+        int style = 0;
+        double letterSpacing = 0;
+        bool operator==(const Style&) const = default;
+    };
+    struct KeptLayout {
+        Style style;
+        PangoLayout* layout = nullptr;
+    };
+    static constexpr size_t kKeptLayouts = 4;
+
+    PangoLayout* LayoutFor(const PlainText& text);
+
     PangoContext* context_;
     cairo_surface_t* scratch_;
+    std::vector<KeptLayout> layouts_; // most recently used first
 };
 
 } // namespace zentrik::movie

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <deque>
+#include <map>
 #include <mutex>
 
 #include "movie/layered_renderer.h"
@@ -50,6 +51,7 @@ struct Player::Impl {
     double pausedAt = 0;
     bool dirty = true;
     std::deque<FSCommand> queue;
+    std::map<std::string, std::vector<std::string>> foreseen; // for the next Render
     std::function<void()> notify;
     std::function<double()> now = SteadySeconds;
     double lastRenderedTime = -1;
@@ -200,6 +202,12 @@ void Player::SetVariable(const std::string& name, const std::string& value)
         d.Changed(lock);
 }
 
+void Player::ForeseeVariable(const std::string& name, std::vector<std::string> values)
+{
+    std::lock_guard lock(impl_->mu);
+    impl_->foreseen[name] = std::move(values);
+}
+
 std::string Player::GetVariable(const std::string& name) const
 {
     std::lock_guard lock(impl_->mu);
@@ -295,6 +303,7 @@ bool Player::Render(Frame& frame, int width, int height, double devicePixelRatio
     std::uint64_t gen;
     std::string base;
     MovieState state;
+    std::map<std::string, std::vector<std::string>> foreseen;
     {
         std::lock_guard lock(d.mu);
         spec.scaleMode = d.scaleMode;
@@ -308,11 +317,16 @@ bool Player::Render(Frame& frame, int width, int height, double devicePixelRatio
         state = d.state;
         state.time = d.MovieTimeLocked();
         d.lastRenderedTime = state.time;
+        foreseen.swap(d.foreseen);
     }
     d.Sync(movie, gen, base);
     d.renderer.Render(frame, spec, state);
     d.lastSpec = spec;
     d.rendered = true;
+    // After the frame: the texts of the coming values are drawn while everything they need is
+    // at hand.
+    for (const auto& [name, values] : foreseen)
+        d.renderer.PrepareTexts(spec, name, values);
     return true;
 }
 

@@ -85,6 +85,11 @@ public:
 
     void SetVariable(const std::string& name, const std::string& value);
     std::string GetVariable(const std::string& name) const;
+    // Values the host is about to give a variable (a clock knows the texts of the coming
+    // seconds). A hint that changes nothing shown: the next Render draws the texts bound to the
+    // variable ahead, while it is drawing anyway, so a later SetVariable to one of them costs no
+    // text layout. Replaces the earlier hint for the variable.
+    void ForeseeVariable(const std::string& name, std::vector<std::string> values);
 
     // Property 10: rotation in degrees, clockwise, about the clip's pivot; 7: visibility 0/1.
     void TSetPropertyNum(const std::string& target, int property, double value);

@@ -82,6 +82,11 @@ void MovieWidget::refresh()
     repaint();
 }
 
+bool MovieWidget::render()
+{
+    return renderNow();
+}
+
 QImage MovieWidget::lastFrame() const
 {
     return image_.copy();

@@ -38,6 +38,10 @@ public:
 
     // Renders and repaints at once, whether redraw is on or not.
     void refresh();
+    // Renders a new frame if the movie changed, without painting it: for a host that shows the
+    // frame its own way (and repaints when it cannot). The frame hook and frameRendered run as
+    // for every new frame. True when there is a new frame.
+    bool render();
 
     // Runs on the GUI thread on every newly rendered frame, before it is shown and before
     // frameRendered; may change the pixels in place (premultiplied ARGB32, device pixels).

@@ -9,6 +9,9 @@ class TimeSource {
 public:
     virtual ~TimeSource() = default;
     virtual LocalDateTime now() = 0;
+    // A reading that may skip the look for a change of time zone that now() makes (which costs
+    // a file-system lookup): for the readings a worker takes moments after a now().
+    virtual LocalDateTime nowInSameZone() { return now(); }
 };
 
 class Sleeper {
@@ -21,6 +24,7 @@ public:
 class SystemTimeSource final : public TimeSource {
 public:
     LocalDateTime now() override { return LocalDateTime::Now(); }
+    LocalDateTime nowInSameZone() override { return LocalDateTime::NowInLoadedZone(); }
 };
 
 class SystemSleeper final : public Sleeper {

@@ -197,11 +197,16 @@ private:
 
 LocalDateTime LocalDateTime::Now()
 {
-    timespec ts{};
-    ::clock_gettime(CLOCK_REALTIME, &ts);
     // localtime_r keeps the zone it loaded first; tzset looks at the zone file again (one stat)
     // and reloads it when it changed, so a clock that runs for days follows a switch of zone.
     ::tzset();
+    return NowInLoadedZone();
+}
+
+LocalDateTime LocalDateTime::NowInLoadedZone()
+{
+    timespec ts{};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
     std::tm tm{};
     ::localtime_r(&ts.tv_sec, &tm);
     LocalDateTime t;

@@ -18,7 +18,12 @@ struct LocalDateTime {
     int millisecond = 0;
     int dayOfWeek = 0; // 0 = Sunday .. 6 = Saturday
 
+    // Looks at the system's time zone first (a stat of the zone file, reloaded when it
+    // changed), so a switch of zone shows at the next reading.
     static LocalDateTime Now();
+    // The same reading in the zone the process loaded last, without that look: for a caller
+    // that reads the clock again moments after a Now().
+    static LocalDateTime NowInLoadedZone();
     // Fills dayOfWeek from the date.
     static LocalDateTime Make(int year, int month, int day, int hour = 0, int minute = 0,
                               int second = 0, int millisecond = 0);

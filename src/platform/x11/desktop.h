@@ -9,6 +9,7 @@
 
 #include <QMargins>
 #include <QObject>
+#include <QPoint>
 #include <QRegion>
 
 #include <cstdint>
@@ -42,6 +43,29 @@ bool ClearBoundingShape(QWindow* window);
 // key). Rows are run-length coded and identical neighbouring rows merged, so a round face gives
 // a few hundred rectangles, not one per pixel.
 QRegion OpaqueRegion(const QImage& argb, int alphaThreshold);
+
+// Puts premultiplied ARGB32 pixels straight into a window with an ARGB (depth 32) visual, past
+// the toolkit's backing store: one request per band of rows, no reply and no event. For a
+// picture that changes once a second, where the toolkit's own way (a shared-memory image it
+// waits for before painting again) costs more than the pixels.
+// The toolkit's backing store does not see these pixels: whoever uses this repaints the window
+// the toolkit's way before the toolkit next shows its store (an expose).
+class DirectPainter {
+public:
+    DirectPainter();
+    ~DirectPainter();
+    DirectPainter(const DirectPainter&) = delete;
+    DirectPainter& operator=(const DirectPainter&) = delete;
+
+    // Rows [firstRow, firstRow + rows) of `image`, the image's top-left corner at `at` in window
+    // pixels. False, and nothing sent, off X11, for a window without a depth-32 visual, a server
+    // whose image byte order is not the machine's, or an image with padded rows.
+    bool Put(QWindow* window, const QImage& image, QPoint at, int firstRow, int rows);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 // Keeps the window off task bars and pagers: _NET_WM_STATE_SKIP_TASKBAR and _SKIP_PAGER, set
 // in the property before the window is mapped and by a client message to the root when it

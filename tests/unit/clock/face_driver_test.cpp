@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 
@@ -37,8 +38,15 @@ public:
             onCall();
     }
 
+    // Kept apart from the log: a hint, not one of the cycle's steps.
+    void ForeseeVariable(const std::string& name, std::vector<std::string> values) override
+    {
+        foreseen.push_back({name, std::move(values)});
+    }
+
     int percent = 100;
     std::function<void()> onCall;
+    std::vector<std::pair<std::string, std::vector<std::string>>> foreseen;
 
 private:
     std::vector<std::string>& log_;
@@ -126,6 +134,44 @@ TEST_F(FaceDriverTest, DrivingCycleRunsTheStepsInOrder)
     };
     EXPECT_EQ(log, expected);
     EXPECT_TRUE(state.FaceThreadStopped);
+}
+
+// The texts announced ahead are exactly the ones the driver writes when their second comes, so
+// the player's pictures drawn ahead are the ones it shows.
+TEST_F(FaceDriverTest, ForeseenTimesAreTheTextsOfTheMinutesComingSecondsOncePerMinute)
+{
+    state.ShowSeconds = true;
+    RunCycles(45); // 13:45:30 to about 13:46:14
+    ASSERT_EQ(player.foreseen.size(), 2u);
+    std::vector<std::string> first;
+    for (int s = 31; s < 60; ++s)
+        first.push_back("13:45:" + std::to_string(s));
+    EXPECT_EQ(player.foreseen[0].first, "time");
+    EXPECT_EQ(player.foreseen[0].second, first);
+    ASSERT_FALSE(player.foreseen[1].second.empty());
+    EXPECT_EQ(player.foreseen[1].second.back(), "13:46:59");
+
+    // Every long text written after an announcement, in the minute announced, was announced.
+    size_t writtenLater = 0;
+    for (const std::string& entry : log) {
+        if (entry.rfind("var time=13:4", 0) != 0
+            || entry.size() != std::string("var time=hh:nn:ss").size())
+            continue;
+        const std::string text = entry.substr(std::string("var time=").size());
+        if (text == "13:45:30" || text == "13:46:00")
+            continue; // the seconds at which the announcements were made
+        const auto& values = text < "13:46" ? player.foreseen[0].second : player.foreseen[1].second;
+        EXPECT_NE(std::find(values.begin(), values.end(), text), values.end()) << text;
+        ++writtenLater;
+    }
+    EXPECT_GT(writtenLater, 40u);
+}
+
+TEST_F(FaceDriverTest, NoTimesForeseenWithTheSecondsHidden)
+{
+    state.ShowSeconds = false;
+    RunCycles(3);
+    EXPECT_TRUE(player.foreseen.empty());
 }
 
 TEST_F(FaceDriverTest, SecondsHiddenAndDateEmpty)

@@ -2,6 +2,7 @@
 #include <cairo.h>
 #include <cstdlib>
 #include <filesystem>
+#include <tuple>
 
 #include "movie_test_util.h"
 
@@ -100,6 +101,38 @@ TEST(Layers, TheClockTickChangesOnlyWhatMoved)
     for (int y = 95; y < 106; ++y)
         for (int x = 30; x < 46; ++x)
             ASSERT_EQ(PixelAt(a, x, y).g, PixelAt(b, x, y).g) << x << "," << y;
+}
+
+// A text drawn ahead from the host's hint is the picture a text laid out on the spot gives, and
+// a value that was not foreseen (or a hint for nothing shown) changes nothing.
+TEST(Layers, ForeseenTextsLookExactlyAsTextsLaidOutOnTheSpot)
+{
+    for (const std::string& skin : Skins()) {
+        SCOPED_TRACE(skin);
+        Player ahead, onTheSpot;
+        for (Player* p : {&ahead, &onTheSpot}) {
+            p->LoadMovie(0, skin);
+            p->SetScaleMode(2);
+        }
+        for (auto [w, h, dpr] : {std::tuple{116, 116, 1.0}, {512, 512, 1.0}, {232, 150, 2.0}}) {
+            Frame a, b;
+            for (int s = 0; s < 12; ++s) {
+                if (s % 5 == 0) {
+                    std::vector<std::string> next;
+                    for (int k = s + 1; k < s + 4; ++k)
+                        next.push_back("10:08:" + std::to_string(10 + k));
+                    next.push_back("never shown");
+                    ahead.ForeseeVariable("time", next);
+                    ahead.ForeseeVariable("no such variable", next);
+                }
+                for (Player* p : {&ahead, &onTheSpot})
+                    DriveAt(*p, 10, 8, 10 + s, true);
+                ahead.Render(a, w, h, dpr);
+                onTheSpot.Render(b, w, h, dpr);
+                ASSERT_EQ(a.pixels, b.pixels) << w << "x" << h << " at second " << 10 + s;
+            }
+        }
+    }
 }
 
 TEST(Layers, HeaderMovieWithItsVariablesLooksTheSame)

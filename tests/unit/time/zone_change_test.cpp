@@ -1,6 +1,6 @@
 // The local time follows the system's time zone while the process runs: the zone file is
 // switched under a running process (bind mounts in a private mount namespace, as root) and the
-// next reading shows the new zone.
+// next reading shows the new zone; the readings without a look at the zone file then keep it.
 #include "platform/time/datetime.h"
 
 #include <gtest/gtest.h>
@@ -23,12 +23,12 @@ namespace {
 constexpr int kSkip = 77;
 constexpr const char* kZoneFile = "/etc/localtime";
 
-// Minutes east of UTC of what LocalDateTime::Now shows, in (-720, 720].
-int ShownOffsetMinutes()
+// Minutes east of UTC of what `read` (LocalDateTime::Now unless told) shows, in (-720, 720].
+int ShownOffsetMinutes(LocalDateTime (*read)() = &LocalDateTime::Now)
 {
     for (;;) {
         const std::time_t before = std::time(nullptr);
-        const LocalDateTime local = LocalDateTime::Now();
+        const LocalDateTime local = read();
         const std::time_t after = std::time(nullptr);
         if (before / 60 != after / 60)
             continue; // a minute began in between: read again
@@ -76,6 +76,13 @@ int ShownOffsetMinutes()
         if (shown != s.offset) {
             std::fprintf(stderr, "step %d: offset %d min, expected %d\n", step, shown, s.offset);
             ::_exit(step);
+        }
+        // The readings that skip the look at the zone file keep the zone Now() loaded.
+        const int kept = ShownOffsetMinutes(&LocalDateTime::NowInLoadedZone);
+        if (kept != s.offset) {
+            std::fprintf(stderr, "step %d: without a look, offset %d min, expected %d\n", step,
+                         kept, s.offset);
+            ::_exit(10 + step);
         }
     }
     ::_exit(0);
