@@ -1,6 +1,6 @@
 #include "clock/skin_path.h"
 
-#include <cctype>
+#include "platform/text.h"
 
 namespace zentrik::clock {
 namespace {
@@ -29,14 +29,7 @@ bool IsSkinPath(std::string_view path)
     std::size_t sep = LastSeparator(path);
     if (sep != std::string_view::npos && sep > dot)
         return false;
-    std::string_view ext = path.substr(dot);
-    constexpr std::string_view kSkin = ".ksn";
-    if (ext.size() != kSkin.size())
-        return false;
-    for (std::size_t i = 0; i < kSkin.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(ext[i])) != kSkin[i])
-            return false;
-    return true;
+    return platform::EqualsNoCase(path.substr(dot), ".ksn");
 }
 
 std::string SkinBase(std::string_view path)

@@ -1,38 +1,14 @@
 // Reading files a movie names, all of them hostile: regular files only, told by the descriptor we
 // opened (never by a name that can change in between), opened without blocking, and bounded in
-// size. Resources are read only from inside one folder, checked on real paths.
+// size. Resources are read only from inside one folder, checked on real paths. The checks are the
+// POSIX kit's; this puts its answers in the words a movie's load error uses.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace zentrik::movie {
-
-// An owned file descriptor.
-class UniqueFd {
-public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    ~UniqueFd();
-    UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept;
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    int release()
-    {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_ = -1;
-};
 
 struct FileRead {
     std::optional<std::string> bytes; // nothing on failure

@@ -10,6 +10,8 @@
 #include "movie/movie_document.h"
 #include "movie/resources_p.h"
 #include "movie/svg_text.h"
+#include "movie/xml_walk_p.h"
+#include "platform/text.h"
 
 namespace zentrik::movie {
 
@@ -81,9 +83,7 @@ double CountNumbers(std::string_view s)
 void UrlIds(std::string_view text, std::vector<std::string>& out)
 {
     for (size_t i = 0; i + 4 < text.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) != 'u'
-            || std::tolower(static_cast<unsigned char>(text[i + 1])) != 'r'
-            || std::tolower(static_cast<unsigned char>(text[i + 2])) != 'l' || text[i + 3] != '(')
+        if (!platform::StartsWithNoCase(text.substr(i), "url("))
             continue;
         size_t k = i + 4;
         while (k < text.size()
@@ -101,19 +101,10 @@ void UrlIds(std::string_view text, std::vector<std::string>& out)
 std::size_t CharacterCount(pugi::xml_node top)
 {
     std::size_t count = 0;
-    for (pugi::xml_node n = top; n;) {
+    ForEachNode(top, [&](pugi::xml_node n) {
         if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
             count += std::string_view(n.value()).size();
-        if (n.first_child()) {
-            n = n.first_child();
-            continue;
-        }
-        while (n && n != top && !n.next_sibling())
-            n = n.parent();
-        if (!n || n == top)
-            break;
-        n = n.next_sibling();
-    }
+    });
     return count;
 }
 

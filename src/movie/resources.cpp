@@ -9,20 +9,16 @@
 
 #include "movie/file_access_p.h"
 #include "movie/movie_document.h"
+#include "movie/xml_walk_p.h"
+#include "platform/text.h"
 
 namespace zentrik::movie {
+
+using platform::StartsWithNoCase;
 
 namespace {
 
 constexpr std::string_view kXIncludeNs = "http://www.w3.org/2001/XInclude";
-
-bool StartsWithNoCase(std::string_view s, std::string_view prefix)
-{
-    return s.size() >= prefix.size()
-           && std::equal(prefix.begin(), prefix.end(), s.begin(), [](char a, char b) {
-                  return std::tolower(static_cast<unsigned char>(b)) == a;
-              });
-}
 
 // Positions just past every "url(" in any case.
 template <typename Visit>
@@ -300,31 +296,20 @@ ResourceSet::ResourceSet(const MovieDocument& movie, const std::string& baseFold
 
 void ResourceSet::Apply(pugi::xml_node top) const
 {
-    for (pugi::xml_node n = top; n;) {
-        if (n.type() == pugi::node_element) {
-            for (pugi::xml_attribute a = n.first_attribute(); a;) {
-                pugi::xml_attribute next = a.next_attribute();
-                std::string_view v = a.value();
-                if (IsHrefAttribute(a.name()) && (v.empty() || v[0] != '#')) {
-                    auto it = urls_.find(std::string(v));
-                    if (it == urls_.end())
-                        n.remove_attribute(a);
-                    else
-                        a.set_value(it->second.c_str());
-                }
-                a = next;
+    ForEachElement(top, [&](pugi::xml_node n) {
+        for (pugi::xml_attribute a = n.first_attribute(); a;) {
+            pugi::xml_attribute next = a.next_attribute();
+            std::string_view v = a.value();
+            if (IsHrefAttribute(a.name()) && (v.empty() || v[0] != '#')) {
+                auto it = urls_.find(std::string(v));
+                if (it == urls_.end())
+                    n.remove_attribute(a);
+                else
+                    a.set_value(it->second.c_str());
             }
+            a = next;
         }
-        if (n.first_child()) {
-            n = n.first_child();
-            continue;
-        }
-        while (n && n != top && !n.next_sibling())
-            n = n.parent();
-        if (!n || n == top)
-            break;
-        n = n.next_sibling();
-    }
+    });
 }
 
 std::string ResourceSet::Serialize(const MovieDocument& movie) const

@@ -1,5 +1,7 @@
 #include "movie/state_document.h"
 
+#include "movie/xml_walk_p.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -17,24 +19,6 @@ std::string Num(double v)
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.9g", v);
     return buf;
-}
-
-template <typename F>
-void Preorder(pugi::xml_node top, F&& visit)
-{
-    for (pugi::xml_node n = top; n;) {
-        if (n.type() == pugi::node_element)
-            visit(n);
-        if (n.first_child()) {
-            n = n.first_child();
-            continue;
-        }
-        while (n && n != top && !n.next_sibling())
-            n = n.parent();
-        if (!n || n == top)
-            break;
-        n = n.next_sibling();
-    }
 }
 
 void CollectUrlReferences(std::string_view v, std::vector<std::string>& out)
@@ -56,7 +40,7 @@ void CollectUrlReferences(std::string_view v, std::vector<std::string>& out)
 // References made by attribute values: "#id" in href, "url(#id)" anywhere.
 void CollectReferences(pugi::xml_node top, std::vector<std::string>& out)
 {
-    Preorder(top, [&](pugi::xml_node n) {
+    ForEachElement(top, [&](pugi::xml_node n) {
         for (pugi::xml_attribute a : n.attributes()) {
             std::string_view name = a.name();
             std::string_view v = a.value();
@@ -171,7 +155,7 @@ std::string BuildStateDocument(const MovieDocument& movie,
             root.append_copy(a);
         std::unordered_set<std::string> present;
         auto noteIds = [&](pugi::xml_node top) {
-            Preorder(top, [&](pugi::xml_node n) {
+            ForEachElement(top, [&](pugi::xml_node n) {
                 if (const char* id = n.attribute("id").as_string(nullptr))
                     present.insert(id);
             });
@@ -179,7 +163,7 @@ std::string BuildStateDocument(const MovieDocument& movie,
         // Style sheets apply wherever they stand; other resources come only when referenced,
         // which keeps the document small enough to parse on every change.
         std::vector<std::string> refs;
-        Preorder(movie.root, [&](pugi::xml_node n) {
+        ForEachElement(movie.root, [&](pugi::xml_node n) {
             if (movie.LocalName(n) != "style")
                 return;
             noteIds(root.append_copy(n));

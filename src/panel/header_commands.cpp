@@ -6,11 +6,11 @@
 #include "panel/panel_layout.h"
 #include "panel/widgets/file_edit.h"
 #include "platform/log.h"
+#include "platform/posix/posix.h"
 
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryFile>
 
 #include <algorithm>
 #include <charconv>
@@ -159,22 +159,12 @@ void HeaderCommands::Flvrs(const QString& argument)
     const FlvrsNote note = ParseFlvrs(argument);
     const fs::path file = form_.ClkPath("Flvrs" + std::to_string(note.number));
     // Written beside it and renamed over it: a link or a special file someone put under that
-    // name is replaced, never written through.
-    QTemporaryFile out(QString::fromStdString(file.string()) + QStringLiteral(".XXXXXX"));
-    bool written = out.open()
-                   && out.write(note.text.data(), static_cast<qint64>(note.text.size()))
-                          == static_cast<qint64>(note.text.size())
-                   && out.flush();
-    std::error_code ec;
-    if (written) {
-        out.close();
-        fs::rename(out.fileName().toStdString(), file, ec);
-        written = !ec;
-        out.setAutoRemove(!written);
-    }
-    if (!written)
-        ReportError("I/O error: cannot write " + file.string() + ": "
-                    + (ec ? ec.message() : Narrow(out.errorString())));
+    // name is replaced, never written through. The panel is the only writer of these files.
+    platform::posix::ReplaceOptions options;
+    options.newFileMode = 0600;
+    options.keepModeAndOwner = false;
+    if (const std::error_code ec = platform::posix::ReplaceFile(file, note.text, options))
+        ReportError("I/O error: cannot write " + file.string() + ": " + ec.message());
 }
 
 void HeaderCommands::Urlr(const std::string& argument)

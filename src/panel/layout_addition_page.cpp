@@ -14,18 +14,9 @@ namespace zentrik::panel {
 
 namespace {
 
-template <typename W>
-W* Make(QWidget* parent, const char* name, const QRect& geometry)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(geometry);
-    return w;
-}
-
 QLabel* Label(QWidget* parent, const char* name, const char* text, const QRect& geometry)
 {
-    auto* label = Make<QLabel>(parent, name, geometry);
+    auto* label = MakeControl<QLabel>(parent, name, geometry);
     label->setTextFormat(Qt::PlainText);
     label->setText(QString::fromUtf8(text));
     return label;
@@ -59,10 +50,10 @@ Group BuildGroup(QWidget* page, const QRect& frame, const char* const names[3],
     for (int i = 0; i < 3; ++i) {
         const int y = 18 + i * 42;
         Label(box, "", labels[i], QRect(12, y, 200, 16));
-        g.edits[i] = Make<QLineEdit>(box, names[i], QRect(12, y + 16, 236, 21));
+        g.edits[i] = MakeControl<QLineEdit>(box, names[i], QRect(12, y + 16, 236, 21));
         SetColour(g.edits[i], SystemColour::Light3D);
     }
-    g.send = Make<QPushButton>(box, sendName, QRect(frame.width() - 40, 20, 28, 119));
+    g.send = MakeControl<QPushButton>(box, sendName, QRect(frame.width() - 40, 20, 28, 119));
     g.send->setAutoDefault(false);
     return g;
 }
@@ -90,12 +81,13 @@ void BuildAdditionPage(QWidget* page, TWinT1Controls& ui)
     ui.StaticWithWin = Heading(page, "StaticWithWin", " With Top Movie", QPoint(322, 2));
 
     ui.EDelayLabel = Label(page, "EDelayLabel", "EDelay", QRect(18, 172, 50, 18));
-    ui.SpinEditEDelay = Make<widgets::SpinEdit>(page, "SpinEditEDelay", QRect(70, 170, 100, 22));
+    ui.SpinEditEDelay =
+        MakeControl<widgets::SpinEdit>(page, "SpinEditEDelay", QRect(70, 170, 100, 22));
 
     // Carried through load and store, never shown.
     ui.Label17 = Label(page, "Label17", "Open Add Exec", QRect(314, 172, 90, 18));
-    ui.BBopenAdd = Make<QPushButton>(page, "BBopenAdd", QRect(404, 170, 22, 22));
-    ui.EopenAdd = Make<widgets::FileEdit>(page, "EopenAdd", QRect(428, 170, 186, 21));
+    ui.BBopenAdd = MakeControl<QPushButton>(page, "BBopenAdd", QRect(404, 170, 22, 22));
+    ui.EopenAdd = MakeControl<widgets::FileEdit>(page, "EopenAdd", QRect(428, 170, 186, 21));
     ui.Label17->hide();
     ui.BBopenAdd->hide();
     ui.EopenAdd->hide();

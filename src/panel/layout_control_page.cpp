@@ -47,21 +47,11 @@ constexpr RowNames kRowNames[4] = {
      "LFopen"},
 };
 
-constexpr int kMessageMaxLength = 253;
 constexpr const char* kDailyText = "     Daily";
-
-template <typename W>
-W* Make(QWidget* parent, const char* name, const QRect& geometry)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(geometry);
-    return w;
-}
 
 QLabel* Caption(QWidget* parent, const char* name, const QRect& geometry)
 {
-    auto* label = Make<QLabel>(parent, name, geometry);
+    auto* label = MakeControl<QLabel>(parent, name, geometry);
     label->setTextFormat(Qt::PlainText);
     return label;
 }
@@ -72,7 +62,7 @@ void BuildControlPage(QWidget* page, TWinT1Controls& ui)
 {
     // AlignSendBox moves the box (and the beep column's caption with it) to its fixed place in
     // the form once the page control has placed the page.
-    ui.SendBox = Make<QGroupBox>(page, "SendBox", QRect(2, 4, 616, 164));
+    ui.SendBox = MakeControl<QGroupBox>(page, "SendBox", QRect(2, 4, 616, 164));
     ui.LWhen = Caption(ui.SendBox, "LWhen", QRect(23, 8, 74, 16));
 
     const QDate earliest(layout::kEarliestYear, layout::kEarliestMonth, layout::kEarliestDay);
@@ -85,24 +75,24 @@ void BuildControlPage(QWidget* page, TWinT1Controls& ui)
         row.messageCaption = Caption(ui.SendBox, n.messageCaption, QRect(203, top - 17, 190, 16));
         row.fileCaption = Caption(ui.SendBox, n.fileCaption, QRect(423, top - 17, 168, 16));
 
-        row.check = Make<QCheckBox>(ui.SendBox, n.check, QRect(2, top + 1, 17, 17));
-        row.time = Make<widgets::TimePicker>(ui.SendBox, n.time, QRect(21, top, 77, 21));
+        row.check = MakeControl<QCheckBox>(ui.SendBox, n.check, QRect(2, top + 1, 17, 17));
+        row.time = MakeControl<widgets::TimePicker>(ui.SendBox, n.time, QRect(21, top, 77, 21));
         row.time->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-        row.date = Make<widgets::DatePicker>(ui.SendBox, n.date, QRect(99, top, 99, 21));
+        row.date = MakeControl<widgets::DatePicker>(ui.SendBox, n.date, QRect(99, top, 99, 21));
         row.date->setMinimumDate(earliest);
-        row.daily = Make<QLineEdit>(ui.SendBox, n.daily, QRect(118, top + 2, 61, 17));
+        row.daily = MakeControl<QLineEdit>(ui.SendBox, n.daily, QRect(118, top + 2, 61, 17));
         row.daily->setText(QString::fromLatin1(kDailyText));
         row.daily->setReadOnly(true);
         row.daily->setFrame(false);
         row.daily->setFocusPolicy(Qt::NoFocus);
         SetColour(row.daily, SystemColour::BtnFace);
-        row.message = Make<QLineEdit>(ui.SendBox, n.message, QRect(201, top, 194, 21));
-        row.message->setMaxLength(kMessageMaxLength);
-        row.fileButton = Make<QPushButton>(ui.SendBox, n.fileButton, QRect(399, top - 1, 22, 23));
+        row.message = MakeControl<QLineEdit>(ui.SendBox, n.message, QRect(201, top, 194, 21));
+        row.fileButton =
+            MakeControl<QPushButton>(ui.SendBox, n.fileButton, QRect(399, top - 1, 22, 23));
         row.fileButton->setIcon(openIcon);
         row.fileButton->setAutoDefault(false);
-        row.file = Make<widgets::FileEdit>(ui.SendBox, n.file, QRect(421, top, 172, 21));
-        row.beep = Make<QCheckBox>(ui.SendBox, n.beep, QRect(596, top + 1, 17, 17));
+        row.file = MakeControl<widgets::FileEdit>(ui.SendBox, n.file, QRect(421, top, 172, 21));
+        row.beep = MakeControl<QCheckBox>(ui.SendBox, n.beep, QRect(596, top + 1, 17, 17));
     }
     // Tab order: row by row, switch, time, date, message, file button, beep box.
     QWidget* previous = nullptr;
@@ -126,10 +116,10 @@ void BuildControlPage(QWidget* page, TWinT1Controls& ui)
     bold.setBold(true);
     ui.LabelStrtMuv->setFont(bold);
     SetFontColour(ui.LabelStrtMuv, SystemColour::DkShadow3D);
-    ui.BBStartMuv = Make<QPushButton>(page, "BBStartMuv", QRect(100, 175, 22, 22));
+    ui.BBStartMuv = MakeControl<QPushButton>(page, "BBStartMuv", QRect(100, 175, 22, 22));
     ui.BBStartMuv->setIcon(openIcon);
     ui.BBStartMuv->setAutoDefault(false);
-    ui.EStrtMuv = Make<widgets::FileEdit>(page, "EStrtMuv", QRect(126, 176, 488, 21));
+    ui.EStrtMuv = MakeControl<widgets::FileEdit>(page, "EStrtMuv", QRect(126, 176, 488, 21));
 }
 
 } // namespace zentrik::panel

@@ -39,15 +39,6 @@ public:
     explicit PageControl(QWidget* parent) : QTabWidget(parent) { setTabBar(new PageTabBar(this)); }
 };
 
-template <typename W>
-W* Make(QWidget* parent, const char* name, const QRect& geometry)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(geometry);
-    return w;
-}
-
 QTimer* MakeTimer(QObject* owner, const char* name, int interval, bool singleShot)
 {
     auto* t = new QTimer(owner);
@@ -69,17 +60,17 @@ QString CaptionText(const char* caption)
 void BuildLayout(QWidget* form, TWinT1Controls& ui)
 {
     // Header band: the movie fills it.
-    ui.Pn1 = Make<QWidget>(form, "Pn1", layout::kHeader);
+    ui.Pn1 = MakeControl<QWidget>(form, "Pn1", layout::kHeader);
     // The band's own dark, until the movie draws over it.
     QPalette band = ui.Pn1->palette();
     band.setColor(QPalette::Window, QColor(0x1a, 0x23, 0x32));
     ui.Pn1->setPalette(band);
     ui.Pn1->setAutoFillBackground(true);
-    ui.SFlash1 =
-        Make<movie::MovieWidget>(ui.Pn1, "SFlash1", QRect(QPoint(0, 0), layout::kHeader.size()));
+    ui.SFlash1 = MakeControl<movie::MovieWidget>(ui.Pn1, "SFlash1",
+                                                 QRect(QPoint(0, 0), layout::kHeader.size()));
 
     // The tab frame.
-    ui.FRW11 = Make<QWidget>(form, "FRW11", layout::kFrame);
+    ui.FRW11 = MakeControl<QWidget>(form, "FRW11", layout::kFrame);
     ui.PageC1 = new PageControl(ui.FRW11);
     ui.PageC1->setObjectName(QStringLiteral("PageC1"));
     ui.PageC1->setGeometry(2, 0, layout::kFrame.width() - 4, layout::kFrame.height());
@@ -100,7 +91,7 @@ void BuildLayout(QWidget* form, TWinT1Controls& ui)
     BuildPosSizePage(ui.TabSheet4, ui);
 
     // The message editor lies over the pages' content, not over their tabs.
-    ui.RichEdit1 = Make<QPlainTextEdit>(form, "RichEdit1", layout::kEditor);
+    ui.RichEdit1 = MakeControl<QPlainTextEdit>(form, "RichEdit1", layout::kEditor);
     QFont editorFont(QStringLiteral("Arial"));
     editorFont.setPixelSize(16);
     editorFont.setStyleHint(QFont::SansSerif);
@@ -114,20 +105,20 @@ void BuildLayout(QWidget* form, TWinT1Controls& ui)
     ui.RichEdit1->hide();
 
     // Bottom band.
-    ui.Pn2 = Make<QWidget>(form, "Pn2", QRect(0, 382, 628, 37));
+    ui.Pn2 = MakeControl<QWidget>(form, "Pn2", QRect(0, 382, 628, 37));
     auto* rule = new QFrame(ui.Pn2);
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Sunken);
     rule->setGeometry(4, 0, 620, 2);
-    ui.CheckWin = Make<QCheckBox>(ui.Pn2, "CheckWin", QRect(10, 9, 18, 18));
-    ui.ChecWinLabel = Make<QLabel>(ui.Pn2, "ChecWinLabel", QRect(30, 3, 180, 31));
+    ui.CheckWin = MakeControl<QCheckBox>(ui.Pn2, "CheckWin", QRect(10, 9, 18, 18));
+    ui.ChecWinLabel = MakeControl<QLabel>(ui.Pn2, "ChecWinLabel", QRect(30, 3, 180, 31));
     ui.ChecWinLabel->setTextFormat(Qt::PlainText);
     ui.ChecWinLabel->setBuddy(ui.CheckWin);
     // The buttons are centred on their points (x, 399) of the client area.
     auto button = [&](const char* name, const char* text, QPoint point, int width) {
         const QPoint inBand = point - ui.Pn2->pos();
-        auto* b = Make<QPushButton>(ui.Pn2, name,
-                                    QRect(inBand.x() - width / 2, inBand.y() - 12, width, 25));
+        auto* b = MakeControl<QPushButton>(
+            ui.Pn2, name, QRect(inBand.x() - width / 2, inBand.y() - 12, width, 25));
         b->setText(QString::fromUtf8(text));
         b->setAutoDefault(false);
         return b;
@@ -140,7 +131,7 @@ void BuildLayout(QWidget* form, TWinT1Controls& ui)
     bold.setBold(true);
     ui.BBok->setFont(bold);
 
-    ui.Im12 = Make<QLabel>(form, "Im12", QRect(0, 0, 32, 32));
+    ui.Im12 = MakeControl<QLabel>(form, "Im12", QRect(0, 0, 32, 32));
     ui.Im12->hide();
 
     ui.TimerExit = MakeTimer(form, "TimerExit", 100, false);

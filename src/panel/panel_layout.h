@@ -7,6 +7,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QString>
 
 #include <array>
 
@@ -42,6 +43,16 @@ inline constexpr QPoint kQuitPoint{568, 399};
 inline constexpr int kEarliestYear = 2005, kEarliestMonth = 10, kEarliestDay = 28;
 
 } // namespace layout
+
+// A control of type W made in `parent` with its name (the widget's objectName) and place.
+template <typename W>
+W* MakeControl(QWidget* parent, const char* name, const QRect& geometry)
+{
+    auto* w = new W(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    w->setGeometry(geometry);
+    return w;
+}
 
 // Creates every control of the form in `form` and fills `ui`. Texts that the start-up load or
 // the creation set later (captions from the settings file, two-line button captions) are left

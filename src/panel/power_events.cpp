@@ -6,38 +6,14 @@
 #include <QGuiApplication>
 #include <QSocketNotifier>
 
-#include <cerrno>
 #include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace zentrik::panel {
 
-namespace {
-
-// The write end is all the signal handler touches (write() is async-signal-safe).
-int gSignalPipe[2] = {-1, -1};
-
-void OnTerminationSignal(int)
-{
-    const int saved = errno;
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = ::write(gSignalPipe[1], &byte, 1);
-    errno = saved;
-}
-
-} // namespace
-
 PowerEvents::PowerEvents(QObject* parent) : QObject(parent) {}
 
-PowerEvents::~PowerEvents()
-{
-    if (signalNotifier_ != nullptr) {
-        struct sigaction action {};
-        action.sa_handler = SIG_DFL;
-        ::sigaction(SIGTERM, &action, nullptr);
-    }
-}
+// The watch gives SIGTERM its earlier handling back.
+PowerEvents::~PowerEvents() = default;
 
 void PowerEvents::Start()
 {
@@ -64,21 +40,19 @@ void PowerEvents::PrepareForSleep(bool starting)
 
 void PowerEvents::WatchTerminationSignal()
 {
-    if (gSignalPipe[0] < 0 && ::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        qCWarning(log::panel, "SIGTERM is not followed: no pipe");
+    if (termination_.active())
+        return;
+    std::error_code ec;
+    termination_ = platform::posix::SignalWatch::Start(SIGTERM, ec);
+    if (ec) {
+        qCWarning(log::panel, "SIGTERM is not followed: %s", ec.message().c_str());
         return;
     }
-    signalNotifier_ = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, this);
+    signalNotifier_ = new QSocketNotifier(termination_.fd(), QSocketNotifier::Read, this);
     connect(signalNotifier_, &QSocketNotifier::activated, this, [this] {
-        char buffer[16];
-        while (::read(gSignalPipe[0], buffer, sizeof buffer) > 0) {}
+        termination_.Take();
         emit powerEvent();
     });
-    struct sigaction action {};
-    action.sa_handler = OnTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
 }
 
 } // namespace zentrik::panel

@@ -5,6 +5,8 @@
 // and the log says once that sleep is not followed.
 #pragma once
 
+#include "platform/posix/posix.h"
+
 #include <QObject>
 
 class QSocketNotifier;
@@ -29,6 +31,7 @@ private slots:
 private:
     void WatchTerminationSignal();
 
+    platform::posix::SignalWatch termination_;
     QSocketNotifier* signalNotifier_ = nullptr;
 };
 

@@ -1,5 +1,7 @@
 #include "panel/time_format.h"
 
+#include "platform/text.h"
+
 #include <cctype>
 #include <chrono>
 
@@ -129,15 +131,10 @@ std::string QtDateFormat(std::string_view windowsPicture)
 
 namespace {
 
+// An empty AM or PM designator marks nothing.
 bool StartsWithNoCase(std::string_view text, std::string_view prefix)
 {
-    if (prefix.empty() || text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i]))
-            != std::tolower(static_cast<unsigned char>(prefix[i])))
-            return false;
-    return true;
+    return !prefix.empty() && platform::StartsWithNoCase(text, prefix);
 }
 
 bool TakeNumber(std::string_view& text, int& value)

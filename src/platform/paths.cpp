@@ -4,15 +4,10 @@
 #include "platform/posix/posix.h"
 #include "platform/text.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
-#include <pwd.h>
 #include <string>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -32,9 +27,8 @@ std::string HomeFolder()
 {
     if (std::string home = EnvAbsolute("HOME"); !home.empty())
         return home;
-    if (const passwd* pw = getpwuid(getuid());
-        pw != nullptr && pw->pw_dir != nullptr && pw->pw_dir[0] == '/')
-        return pw->pw_dir;
+    if (std::optional<fs::path> home = posix::UserHomeFolder())
+        return home->string();
     return {};
 }
 
@@ -126,8 +120,8 @@ void Refuse(const fs::path& folder, const std::string& why)
 // the log which folder cannot be used and why.
 bool SecureFolder(const fs::path& folder)
 {
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        Refuse(folder, std::string("it cannot be created: ") + std::strerror(errno));
+    if (std::error_code ec = posix::MakeFolder(folder, 0700); ec && ec != std::errc::file_exists) {
+        Refuse(folder, "it cannot be created: " + ec.message());
         return false;
     }
     std::error_code ec;
@@ -135,7 +129,7 @@ bool SecureFolder(const fs::path& folder)
     if (!fd) {
         // O_NOFOLLOW with O_DIRECTORY says ENOTDIR for a link as for a file.
         struct stat st {};
-        const bool link = ::lstat(folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+        const bool link = !posix::Lstat(folder, st) && S_ISLNK(st.st_mode);
         Refuse(folder, link                               ? "it is a symbolic link"
                        : ec == std::errc::not_a_directory ? "it is not a folder"
                                                           : ec.message());
@@ -146,7 +140,7 @@ bool SecureFolder(const fs::path& folder)
         Refuse(folder, ec.message());
         return false;
     }
-    if (st.st_uid != ::geteuid()) {
+    if (st.st_uid != posix::EffectiveUser()) {
         Refuse(folder, "it belongs to user " + std::to_string(st.st_uid));
         return false;
     }
@@ -160,8 +154,8 @@ bool SecureFolder(const fs::path& folder)
 bool UsableRuntimeDir(const std::string& dir)
 {
     struct stat st {};
-    return !dir.empty() && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)
-           && st.st_uid == ::geteuid();
+    return !dir.empty() && !posix::Stat(dir, st) && S_ISDIR(st.st_mode)
+           && st.st_uid == posix::EffectiveUser();
 }
 
 // $XDG_CACHE_HOME, else ~/.cache: in the user's own home, where no other user can put anything
@@ -177,10 +171,7 @@ std::string CacheHome()
 
 std::string HostName()
 {
-    char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
-        return "localhost";
-    std::string host(name);
+    std::string host = posix::HostName().value_or("localhost");
     for (char& c : host)
         if (c == '/')
             c = '_';

@@ -1,7 +1,7 @@
 #include "companions/uninstall/autorun_entry.h"
 
-#include "companions/uninstall/bounded_file.h"
 #include "platform/paths.h"
+#include "platform/posix/posix.h"
 
 #include <system_error>
 
@@ -10,7 +10,9 @@ namespace fs = std::filesystem;
 namespace zentrik::companions {
 namespace {
 
-constexpr std::size_t kMaxEntryBytes = 64 * 1024;
+// Someone else may have put the entry in place: only a regular file (never through a symbolic
+// link, never a FIFO or a device), checked on the open descriptor, and small.
+constexpr platform::posix::FileRules kEntryRules{.maxBytes = 64 * 1024, .followLinks = false};
 
 std::string_view TrimBlanks(std::string_view s)
 {
@@ -110,7 +112,8 @@ AutorunVerdict JudgeAutorunEntry(const fs::path& entry, const fs::path& programF
     const fs::file_status status = fs::symlink_status(entry, ec);
     if (ec || status.type() == fs::file_type::not_found)
         return AutorunVerdict::Absent;
-    const std::optional<std::string> text = ReadSmallRegularFile(entry, kMaxEntryBytes);
+    const std::optional<std::string> text =
+        platform::posix::ReadRegularFile(entry, kEntryRules, ec);
     if (!text)
         return AutorunVerdict::Unreadable;
     const std::string program = AutorunProgram(*text);

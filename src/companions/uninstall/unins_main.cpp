@@ -9,6 +9,7 @@
 #include "companions/uninstall/uninstall_plan.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/posix/posix.h"
 #include "platform/window_layer/qt/window_host.h"
 #include "platform/window_layer/windows.h"
 #include "settings/command_form.h"
@@ -24,7 +25,6 @@
 #include <chrono>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -130,7 +130,7 @@ bool RemovePackage(const QString& package)
     const QString aptGet = QStandardPaths::findExecutable(QStringLiteral("apt-get"));
     if (aptGet.isEmpty())
         return false;
-    if (::geteuid() == 0) {
+    if (platform::posix::EffectiveUser() == 0) {
         program = aptGet;
         arguments = {QStringLiteral("remove"), QStringLiteral("--yes"), package};
     } else if (const QString pkexec = QStandardPaths::findExecutable(QStringLiteral("pkexec"));

@@ -24,13 +24,12 @@ CheckedFile Check(UniqueFd fd, const FileRules& rules, std::error_code& ec)
         return file;
     if (!S_ISREG(file.st.st_mode))
         ec = Refusal::NotRegular;
-    else if (rules.ownedBySelf && file.st.st_uid != ::geteuid())
+    else if (rules.ownedBySelf && file.st.st_uid != EffectiveUser())
         ec = Refusal::NotOwned;
     else if (static_cast<std::uintmax_t>(file.st.st_size) > rules.maxBytes)
         ec = Refusal::TooLarge;
-    else if (const int flags = Sys().fcntl(fd.get(), F_GETFL, 0);
-             flags < 0 || Sys().fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-        ec = LastError();
+    else
+        ec = SetBlocking(fd.get(), true);
     if (!ec)
         file.fd = std::move(fd);
     return file;
@@ -52,6 +51,53 @@ CheckedFile OpenRegularFileAt(int folderFd, const char* name, const FileRules& r
     return Check(std::move(fd), rules, ec);
 }
 
+namespace {
+
+// `path` names something inside `folder` (not the folder itself); both are real paths.
+bool Inside(const std::filesystem::path& folder, const std::filesystem::path& path)
+{
+    const std::string& f = folder.native();
+    const std::string& p = path.native();
+    return p.size() > f.size() + 1 && p.compare(0, f.size(), f) == 0 && p[f.size()] == '/';
+}
+
+} // namespace
+
+CheckedFile OpenRegularFileInside(const std::filesystem::path& realFolder,
+                                  const std::filesystem::path& path, const FileRules& rules,
+                                  std::error_code& ec)
+{
+    const std::optional<std::filesystem::path> real = RealPath(path, ec);
+    if (!real)
+        return {};
+    if (!Inside(realFolder, *real)) {
+        ec = Refusal::OutsideFolder;
+        return {};
+    }
+    FileRules noLink = rules;
+    noLink.followLinks = false;
+    CheckedFile file = OpenRegularFile(*real, noLink, ec);
+    if (!file.fd)
+        return file;
+    const std::optional<std::filesystem::path> opened = PathOf(file.fd.get(), ec);
+    if (!opened || !Inside(realFolder, *opened)) {
+        if (opened || !ec)
+            ec = Refusal::OutsideFolder;
+        return {};
+    }
+    return file;
+}
+
+std::optional<std::string> ReadChecked(const CheckedFile& file, const FileRules& rules,
+                                       std::error_code& ec)
+{
+    std::string content;
+    // The size was checked, but a file can grow while it is read: the limit holds here too.
+    if ((ec = ReadAll(file.fd.get(), content, rules.maxBytes)))
+        return std::nullopt;
+    return content;
+}
+
 std::optional<std::string> ReadRegularFile(const std::filesystem::path& path,
                                            const FileRules& rules, std::error_code& ec,
                                            struct stat* st)
@@ -59,11 +105,8 @@ std::optional<std::string> ReadRegularFile(const std::filesystem::path& path,
     CheckedFile file = OpenRegularFile(path, rules, ec);
     if (!file.fd)
         return std::nullopt;
-    std::string content;
-    // The size was checked, but a file can grow while it is read: the limit holds here too.
-    if ((ec = ReadAll(file.fd.get(), content, rules.maxBytes)))
-        return std::nullopt;
-    if (st != nullptr)
+    std::optional<std::string> content = ReadChecked(file, rules, ec);
+    if (content && st != nullptr)
         *st = file.st;
     return content;
 }

@@ -18,6 +18,7 @@ public:
         case Refusal::TooLarge: return "larger than allowed";
         case Refusal::LockTimedOut: return "locked by another process for too long";
         case Refusal::TooManyLinks: return "too many symbolic links";
+        case Refusal::OutsideFolder: return "lies outside the folder";
         }
         return "refused";
     }

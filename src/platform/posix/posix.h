@@ -1,6 +1,8 @@
 // The POSIX kit: file descriptors owned by one RAII class, every call retried on EINTR in one
-// place, bounded reads of files another user may have put in place, file locks that give up after
-// a while, whole-file replacement by rename, and what /proc says about a process.
+// place, bounded reads of files another user may have put in place (also confined to a folder),
+// file locks that give up after a while, whole-file replacement by rename, local sockets, event
+// counters and signals turned into descriptors, starting programs, and what /proc says about a
+// process. It is the one place of the product that calls the system, and it needs no Qt.
 //
 // Failures come back as std::error_code: errno values (std::system_category) or a Refusal (the
 // kit's own reasons, such as "is not a regular file"). Nothing here throws or logs; the caller
@@ -14,11 +16,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <signal.h>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <system_error>
+#include <vector>
 
 namespace zentrik::platform::posix {
 
@@ -29,6 +33,7 @@ enum class Refusal {
     TooLarge,       // larger than the caller's limit
     LockTimedOut,   // another process held the lock for longer than the caller would wait
     TooManyLinks,   // a chain of symbolic links too long to follow
+    OutsideFolder,  // leads outside the folder it was confined to
 };
 std::error_code make_error_code(Refusal refusal);
 
@@ -84,6 +89,29 @@ std::error_code Fsync(int fd);
 std::error_code Fstat(int fd, struct stat& st);
 std::error_code Fchmod(int fd, mode_t mode);
 
+// stat(2) and lstat(2) of a path.
+std::error_code Stat(const std::filesystem::path& path, struct stat& st);
+std::error_code Lstat(const std::filesystem::path& path, struct stat& st);
+// mkdir(2); EEXIST when something of that name is there already (not necessarily a folder).
+std::error_code MakeFolder(const std::filesystem::path& path, mode_t mode);
+// unlink(2); a name that is not there is no error.
+std::error_code Unlink(const std::filesystem::path& path);
+// Whether this process, as its effective user, may read, write or run (R_OK, W_OK, X_OK) `path`.
+std::error_code CheckAccess(const std::filesystem::path& path, int mode);
+// Nothing for a regular file this process may run (links followed; judged as access(2) does);
+// ENOENT, ENOTDIR ... when there is none, EACCES for a folder or another kind of file, or one
+// without the right.
+std::error_code CheckExecutable(const std::filesystem::path& path);
+// The path with every symbolic link, "." and ".." resolved (realpath(3)); the file must exist.
+std::optional<std::filesystem::path> RealPath(const std::filesystem::path& path,
+                                              std::error_code& ec);
+// The path an open descriptor leads to now, as the kernel names it (/proc/self/fd).
+std::optional<std::filesystem::path> PathOf(int fd, std::error_code& ec);
+// This machine's name (gethostname).
+std::optional<std::string> HostName();
+// The home folder the user database gives the user who started this process (an absolute path).
+std::optional<std::filesystem::path> UserHomeFolder();
+
 // How a file another program may have placed is opened: never blocking in open() (a FIFO or a
 // device never holds the caller), and checked on the opened descriptor, so nothing can be
 // swapped in between the check and the use.
@@ -105,11 +133,23 @@ CheckedFile OpenRegularFile(const std::filesystem::path& path, const FileRules& 
 CheckedFile OpenRegularFileAt(int folderFd, const char* name, const FileRules& rules,
                               std::error_code& ec);
 
+// `path` opened under the rules (links are never followed in its last part) only when it lies
+// inside `realFolder` (a path RealPath gave) once every link and ".." is resolved; checked before
+// opening, so nothing outside is even opened, and again on the opened descriptor, so a folder on
+// the way that is swapped for a link in between cannot lead outside. Refusal::OutsideFolder else.
+CheckedFile OpenRegularFileInside(const std::filesystem::path& realFolder,
+                                  const std::filesystem::path& path, const FileRules& rules,
+                                  std::error_code& ec);
+
 // The whole content of a regular file under the rules; `st` (when given) gets its stat. ENOENT
 // for a missing file, a Refusal or errno otherwise.
 std::optional<std::string> ReadRegularFile(const std::filesystem::path& path,
                                            const FileRules& rules, std::error_code& ec,
                                            struct stat* st = nullptr);
+// Reads to the end what an opened CheckedFile holds, within the rules' limit (a file can grow
+// while it is read).
+std::optional<std::string> ReadChecked(const CheckedFile& file, const FileRules& rules,
+                                       std::error_code& ec);
 
 // Holds flock(2) on a descriptor it owns; closing the descriptor lets the lock go.
 class FileLock {
@@ -141,22 +181,27 @@ struct ReplaceOptions {
     std::filesystem::path tempPath;
     // fsync of the new file before the rename.
     bool sync = false;
-    // false: the new file gets newFileMode and this user, and a symbolic link in its place is
-    // replaced instead of written through (for files only we may own, where the old one may have
-    // been planted).
+    // false: the new file gets newFileMode and this user, and a symbolic link, FIFO, socket or
+    // device in its place is replaced instead of written through or refused (for files only we
+    // may own, where whatever is in place may have been planted). A folder is refused either way.
     bool keepModeAndOwner = true;
 };
 
-// Replaces the file (the target of a symbolic link, see keepModeAndOwner) by one holding `content`, through a temporary
-// file in the same folder and a rename, so a reader sees the old or the new content and a writer
-// killed at any moment leaves one of them. A failure leaves the old file and no temporary file.
-// What is in place must be a regular file (or nothing).
+// Replaces the file (the target of a symbolic link, see keepModeAndOwner) by one holding
+// `content`, through a temporary file in the same folder and a rename, so a reader sees the old
+// or the new content and a writer killed at any moment leaves one of them. A failure leaves the
+// old file and no temporary file. What is in place must be a regular file or nothing (but see
+// keepModeAndOwner).
 std::error_code ReplaceFile(const std::filesystem::path& path, std::string_view content,
                             const ReplaceOptions& options = {});
 
 // Takes `path` out of the way in a folder of ours: a file, link, FIFO or socket is removed; a
 // folder (whose content may not be ours to remove) is renamed to a hidden name beside it.
 std::error_code SetAside(const std::filesystem::path& path);
+
+// This process, and the user whose rights it has (its effective user).
+pid_t CurrentProcess() noexcept;
+uid_t EffectiveUser() noexcept;
 
 // Field 22 of /proc/<pid>/stat (clock ticks after boot); nullopt for no such process, or one
 // that has ended and waits to be reaped. With the pid it names one process for good.
@@ -169,6 +214,90 @@ std::error_code SignalProcess(int processFd, int signal);
 
 // The user a live process runs as (the owner of /proc/<pid>: its effective user).
 std::optional<uid_t> ProcessUser(pid_t pid);
+
+// Starts `program` with `args` (args[0] included) in `folder` (the caller's when empty), without a
+// shell: stdin from /dev/null, no descriptor inherited beyond stdout and stderr, default signal
+// handling and an empty signal mask, in a session of its own (it outlives us and does not share
+// our terminal's signals). The child is the caller's to reap (WaitForExit). Its pid, or the errno
+// of the failure (ENOEXEC for a file that is not a program).
+pid_t Spawn(const std::filesystem::path& program, const std::vector<std::string>& args,
+            const std::filesystem::path& folder, std::error_code& ec);
+// Waits until the child `pid` has ended and reaps it; its wait status, nothing for no such child.
+std::optional<int> WaitForExit(pid_t pid);
+
+// A counter the kernel keeps (eventfd): its descriptor is readable while the count is above zero,
+// so an event loop can wait for it. Add is async-signal-safe and may be called from any thread.
+class EventCounter {
+public:
+    EventCounter() = default;
+    static EventCounter Create(std::error_code& ec);
+    bool valid() const noexcept { return fd_.valid(); }
+    int fd() const noexcept { return fd_.get(); }
+    // Counts up (a count that would pass its maximum is left as it is: still readable).
+    void Add(std::uint64_t count = 1) const noexcept;
+    // The count so far, set back to 0; 0 when nothing was counted.
+    std::uint64_t Take() const noexcept;
+
+private:
+    friend class SignalWatch; // keeps its counters for the life of the process
+    explicit EventCounter(UniqueFd fd) : fd_(std::move(fd)) {}
+    UniqueFd fd_;
+};
+
+// A signal turned into a readable descriptor, so that it is handled by an event loop instead of
+// in a signal handler: the handler only counts up (async-signal-safe), and Take() says how many
+// came. One watch per signal at a time (EBUSY for a second). The handling the signal had before
+// comes back when the watch goes.
+class SignalWatch {
+public:
+    SignalWatch() = default;
+    static SignalWatch Start(int signal, std::error_code& ec);
+    SignalWatch(SignalWatch&& other) noexcept;
+    SignalWatch& operator=(SignalWatch&& other) noexcept;
+    SignalWatch(const SignalWatch&) = delete;
+    SignalWatch& operator=(const SignalWatch&) = delete;
+    ~SignalWatch();
+
+    bool active() const noexcept { return signal_ != 0; }
+    int fd() const noexcept;
+    // How many times the signal came since the last Take (0 when it did not).
+    std::uint64_t Take() const noexcept;
+
+private:
+    void Stop() noexcept;
+    int signal_ = 0;
+    struct sigaction previous_ {};
+};
+
+// Local stream sockets (AF_UNIX), made non-blocking and close-on-exec.
+
+// The process at the other end of a connected socket, as the kernel saw it connect.
+struct Peer {
+    pid_t pid = 0;
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+// A socket listening at `path` with the file's mode set to `mode`: what was at `path` before is
+// removed, and on a failure nothing is left there. ENAMETOOLONG for a path too long for a socket.
+UniqueFd ListenLocal(const std::filesystem::path& path, mode_t mode, std::error_code& ec);
+// Connected to the socket at `path`. A listener whose queue of connections is full is waited for
+// (tried again every 2 ms) until `patience` has passed, then EAGAIN.
+UniqueFd ConnectLocal(const std::filesystem::path& path, std::chrono::milliseconds patience,
+                      std::error_code& ec);
+// The next connection waiting at a listening socket; EAGAIN when none waits.
+UniqueFd Accept(int listenFd, std::error_code& ec);
+std::optional<Peer> PeerOf(int socketFd, std::error_code& ec);
+// Makes calls on `fd` wait (clears O_NONBLOCK) or return at once (sets it).
+std::error_code SetBlocking(int fd, bool blocking);
+// One send(2) that never waits for room (EAGAIN then) and never raises SIGPIPE (EPIPE instead).
+std::size_t Send(int fd, std::string_view data, std::error_code& ec);
+// One recv(2), which waits only when the socket is blocking; 0 bytes without an error is the
+// peer's end of the connection.
+std::size_t Receive(int fd, char* buffer, std::size_t size, std::error_code& ec);
+enum class Readiness { Readable, Writable };
+// Waits until `fd` is readable or writable or `deadline` has passed (the steady clock's maximum:
+// no end); false when it did not become ready in time.
+bool WaitReady(int fd, Readiness readiness, std::chrono::steady_clock::time_point deadline);
 
 } // namespace zentrik::platform::posix
 

@@ -4,10 +4,19 @@
 
 #include <charconv>
 #include <fcntl.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace zentrik::platform::posix {
+
+pid_t CurrentProcess() noexcept
+{
+    return Sys().getpid();
+}
+
+uid_t EffectiveUser() noexcept
+{
+    return Sys().geteuid();
+}
 
 std::optional<std::uint64_t> ProcessStartTime(pid_t pid)
 {
@@ -50,15 +59,14 @@ UniqueFd OpenProcess(pid_t pid, std::error_code& ec)
         ec = std::make_error_code(std::errc::invalid_argument);
         return {};
     }
-    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    const int fd = Sys().pidfd_open(pid, 0);
     ec = fd < 0 ? LastError() : std::error_code();
     return UniqueFd(fd);
 }
 
 std::error_code SignalProcess(int processFd, int signal)
 {
-    return ::syscall(SYS_pidfd_send_signal, processFd, signal, nullptr, 0) == 0 ? std::error_code()
-                                                                                : LastError();
+    return Sys().pidfd_send_signal(processFd, signal) == 0 ? std::error_code() : LastError();
 }
 
 std::optional<uid_t> ProcessUser(pid_t pid)

@@ -49,7 +49,9 @@ std::error_code ReplaceFile(const fs::path& path, std::string_view content,
     struct stat old {};
     bool exists = false;
     if (Sys().lstat(target.c_str(), &old) == 0) {
-        if (!S_ISREG(old.st_mode) && !(S_ISLNK(old.st_mode) && !options.keepModeAndOwner))
+        // A file of ours may be replaced whatever was planted in its place, but a folder cannot
+        // be renamed over (and may hold what is not ours to drop).
+        if (S_ISDIR(old.st_mode) || (!S_ISREG(old.st_mode) && options.keepModeAndOwner))
             return Refusal::NotRegular;
         exists = S_ISREG(old.st_mode);
     } else if (errno != ENOENT) {
@@ -69,7 +71,7 @@ std::error_code ReplaceFile(const fs::path& path, std::string_view content,
         // open() applied the umask; the replacement keeps the old file's permissions and owner.
         if (Sys().fchmod(out.get(), mode) != 0)
             ec = LastError();
-        if (!ec && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()))
+        if (!ec && (old.st_uid != EffectiveUser() || old.st_gid != Sys().getegid()))
             (void)Sys().fchown(out.get(), old.st_uid, old.st_gid);
     }
     if (!ec)
@@ -94,7 +96,7 @@ std::error_code SetAside(const fs::path& path)
     static std::atomic<unsigned> serial{0};
     const fs::path aside = path.parent_path()
                            / (".set-aside-" + path.filename().string() + "-"
-                              + std::to_string(::getpid()) + "-" + std::to_string(++serial));
+                              + std::to_string(CurrentProcess()) + "-" + std::to_string(++serial));
     return Sys().rename(path.c_str(), aside.c_str()) == 0 ? std::error_code() : LastError();
 }
 

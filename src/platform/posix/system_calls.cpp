@@ -1,8 +1,12 @@
 #include "platform/posix/system_calls_p.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace zentrik::platform::posix {
@@ -26,6 +30,51 @@ const SystemCalls kReal = {
     [](const char* from, const char* to) { return ::rename(from, to); },
     [](const char* path) { return ::unlink(path); },
     [](const char* path, char* buffer, std::size_t size) { return ::readlink(path, buffer, size); },
+    [](const char* path, struct stat* st) { return ::stat(path, st); },
+    [](const char* path, mode_t mode) { return ::mkdir(path, mode); },
+    [](const char* path, mode_t mode) { return ::chmod(path, mode); },
+    [](int folderFd, const char* path, int mode, int flags) {
+        return ::faccessat(folderFd, path, mode, flags);
+    },
+    [](const char* path, char* resolved) { return ::realpath(path, resolved); },
+    [](char* name, std::size_t size) { return ::gethostname(name, size); },
+    [](unsigned initial, int flags) { return ::eventfd(initial, flags); },
+    [](int signal, const struct sigaction* action, struct sigaction* previous) {
+        return ::sigaction(signal, action, previous);
+    },
+    [](int domain, int type, int protocol) { return ::socket(domain, type, protocol); },
+    [](int fd, const sockaddr* address, socklen_t length) { return ::bind(fd, address, length); },
+    [](int fd, int backlog) { return ::listen(fd, backlog); },
+    [](int fd, const sockaddr* address, socklen_t length) {
+        return ::connect(fd, address, length);
+    },
+    [](int fd, sockaddr* address, socklen_t* length, int flags) {
+        return ::accept4(fd, address, length, flags);
+    },
+    [](int fd, int level, int name, void* value, socklen_t* length) {
+        return ::getsockopt(fd, level, name, value, length);
+    },
+    [](int fd, const void* buffer, std::size_t size, int flags) {
+        return ::send(fd, buffer, size, flags);
+    },
+    [](int fd, void* buffer, std::size_t size, int flags) {
+        return ::recv(fd, buffer, size, flags);
+    },
+    [](pollfd* fds, nfds_t count, int timeoutMs) { return ::poll(fds, count, timeoutMs); },
+    [](pid_t pid, unsigned flags) {
+        return static_cast<int>(::syscall(SYS_pidfd_open, pid, flags));
+    },
+    [](int processFd, int signal) {
+        return static_cast<int>(::syscall(SYS_pidfd_send_signal, processFd, signal, nullptr, 0));
+    },
+    [](pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,
+       const posix_spawnattr_t* attributes, char* const argv[],
+       char* const envp[]) { return ::posix_spawn(pid, path, actions, attributes, argv, envp); },
+    [](pid_t pid, int* status, int options) { return ::waitpid(pid, status, options); },
+    [] { return ::getpid(); },
+    [] { return ::geteuid(); },
+    [] { return ::getegid(); },
+    [] { return ::getuid(); },
 };
 
 const SystemCalls* gCalls = &kReal;

@@ -3,7 +3,11 @@
 // watch the kit's failure branch directly. Only the kit and its tests include this.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -25,6 +29,33 @@ struct SystemCalls {
     int (*rename)(const char* from, const char* to);
     int (*unlink)(const char* path);
     ssize_t (*readlink)(const char* path, char* buffer, std::size_t size);
+    int (*stat)(const char* path, struct stat* st);
+    int (*mkdir)(const char* path, mode_t mode);
+    int (*chmod)(const char* path, mode_t mode);
+    int (*faccessat)(int folderFd, const char* path, int mode, int flags);
+    char* (*realpath)(const char* path, char* resolved);
+    int (*gethostname)(char* name, std::size_t size);
+    int (*eventfd)(unsigned initial, int flags);
+    int (*sigaction)(int signal, const struct sigaction* action, struct sigaction* previous);
+    int (*socket)(int domain, int type, int protocol);
+    int (*bind)(int fd, const sockaddr* address, socklen_t length);
+    int (*listen)(int fd, int backlog);
+    int (*connect)(int fd, const sockaddr* address, socklen_t length);
+    int (*accept4)(int fd, sockaddr* address, socklen_t* length, int flags);
+    int (*getsockopt)(int fd, int level, int name, void* value, socklen_t* length);
+    ssize_t (*send)(int fd, const void* buffer, std::size_t size, int flags);
+    ssize_t (*recv)(int fd, void* buffer, std::size_t size, int flags);
+    int (*poll)(pollfd* fds, nfds_t count, int timeoutMs);
+    int (*pidfd_open)(pid_t pid, unsigned flags);
+    int (*pidfd_send_signal)(int processFd, int signal);
+    // posix_spawn(3): 0 or the error number, as that function returns it.
+    int (*posix_spawn)(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,
+                       const posix_spawnattr_t* attributes, char* const argv[], char* const envp[]);
+    pid_t (*waitpid)(pid_t pid, int* status, int options);
+    pid_t (*getpid)();
+    uid_t (*geteuid)();
+    gid_t (*getegid)();
+    uid_t (*getuid)();
 };
 
 // The system's own calls.

@@ -1,12 +1,11 @@
 #include "platform/process/process.h"
 
 #include "platform/paths.h"
+#include "platform/posix/posix.h"
 #include "platform/process/spawn_p.h"
 #include "platform/text.h"
 
 #include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -50,13 +49,6 @@ bool IsUrl(std::string_view text)
             return false;
     }
     return true;
-}
-
-bool IsExecutableFile(const fs::path& file)
-{
-    struct stat st {};
-    return ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)
-           && ::access(file.c_str(), X_OK) == 0;
 }
 
 // Arguments of `parameters` by the Windows rules; the program-name rule does not apply to them.
@@ -126,7 +118,7 @@ int ShellExecute(std::string_view verb, std::string_view file, std::string_view 
         return ERROR_FILE_NOT_FOUND_RESULT;
     target = fs::absolute(target, ec).lexically_normal();
 
-    if (IsExecutableFile(target)) {
+    if (!posix::CheckExecutable(target)) {
         std::vector<std::string> args = SplitParameters(parameters);
         args.insert(args.begin(), target.string());
         int rc = detail::Spawn(target, args, workingFolder);

@@ -4,45 +4,24 @@
 #include "platform/posix/posix.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace zentrik::platform::detail {
 namespace {
 
-// 0 when `file` is an executable regular file, else the reason.
-int CheckExecutable(const fs::path& file)
-{
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0)
-        return errno;
-    if (!S_ISREG(st.st_mode))
-        return EACCES;
-    if (::access(file.c_str(), X_OK) != 0)
-        return EACCES;
-    return 0;
-}
-
 // Tries `file` and, for "X.exe", "X". ENOENT wins over nothing, any other reason over ENOENT.
 Resolved Try(const fs::path& file, bool mapExe)
 {
-    int error = CheckExecutable(file);
+    int error = posix::CheckExecutable(file).value();
     if (error == 0)
         return {file, 0};
     if (mapExe) {
         std::string s = file.string();
         fs::path bare = s.substr(0, s.size() - 4);
-        int bareError = CheckExecutable(bare);
+        int bareError = posix::CheckExecutable(bare).value();
         if (bareError == 0)
             return {bare, 0};
         if (error == ENOENT || error == ENOTDIR)
@@ -123,57 +102,14 @@ fs::path ExistingFile(const std::string& name, const fs::path& base)
 
 int Spawn(const fs::path& program, const std::vector<std::string>& args, const fs::path& folder)
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attr;
-    if (posix_spawn_file_actions_init(&actions) != 0)
-        return ENOMEM;
-    if (posix_spawnattr_init(&attr) != 0) {
-        posix_spawn_file_actions_destroy(&actions);
-        return ENOMEM;
-    }
-
-    int rc = posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    // Everything above stderr stays with us: sockets, lock files, the X connection.
-    if (rc == 0)
-        rc = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    if (rc == 0 && !folder.empty())
-        rc = posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-
-    sigset_t none;
-    sigset_t all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    if (rc == 0)
-        rc = posix_spawnattr_setsigmask(&attr, &none);
-    if (rc == 0)
-        rc = posix_spawnattr_setsigdefault(&attr, &all);
-    // A session of its own, as a started Windows program is independent of its starter: it
-    // outlives us and does not share our terminal's signals.
-    if (rc == 0)
-        rc = posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF
-                                                 | POSIX_SPAWN_SETSID);
-
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-
-    pid_t pid = 0;
-    if (rc == 0)
-        rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    if (rc != 0)
-        return rc;
-
+    std::error_code ec;
+    const pid_t pid = posix::Spawn(program, args, folder, ec);
+    if (ec)
+        return ec.value();
     // The child is ours to reap. A thread that waits for exactly this pid leaves every other
     // child (and the toolkit's own SIGCHLD handling) alone.
     try {
-        std::thread([pid] {
-            int status = 0;
-            (void)posix::RetryOnInterrupt([&] { return ::waitpid(pid, &status, 0); });
-        }).detach();
+        std::thread([pid] { (void)posix::WaitForExit(pid); }).detach();
     } catch (const std::system_error&) {
         // No thread to spare. Waiting here could block the caller for as long as the program
         // runs, so the child is left for the system to reap when we end.

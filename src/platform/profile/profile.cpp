@@ -4,7 +4,6 @@
 #include "platform/posix/posix.h"
 #include "platform/profile/profile_format_p.h"
 
-#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdint>
@@ -15,8 +14,6 @@
 #include <mutex>
 #include <optional>
 #include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -139,7 +136,7 @@ std::shared_ptr<const Profile> LoadForReading(const fs::path& file)
 {
     const std::string path = file.string();
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    if (!posix::Stat(file, st) && S_ISREG(st.st_mode))
         if (auto cached = Cache().Get(path, FileStamp::Of(st)))
             return cached;
 
@@ -271,9 +268,7 @@ std::error_code WriteKey(std::string_view section, std::string_view key, std::st
         return ec;
     // Replacing by rename would get round a read-only file; Windows refuses one to every user,
     // so a file whose mode has no write bit is refused to root too.
-    if (exists
-        && ((st.st_mode & 0222) == 0
-            || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0))
+    if (exists && ((st.st_mode & 0222) == 0 || posix::CheckAccess(target, W_OK)))
         return std::make_error_code(std::errc::permission_denied);
 
     Profile profile(before.value_or(std::string()));

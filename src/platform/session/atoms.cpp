@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 #include <sys/file.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -108,7 +107,7 @@ bool WriteTable(const fs::path& folder, const std::string& text)
 
 std::optional<AtomOwner> Self()
 {
-    const pid_t pid = ::getpid();
+    const pid_t pid = posix::CurrentProcess();
     const auto start = posix::ProcessStartTime(pid);
     if (!start)
         return std::nullopt;
@@ -120,7 +119,7 @@ std::optional<AtomOwner> Self()
 bool Alive(const AtomOwner& owner)
 {
     return posix::ProcessStartTime(static_cast<pid_t>(owner.pid)) == owner.start
-           && posix::ProcessUser(static_cast<pid_t>(owner.pid)) == ::geteuid();
+           && posix::ProcessUser(static_cast<pid_t>(owner.pid)) == posix::EffectiveUser();
 }
 
 void ReportFull()

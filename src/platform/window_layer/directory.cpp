@@ -5,14 +5,10 @@
 #include "platform/text.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <clocale>
-#include <fcntl.h>
 #include <locale.h>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <wctype.h>
 
 namespace fs = std::filesystem;
@@ -209,9 +205,9 @@ bool Write(const fs::path& folder, const Entry& entry)
 void Remove(const fs::path& folder, pid_t pid, std::uint64_t start)
 {
     const fs::path entry = EntryPath(folder, pid, start);
-    ::unlink(entry.c_str());
-    ::unlink((entry.string() + ".tmp").c_str());
-    ::unlink(SocketPath(folder, pid, start).c_str());
+    (void)posix::Unlink(entry);
+    (void)posix::Unlink(entry.string() + ".tmp");
+    (void)posix::Unlink(SocketPath(folder, pid, start));
 }
 
 std::vector<Entry> LiveEntries()
@@ -235,7 +231,7 @@ std::vector<Entry> LiveEntries()
         if (!OwnerAlive(pid, start)) {
             // Left behind by a process that crashed or was killed.
             if (suffix == ".win" || suffix == ".win.tmp" || suffix == ".sock")
-                ::unlink(file.path().c_str());
+                (void)posix::Unlink(file.path());
             continue;
         }
         if (suffix != ".win")

@@ -3,21 +3,13 @@
 #include "platform/posix/posix.h"
 #include "platform/window_layer/directory_p.h"
 
-#include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <deque>
-#include <fcntl.h>
 #include <future>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 #include <utility>
 
 namespace zentrik::platform::transport {
@@ -39,21 +31,7 @@ std::map<pid_t, posix::UniqueFd> confirmed;
 
 using Socket = posix::UniqueFd;
 
-int RemainingMs(Clock::time_point deadline)
-{
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    return left.count() < 0 ? 0 : static_cast<int>(left.count());
-}
-
 constexpr Clock::time_point kForever = Clock::time_point::max();
-
-bool WaitFor(int fd, short events, Clock::time_point deadline)
-{
-    pollfd p{fd, events, 0};
-    return posix::RetryOnInterrupt(
-               [&] { return ::poll(&p, 1, deadline == kForever ? -1 : RemainingMs(deadline)); })
-           > 0;
-}
 
 // Connects to the owner's socket and makes sure the one listening is the owner the directory
 // names and runs as this user: a socket somebody else managed to put there gets nothing.
@@ -62,41 +40,17 @@ Socket Connect(const HWND& window)
     const std::optional<std::filesystem::path> folder = directory::Folder();
     if (!folder)
         return Socket();
-    const std::filesystem::path path =
-        directory::SocketPath(*folder, window.pid, window.ownerStart);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.native().size() >= sizeof address.sun_path)
+    // A full queue of connections: wait a little for the owner to take ours.
+    std::error_code ec;
+    Socket s = posix::ConnectLocal(directory::SocketPath(*folder, window.pid, window.ownerStart),
+                                   kPostPatience, ec);
+    if (!s)
         return Socket();
-    std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
-
-    Socket s(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (s.get() < 0)
+    const std::optional<posix::Peer> peer = posix::PeerOf(s.get(), ec);
+    if (!peer || peer->uid != posix::EffectiveUser() || peer->pid != window.pid)
         return Socket();
-    if (::connect(s.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        // A full queue of connections: wait a little for the owner to take ours.
-        if (errno != EAGAIN && errno != EINPROGRESS)
-            return Socket();
-        const auto deadline = Clock::now() + kPostPatience;
-        for (;;) {
-            if (RemainingMs(deadline) == 0)
-                return Socket();
-            ::usleep(2000);
-            if (::connect(s.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
-                || errno == EISCONN)
-                break;
-            if (errno != EAGAIN && errno != EINPROGRESS && errno != EALREADY)
-                return Socket();
-        }
-    }
-    ucred peer{};
-    socklen_t length = sizeof peer;
-    if (::getsockopt(s.get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0
-        || peer.uid != ::geteuid() || peer.pid != window.pid)
-        return Socket();
-    // Reads block (a send waits for its reply); writes say MSG_DONTWAIT and wait by poll.
-    const int flags = ::fcntl(s.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(s.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+    // Reads block (a send waits for its reply); writes never wait in the call and wait by poll.
+    if (posix::SetBlocking(s.get(), true))
         return Socket();
     return s;
 }
@@ -107,18 +61,15 @@ WriteResult WriteAll(const Socket& s, std::string_view data, Clock::time_point d
 {
     std::size_t written = 0;
     while (written < data.size()) {
-        const ssize_t n = posix::RetryOnInterrupt([&] {
-            return ::send(s.get(), data.data() + written, data.size() - written,
-                          MSG_NOSIGNAL | MSG_DONTWAIT);
-        });
+        std::error_code ec;
+        const std::size_t n = posix::Send(s.get(), data.substr(written), ec);
         if (n > 0) {
-            written += static_cast<std::size_t>(n);
+            written += n;
             continue;
         }
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (WaitFor(s.get(), POLLOUT, deadline))
-                continue;
-        }
+        if (ec == std::errc::resource_unavailable_try_again
+            && posix::WaitReady(s.get(), posix::Readiness::Writable, deadline))
+            continue;
         return written == 0 ? WriteResult::Refused : WriteResult::Partial;
     }
     return WriteResult::Done;
@@ -141,13 +92,13 @@ std::optional<wire::Frame> ReadReply(const Socket& s, bool& reset)
         default: return std::nullopt;
         }
         // The owner may be busy or slow: wait for as long as it lives.
-        const ssize_t n =
-            posix::RetryOnInterrupt([&] { return ::recv(s.get(), chunk, sizeof chunk, 0); });
+        std::error_code ec;
+        const std::size_t n = posix::Receive(s.get(), chunk, sizeof chunk, ec);
         if (n > 0) {
-            buffer.append(chunk, static_cast<std::size_t>(n));
+            buffer.append(chunk, n);
             continue;
         }
-        reset = buffer.empty() && (n == 0 || errno == ECONNRESET);
+        reset = buffer.empty() && (!ec || ec == std::errc::connection_reset);
         return std::nullopt; // the owner closed the connection or died
     }
 }
@@ -227,7 +178,8 @@ std::optional<std::intptr_t> Deliver(const HWND& window, const wire::Frame& fram
 
     // Our own windows are reached in memory. A handle kept from an earlier process that had
     // this pid is not one of ours.
-    if (window.pid == ::getpid() && window.ownerStart == posix::ProcessStartTime(window.pid)) {
+    if (window.pid == posix::CurrentProcess()
+        && window.ownerStart == posix::ProcessStartTime(window.pid)) {
         std::shared_ptr<const LocalServer> server;
         {
             std::lock_guard lock(serverMutex);
@@ -309,24 +261,23 @@ struct SelfQueue::State {
     std::mutex mutex;
     std::deque<Item> items;
     bool closed = false;
-    posix::UniqueFd event;
+    posix::EventCounter event;
 
     bool Push(Item item)
     {
         std::lock_guard lock(mutex);
-        if (closed || !event)
+        if (closed || !event.valid())
             return false;
         items.push_back(std::move(item));
-        const std::uint64_t one = 1;
-        (void)posix::WriteAll(event.get(),
-                              std::string_view(reinterpret_cast<const char*>(&one), sizeof one));
+        event.Add();
         return true;
     }
 };
 
 SelfQueue::SelfQueue() : state_(std::make_unique<State>())
 {
-    state_->event.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    std::error_code ec;
+    state_->event = posix::EventCounter::Create(ec);
 }
 
 SelfQueue::~SelfQueue()
@@ -336,7 +287,7 @@ SelfQueue::~SelfQueue()
 
 int SelfQueue::fd() const
 {
-    return state_->event.get();
+    return state_->event.fd();
 }
 
 bool SelfQueue::Post(wire::Frame frame)
@@ -358,9 +309,7 @@ void SelfQueue::Drain(const Handler& handle)
     std::deque<State::Item> work;
     {
         std::lock_guard lock(state_->mutex);
-        std::uint64_t count = 0;
-        (void)posix::RetryOnInterrupt(
-            [&] { return ::read(state_->event.get(), &count, sizeof count); });
+        (void)state_->event.Take();
         work.swap(state_->items);
     }
     for (State::Item& item : work) {

@@ -5,7 +5,6 @@
 #include "platform/window_layer/transport_p.h"
 
 #include <sched.h>
-#include <unistd.h>
 
 namespace zentrik::platform {
 namespace {

@@ -29,8 +29,11 @@ struct Argb {
     int a, r, g, b;
 };
 
+// Off the frame there is nothing: transparent black, never a read past the buffer.
 inline Argb PixelAt(const Frame& f, int x, int y)
 {
+    if (x < 0 || y < 0 || x >= f.width || y >= f.height)
+        return {0, 0, 0, 0};
     std::uint32_t v;
     std::memcpy(
         &v, f.pixels.data() + static_cast<size_t>(y) * f.stride + static_cast<size_t>(x) * 4, 4);

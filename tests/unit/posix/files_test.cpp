@@ -80,6 +80,49 @@ TEST(CheckedFiles, AFileThatGrowsPastTheLimitWhileReadIsRefused)
     EXPECT_EQ(ec, Refusal::TooLarge);
 }
 
+// A file is read from a folder only when it lies inside it once every link and ".." is resolved.
+TEST(CheckedFiles, ConfinedToAFolderByRealPaths)
+{
+    TempFolder dir;
+    fs::create_directories(dir / "skin/images");
+    fs::create_directories(dir / "outside");
+    WriteBytes(dir / "skin/images/a.png", "inside");
+    WriteBytes(dir / "outside/secret", "secret");
+    fs::create_symlink(dir / "outside/secret", dir / "skin/leak");
+    fs::create_symlink("images/a.png", dir / "skin/alias");
+    fs::create_symlink(dir / "outside", dir / "skin/door");
+    ASSERT_EQ(::mkfifo((dir / "skin/fifo").c_str(), 0600), 0);
+    std::error_code ec;
+    const std::optional<fs::path> folder = RealPath(dir / "skin", ec);
+    ASSERT_TRUE(folder) << ec.message();
+
+    struct Case {
+        const char* path;
+        std::error_code expected;
+    };
+    const Case cases[] = {
+        {"skin/images/a.png", {}},
+        {"skin/images/../images/a.png", {}},
+        {"skin/alias", {}}, // a link that stays inside
+        {"skin/leak", Refusal::OutsideFolder},
+        {"skin/door/secret", Refusal::OutsideFolder},
+        {"skin/../outside/secret", Refusal::OutsideFolder},
+        {"skin", Refusal::OutsideFolder}, // the folder itself is not a file inside it
+        {"skin/fifo", Refusal::NotRegular},
+        {"skin/absent.png", std::error_code(ENOENT, std::system_category())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const CheckedFile file =
+            OpenRegularFileInside(*folder, dir / c.path, FileRules{.maxBytes = 100}, ec);
+        EXPECT_EQ(ec, c.expected) << ec.message();
+        EXPECT_EQ(file.fd.valid(), !c.expected);
+        if (file.fd) {
+            EXPECT_EQ(ReadChecked(file, FileRules{.maxBytes = 100}, ec).value_or(""), "inside");
+        }
+    }
+}
+
 TEST(FileLocks, AHeldLockIsGivenUpOnAfterThePatience)
 {
     TempFolder dir;
@@ -167,6 +210,27 @@ TEST(Replace, WritesThroughLinksAndKeepsModeAndOwner)
     EXPECT_EQ(ReplaceFile(dir / "folder.ini", "x"), Refusal::NotRegular);
     ASSERT_EQ(::mkfifo((dir / "fifo.ini").c_str(), 0600), 0);
     EXPECT_EQ(ReplaceFile(dir / "fifo.ini", "x"), Refusal::NotRegular);
+}
+
+// A file only we may own is replaced whatever was planted in its place, except a folder.
+TEST(Replace, WithoutKeepingModeAndOwnerWhatWasPlantedIsReplaced)
+{
+    TempFolder dir;
+    WriteBytes(dir / "victim", "keep");
+    fs::create_symlink(dir / "victim", dir / "link");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    fs::create_directory(dir / "folder");
+    ReplaceOptions options;
+    options.keepModeAndOwner = false;
+    for (const char* name : {"link", "fifo"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(ReplaceFile(dir / name, "new", options));
+        EXPECT_TRUE(S_ISREG(ModeOf(dir / name)));
+        EXPECT_EQ(ReadBytes(dir / name), "new");
+    }
+    EXPECT_EQ(ReadBytes(dir / "victim"), "keep");
+    EXPECT_EQ(ReplaceFile(dir / "folder", "new", options), Refusal::NotRegular);
+    EXPECT_TRUE(fs::is_directory(dir / "folder"));
 }
 
 TEST(Replace, SetAsideClearsTheWayForFilesAndFolders)

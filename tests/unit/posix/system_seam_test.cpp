@@ -8,9 +8,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace zentrik::platform::posix {
@@ -28,6 +32,14 @@ struct Script {
     std::size_t roomLeft = SIZE_MAX; // bytes a write may still store before ENOSPC
     int renameError = 0;
     int closeError = 0;
+    int readlinkError = 0;
+    bool realpathAsGiven = false; // realpath says the path is already real (a racing swap)
+    int eventfdError = 0;
+    int sigactionError = 0;
+    int bindError = 0;
+    int listenError = 0;
+    int connectBusy = 0; // connects refused with EAGAIN (a full queue) before the real one; -1: all
+    int spawnError = 0;
     int calls = 0;
 };
 Script script;
@@ -74,6 +86,73 @@ SystemCalls Faulty()
             return -1;
         }
         return RealSystemCalls().rename(from, to);
+    };
+    calls.readlink = [](const char* path, char* buffer, std::size_t size) -> ssize_t {
+        if (script.readlinkError != 0) {
+            errno = script.readlinkError;
+            return -1;
+        }
+        return RealSystemCalls().readlink(path, buffer, size);
+    };
+    calls.realpath = [](const char* path, char* resolved) -> char* {
+        return script.realpathAsGiven ? ::strdup(path) : RealSystemCalls().realpath(path, resolved);
+    };
+    calls.eventfd = [](unsigned initial, int flags) {
+        if (script.eventfdError != 0) {
+            errno = script.eventfdError;
+            return -1;
+        }
+        return RealSystemCalls().eventfd(initial, flags);
+    };
+    calls.sigaction = [](int signal, const struct sigaction* action, struct sigaction* previous) {
+        if (script.sigactionError != 0) {
+            errno = script.sigactionError;
+            return -1;
+        }
+        return RealSystemCalls().sigaction(signal, action, previous);
+    };
+    calls.bind = [](int fd, const sockaddr* address, socklen_t length) {
+        const int rc = RealSystemCalls().bind(fd, address, length);
+        if (rc == 0 && script.bindError != 0) {
+            errno = script.bindError; // as if it failed after making the file
+            return -1;
+        }
+        return rc;
+    };
+    calls.listen = [](int fd, int backlog) {
+        if (script.listenError != 0) {
+            errno = script.listenError;
+            return -1;
+        }
+        return RealSystemCalls().listen(fd, backlog);
+    };
+    calls.connect = [](int fd, const sockaddr* address, socklen_t length) {
+        if (script.connectBusy != 0) {
+            if (script.connectBusy > 0)
+                --script.connectBusy;
+            errno = EAGAIN;
+            return -1;
+        }
+        return RealSystemCalls().connect(fd, address, length);
+    };
+    calls.accept4 = [](int fd, sockaddr* address, socklen_t* length, int flags) {
+        return Interrupted() ? -1 : RealSystemCalls().accept4(fd, address, length, flags);
+    };
+    calls.send = [](int fd, const void* buffer, std::size_t size, int flags) -> ssize_t {
+        return Interrupted() ? -1 : RealSystemCalls().send(fd, buffer, size, flags);
+    };
+    calls.recv = [](int fd, void* buffer, std::size_t size, int flags) -> ssize_t {
+        return Interrupted() ? -1 : RealSystemCalls().recv(fd, buffer, size, flags);
+    };
+    calls.posix_spawn = [](pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,
+                           const posix_spawnattr_t* attributes, char* const argv[],
+                           char* const envp[]) {
+        if (script.spawnError != 0)
+            return script.spawnError;
+        return RealSystemCalls().posix_spawn(pid, path, actions, attributes, argv, envp);
+    };
+    calls.waitpid = [](pid_t pid, int* status, int options) {
+        return Interrupted() ? -1 : RealSystemCalls().waitpid(pid, status, options);
     };
     calls.close = [](int fd) {
         // The descriptor is gone either way, as with a real failing close.
@@ -174,6 +253,118 @@ TEST_F(SystemSeam, WriteThatStoresNothingIsAnErrorNotALoop)
     script.roomLeft = 10;
     EXPECT_EQ(WriteAll(fd.get(), "0123456789abc"), std::error_code(ENOSPC, std::system_category()));
     EXPECT_EQ(ReadBytes(dir / "f"), "0123456789");
+}
+
+// A folder on the way swapped for a link between the check of the path and the open: the opened
+// descriptor shows where it leads, and nothing outside is read.
+TEST_F(SystemSeam, ConfinementIsCheckedAgainOnTheOpenedDescriptor)
+{
+    fs::create_directories(dir / "skin");
+    fs::create_directories(dir / "outside");
+    WriteBytes(dir / "outside/secret", "secret");
+    fs::create_symlink(dir / "outside", dir / "skin/sub");
+    std::error_code ec;
+    const fs::path folder = RealPath(dir / "skin", ec).value();
+    script.realpathAsGiven = true;
+    EXPECT_FALSE(OpenRegularFileInside(folder, folder / "sub/secret", FileRules{}, ec).fd);
+    EXPECT_EQ(ec, Refusal::OutsideFolder);
+
+    // When the kernel cannot say where the descriptor leads, nothing is read either.
+    WriteBytes(dir / "skin/a.png", "inside");
+    script.realpathAsGiven = false;
+    script.readlinkError = EACCES;
+    EXPECT_FALSE(OpenRegularFileInside(folder, folder / "a.png", FileRules{}, ec).fd);
+    EXPECT_EQ(ec, std::error_code(EACCES, std::system_category()));
+}
+
+// A watch that cannot be set up says why, leaves the signal as it was, and does not keep the
+// signal from being watched later.
+TEST_F(SystemSeam, ASignalWatchThatCannotStartChangesNothing)
+{
+    // A signal no earlier watch in this process had: its counter is made at its first watch.
+    static int unwatched = SIGRTMIN + 1;
+    const int signal = unwatched++;
+    ASSERT_LE(signal, SIGRTMAX);
+    struct sigaction before {};
+    ASSERT_EQ(::sigaction(signal, nullptr, &before), 0);
+    std::error_code ec;
+    script.eventfdError = EMFILE;
+    EXPECT_FALSE(SignalWatch::Start(signal, ec).active());
+    EXPECT_EQ(ec, std::error_code(EMFILE, std::system_category()));
+    EXPECT_FALSE(EventCounter::Create(ec).valid());
+    EXPECT_EQ(ec, std::error_code(EMFILE, std::system_category()));
+    script.eventfdError = 0;
+
+    script.sigactionError = EINVAL;
+    EXPECT_FALSE(SignalWatch::Start(signal, ec).active());
+    EXPECT_EQ(ec, std::error_code(EINVAL, std::system_category()));
+    script.sigactionError = 0;
+    struct sigaction after {};
+    ASSERT_EQ(::sigaction(signal, nullptr, &after), 0);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);
+
+    SignalWatch watch = SignalWatch::Start(signal, ec);
+    EXPECT_TRUE(watch.active()) << ec.message();
+}
+
+TEST_F(SystemSeam, AListenerThatFailsLeavesNoSocketFileBehind)
+{
+    for (int* error : {&script.bindError, &script.listenError}) {
+        *error = EADDRINUSE;
+        std::error_code ec;
+        EXPECT_FALSE(ListenLocal(dir / "s.sock", 0600, ec));
+        EXPECT_EQ(ec, std::error_code(EADDRINUSE, std::system_category()));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "s.sock")));
+        *error = 0;
+    }
+}
+
+// A listener whose queue of connections is full is waited for, within the patience.
+TEST_F(SystemSeam, AFullQueueOfConnectionsIsWaitedForAWhile)
+{
+    std::error_code ec;
+    const UniqueFd listener = ListenLocal(dir / "s.sock", 0600, ec);
+    ASSERT_TRUE(listener) << ec.message();
+    script.connectBusy = 3;
+    EXPECT_TRUE(ConnectLocal(dir / "s.sock", std::chrono::seconds(5), ec)) << ec.message();
+    EXPECT_EQ(script.connectBusy, 0);
+
+    script.connectBusy = -1;
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_FALSE(ConnectLocal(dir / "s.sock", std::chrono::milliseconds(50), ec));
+    EXPECT_EQ(ec, std::errc::resource_unavailable_try_again);
+    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(50));
+}
+
+TEST_F(SystemSeam, InterruptedSocketCallsAndWaitsAreRetried)
+{
+    std::error_code ec;
+    const UniqueFd listener = ListenLocal(dir / "s.sock", 0600, ec);
+    const UniqueFd client = ConnectLocal(dir / "s.sock", std::chrono::seconds(1), ec);
+    ASSERT_TRUE(client) << ec.message();
+    script.interruptions = 2;
+    const UniqueFd server = Accept(listener.get(), ec);
+    ASSERT_TRUE(server) << ec.message();
+    script.interruptions = 2;
+    EXPECT_EQ(Send(client.get(), "ping", ec), 4u) << ec.message();
+    char buffer[8];
+    script.interruptions = 2;
+    EXPECT_EQ(Receive(server.get(), buffer, sizeof buffer, ec), 4u) << ec.message();
+    EXPECT_EQ(script.interruptions, 0);
+
+    const pid_t child = Spawn("/bin/true", {"true"}, {}, ec);
+    ASSERT_GT(child, 0) << ec.message();
+    script.interruptions = 2;
+    EXPECT_TRUE(WaitForExit(child).has_value());
+    EXPECT_EQ(script.interruptions, 0);
+}
+
+TEST_F(SystemSeam, AProgramThatCannotStartGivesTheReason)
+{
+    script.spawnError = EAGAIN;
+    std::error_code ec;
+    EXPECT_EQ(Spawn("/bin/true", {"true"}, {}, ec), -1);
+    EXPECT_EQ(ec, std::error_code(EAGAIN, std::system_category()));
 }
 
 } // namespace

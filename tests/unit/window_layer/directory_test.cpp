@@ -231,7 +231,8 @@ TEST(WindowDirectory, HostileEntriesNeitherHangNorFloodTheReader)
     zentrik::testing::PrivateRuntime runtime;
     const auto folder = dir::Folder().value();
     const pid_t self = ::getpid();
-    ASSERT_TRUE(dir::Write(folder, dir::Entry{self, StartOf(self), {{1, 0, "TGood", "here"}}}));
+    ASSERT_TRUE(dir::Write(
+        folder, dir::Entry{self, StartOf(self), {{1, 0, "TGood", "here", std::nullopt}}}));
 
     std::vector<pid_t> bystanders;
     for (int i = 0; i < 3; ++i)
@@ -243,7 +244,7 @@ TEST(WindowDirectory, HostileEntriesNeitherHangNorFloodTheReader)
     ASSERT_EQ(::symlink("/dev/zero", path(1).c_str()), 0);
     {
         dir::Entry huge{bystanders[2], StartOf(bystanders[2]), {}};
-        huge.windows.push_back({1, 0, "THuge", std::string(3 << 20, 'h')});
+        huge.windows.push_back({1, 0, "THuge", std::string(3 << 20, 'h'), std::nullopt});
         std::ofstream(path(2), std::ios::binary) << dir::Serialize(huge);
     }
 
@@ -264,7 +265,8 @@ TEST(WindowTransport, ASendResetBeforeItsReplyIsTriedOnceMore)
     const auto folder = dir::Folder().value();
     const pid_t self = ::getpid();
     const std::uint64_t start = StartOf(self);
-    ASSERT_TRUE(dir::Write(folder, dir::Entry{self, start, {{1, 0, "TFake", "owner"}}}));
+    ASSERT_TRUE(
+        dir::Write(folder, dir::Entry{self, start, {{1, 0, "TFake", "owner", std::nullopt}}}));
     const std::string socketPath = dir::SocketPath(folder, self, start);
     const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};

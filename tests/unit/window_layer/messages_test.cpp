@@ -439,7 +439,10 @@ TEST_F(WindowMessages, AnEntryWhoseOwnerDoesNotAnswerDoesNotShadowTheRealWindow)
     ASSERT_NE(initStart, 0u);
     std::ofstream(zentrik::platform::directory::EntryPath(folder, 1, initStart))
         << zentrik::platform::directory::Serialize(
-               {1, initStart, {{1, 0, "TTestForm", "Helper Form"}, {2, 1, "TButton", "Count"}}});
+               {1,
+                initStart,
+                {{1, 0, "TTestForm", "Helper Form", std::nullopt},
+                 {2, 1, "TButton", "Count", std::nullopt}}});
     const zp::HWND found = form();
     ASSERT_TRUE(found);
     EXPECT_EQ(found.pid, helper.pid());

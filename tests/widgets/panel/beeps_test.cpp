@@ -9,6 +9,8 @@
 namespace zentrik::panel::testing {
 namespace {
 
+using platform::SpeakerPorts;
+
 using Event = Timeline::Event;
 constexpr auto T = Event::Tone;
 constexpr auto P = Event::Pause;

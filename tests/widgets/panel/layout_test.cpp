@@ -94,7 +94,7 @@ TEST_F(Layout, EveryNamedControlExists)
     EXPECT_EQ(ui().BBS->text(), "S\ne\nn\nd");
     EXPECT_EQ(ui().BBSh->text(), "S\ne\nn\nd");
     EXPECT_EQ(ui().rows[1].daily->text(), "     Daily");
-    EXPECT_EQ(ui().rows[2].message->maxLength(), 253);
+    // The messages' typing limit belongs to the alarm rows (MessageTyping tests it).
     EXPECT_TRUE(HasColour(ui().CheckWin, SystemColour::BtnFace));
 }
 

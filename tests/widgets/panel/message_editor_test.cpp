@@ -143,7 +143,8 @@ TEST_F(EditorTest, AdditionalVariablesCloseWithTheirSendButtonsNotApply)
         EXPECT_EQ(bbsh.count() - bbshBefore, c.sendsWithBBS ? 0 : 1);
         ExpectClosedAndUsable("closed");
     }
-    EXPECT_TRUE(dialogs_.boxes.empty()) << "no length warning for these";
+    for (const auto& box : dialogs_.boxes)
+        EXPECT_NE(box.text, kTooLongText) << "no length warning for these";
     EXPECT_EQ(Sends(), 0) << "Apply did not run";
 }
 

@@ -334,7 +334,7 @@ TEST_F(ExitStore, WritesWindowAndDisplayKeysThenEndsQuietly)
     ui().ShowSec->setChecked(false);
     ui().ShowDate->setEnabled(false);
     platform::GlobalAddAtom("Halvik_OK");
-    QSignalSpy button2(ui().Button2, &QPushButton::clicked);
+    ui().Button1->setEnabled(false); // the clock is in its position/size mode
 
     EXPECT_TRUE(f.FormDestroy());
     EXPECT_EQ(IniKeys(),
@@ -350,7 +350,11 @@ TEST_F(ExitStore, WritesWindowAndDisplayKeysThenEndsQuietly)
     EXPECT_EQ(IniValue("Main", "Opacity"), "155");
     EXPECT_EQ(platform::GlobalFindAtom("Halvik_OK"), 0);
     EXPECT_FALSE(ui().CheckBoxBEEP->isChecked());
-    EXPECT_EQ(button2.count(), 1) << "End Pos/Size is clicked last";
+    // End Pos/Size runs last, although its page may be disabled: the clock leaves its
+    // position/size mode and Set Pos/Size is offered again.
+    ASSERT_FALSE(remote_.log.empty());
+    EXPECT_EQ(remote_.log.back(), "post Set TopScreen");
+    EXPECT_TRUE(ui().Button1->isEnabled());
 
     RecordingSink sink;
     WriteExitStore(sink, ExitValues{});

@@ -22,14 +22,8 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <map>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -152,7 +146,7 @@ public:
             folder = std::move(*found);
         else
             return false; // the reason is on the log
-        pid = ::getpid();
+        pid = posix::CurrentProcess();
         start = posix::ProcessStartTime(pid).value_or(0);
         if (!bindSocket())
             return false;
@@ -178,26 +172,22 @@ public:
     bool bindSocket()
     {
         const fs::path path = directory::SocketPath(folder, pid, start);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        if (start == 0 || path.native().size() >= sizeof address.sun_path) {
+        if (start == 0) {
             qCWarning(log::window, "cannot use socket path %s", path.c_str());
             return false;
         }
-        std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
-        posix::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-        if (!fd) {
-            qCWarning(log::window, "socket: %s", std::strerror(errno));
+        // The folder is already closed to others; the socket is too, in case it is ever opened.
+        std::error_code ec;
+        posix::UniqueFd fd = posix::ListenLocal(path, 0600, ec);
+        struct stat st {};
+        if (fd && (ec = posix::Lstat(path, st)))
+            (void)posix::Unlink(path);
+        if (ec == std::errc::filename_too_long) {
+            qCWarning(log::window, "cannot use socket path %s", path.c_str());
             return false;
         }
-        ::unlink(path.c_str());
-        // The folder is already closed to others; the socket is too, in case it is ever opened.
-        struct stat st {};
-        if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
-            || ::chmod(path.c_str(), 0600) != 0 || ::listen(fd.get(), 128) != 0
-            || ::lstat(path.c_str(), &st) != 0) {
-            qCWarning(log::window, "cannot listen on %s: %s", path.c_str(), std::strerror(errno));
-            ::unlink(path.c_str());
+        if (ec) {
+            qCWarning(log::window, "cannot listen on %s: %s", path.c_str(), ec.message().c_str());
             return false;
         }
         if (listenFd) {
@@ -222,12 +212,10 @@ public:
         if (++checksSinceFailure < checksBeforeRetry)
             return;
         struct stat st {};
-        const bool socketThere =
-            ::lstat(directory::SocketPath(folder, pid, start).c_str(), &st) == 0
-            && std::make_pair(st.st_dev, st.st_ino) == socketId;
+        const bool socketThere = !posix::Lstat(directory::SocketPath(folder, pid, start), st)
+                                 && std::make_pair(st.st_dev, st.st_ino) == socketId;
         const bool entryThere =
-            lastWritten.empty()
-            || ::lstat(directory::EntryPath(folder, pid, start).c_str(), &st) == 0;
+            lastWritten.empty() || !posix::Lstat(directory::EntryPath(folder, pid, start), st);
         if (socketThere && entryThere)
             return;
         checksSinceFailure = 0;
@@ -435,7 +423,7 @@ public:
         if (text == lastWritten)
             return;
         if (entry.windows.empty()) {
-            ::unlink(directory::EntryPath(folder, pid, start).c_str());
+            (void)posix::Unlink(directory::EntryPath(folder, pid, start));
         } else if (!directory::Write(folder, entry)) {
             qCWarning(log::window, "cannot write %s",
                       directory::EntryPath(folder, pid, start).c_str());
@@ -515,15 +503,12 @@ public:
     void acceptClients()
     {
         for (int i = 0; i < 32; ++i) {
-            posix::UniqueFd fd(posix::RetryOnInterrupt([this] {
-                return ::accept4(listenFd.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            }));
+            std::error_code ec;
+            posix::UniqueFd fd = posix::Accept(listenFd.get(), ec);
             if (!fd)
                 return;
-            ucred peer{};
-            socklen_t length = sizeof peer;
-            if (::getsockopt(fd.get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0
-                || peer.uid != ::geteuid()) {
+            const std::optional<posix::Peer> peer = posix::PeerOf(fd.get(), ec);
+            if (!peer || peer->uid != posix::EffectiveUser()) {
                 ++dropped;
                 continue;
             }
@@ -618,19 +603,20 @@ public:
         char chunk[16384];
         for (int round = 0; round < kReadsPerWakeup; ++round) {
             const std::size_t room = wire::kMaxFrame - c.buffer.size();
-            const ssize_t n = posix::RetryOnInterrupt([&] {
-                return ::recv(c.fd.get(), chunk, std::min(room, sizeof chunk), MSG_DONTWAIT);
-            });
+            std::error_code ec;
+            // The connection is non-blocking: nothing more to read ends the round.
+            const std::size_t n =
+                posix::Receive(c.fd.get(), chunk, std::min(room, sizeof chunk), ec);
+            if (ec)
+                return ec == std::errc::resource_unavailable_try_again;
             if (n == 0)
                 return false;
-            if (n < 0)
-                return errno == EAGAIN || errno == EWOULDBLOCK;
-            c.buffer.append(chunk, static_cast<std::size_t>(n));
+            c.buffer.append(chunk, n);
             c.lastActive = std::chrono::steady_clock::now().time_since_epoch().count();
             if (!handleFrames(c))
                 return false;
             // A short read took all there was; the notifier says when more comes.
-            if (static_cast<std::size_t>(n) < std::min(room, sizeof chunk))
+            if (n < std::min(room, sizeof chunk))
                 return true;
         }
         return true;
@@ -672,10 +658,8 @@ public:
         const std::string bytes = wire::Encode(answer);
         // A client that does not read its answers fills its socket; it is let go rather than
         // waited for.
-        const ssize_t n = posix::RetryOnInterrupt([&] {
-            return ::send(c.fd.get(), bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-        });
-        return n == static_cast<ssize_t>(bytes.size());
+        std::error_code ec;
+        return posix::Send(c.fd.get(), bytes, ec) == bytes.size();
     }
 
     WindowHost* q;
