@@ -23,23 +23,48 @@ constexpr Qt::WindowFlags kPositionSizeFlags =
 // Pixels more opaque than this stay when the window is shaped instead of blended.
 constexpr int kShapeAlphaThreshold = 127;
 
-// Every pixel of `r` stays in the shape: opaque enough and not the colour key (which reads
-// (a, 0, a, 0) premultiplied; after the key it is transparent anyway).
-bool AllShown(const QImage& frame, const QRect& r)
+// A premultiplied pixel stays in the shape: opaque enough and not the colour key (which reads
+// (a, 0, a, 0) premultiplied; after the key it is transparent anyway). As x11::OpaqueRegion.
+bool Shown(quint32 p)
 {
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        const auto* row = reinterpret_cast<const quint32*>(frame.constScanLine(y));
-        for (int x = r.left(); x <= r.right(); ++x) {
-            const quint32 p = row[x];
-            const quint32 a = p >> 24;
-            if (a <= kShapeAlphaThreshold || ((p & 0x00FF00FFu) == 0 && ((p >> 8) & 0xFF) == a))
-                return false;
-        }
-    }
-    return true;
+    const quint32 a = p >> 24;
+    return a > kShapeAlphaThreshold && !((p & 0x00FF00FFu) == 0 && ((p >> 8) & 0xFFu) == a);
 }
 
 } // namespace
+
+void ShownPixels::Reset(const QImage& frame)
+{
+    width_ = frame.width();
+    height_ = frame.height();
+    words_ = (width_ + 63) / 64;
+    bits_.assign(size_t(words_) * size_t(height_), 0);
+    Update(frame, frame.rect());
+}
+
+bool ShownPixels::Fits(const QImage& frame) const
+{
+    return frame.width() == width_ && frame.height() == height_;
+}
+
+bool ShownPixels::Update(const QImage& frame, const QRect& area)
+{
+    const QRect r = area.intersected(QRect(0, 0, width_, height_));
+    bool changed = false;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const auto* row = reinterpret_cast<const quint32*>(frame.constScanLine(y));
+        quint64* bits = bits_.data() + size_t(words_) * size_t(y);
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const quint64 bit = quint64{1} << (x & 63);
+            const bool now = Shown(row[x]);
+            if (now != ((bits[x >> 6] & bit) != 0)) {
+                bits[x >> 6] ^= bit;
+                changed = true;
+            }
+        }
+    }
+    return changed;
+}
 
 void ApplyLimeKey(QImage& image)
 {
@@ -152,23 +177,18 @@ void TClkOsn1::ReshapeFromFrame()
     if (frame.isNull())
         return;
     const qreal dpr = frame.devicePixelRatio();
-    // Only what the render drew anew can have changed the outline.
-    if (shapeCurrent_ && dpr == 1.0 && flash1_->lastChange() != QRegion(frame.rect())) {
-        QRegion visible = visible_;
-        for (const QRect& r : flash1_->lastChange()) {
-            // Inside the outline before and all of it still shown: nothing to do here.
-            if (QRegion(r).subtracted(visible_).isEmpty() && AllShown(frame, r))
-                continue;
-            const QImage part(frame.constScanLine(r.top()) + size_t(r.left()) * 4, r.width(),
-                              r.height(), frame.bytesPerLine(), frame.format());
-            visible -= r;
-            visible += x11::OpaqueRegion(part, kShapeAlphaThreshold).translated(r.topLeft());
-        }
-        if (visible != visible_) {
-            visible_ = visible;
-            ApplyShape();
-        }
-        return;
+    // Only what the render drew anew can have changed the outline: the pixels there are held
+    // against the shown-or-not bits of the frame before, and the outline is made anew only when
+    // one of them differs (for most skins never: their hands turn inside the dial).
+    if (shapeCurrent_ && dpr == 1.0 && shown_.Fits(frame)
+        && flash1_->lastChange() != QRegion(frame.rect())) {
+        bool changed = false;
+        for (const QRect& r : flash1_->lastChange())
+            changed = shown_.Update(frame, r) || changed;
+        if (!changed)
+            return;
+    } else {
+        shown_.Reset(frame);
     }
     QRegion visible = x11::OpaqueRegion(frame, kShapeAlphaThreshold);
     if (dpr != 1.0) {

@@ -84,13 +84,15 @@ protected:
         face->SetScaleMode(2);
     }
 
-    // Turns the hands and waits for the redraw timer to show them.
-    void Tick(double second)
+    // Turns the hands (unless told to leave them) and waits for the redraw timer to show them.
+    void Tick(double second, bool hands = true)
     {
         movie::Player& p = face->player();
-        p.TSetPropertyNum("hourhand", movie::kPropertyRotation, 412.5 + second / 120);
-        p.TSetPropertyNum("minutehand", movie::kPropertyRotation, 273 + second / 10);
-        p.TSetPropertyNum("secondhand", movie::kPropertyRotation, second * 6);
+        if (hands) {
+            p.TSetPropertyNum("hourhand", movie::kPropertyRotation, 412.5 + second / 120);
+            p.TSetPropertyNum("minutehand", movie::kPropertyRotation, 273 + second / 10);
+            p.TSetPropertyNum("secondhand", movie::kPropertyRotation, second * 6);
+        }
         p.SetVariable("time", "13:45:" + std::to_string(10 + static_cast<int>(second)));
         const int before = frames;
         ASSERT_TRUE(WaitServing([&] { return frames > before; }));
@@ -134,10 +136,17 @@ TEST_P(FaceOnX, ScreenAndShapeFollowEveryFrame)
     ASSERT_FALSE(g_desktop->compositorOwned());
     // From the redraw timer's first tick on, only the timer shows new frames.
     ASSERT_TRUE(WaitServing([&] { return !face->redrawEnabled(); }));
-    for (double second : {0.0, 1.0, 17.0, 44.0}) {
+    // The last two: the square comes and goes while the hands stay and only the text changes
+    // besides.
+    for (auto [second, hands] : {std::pair{0.0, true},
+                                 {1.0, true},
+                                 {16.0, true},
+                                 {44.0, true},
+                                 {17.0, false},
+                                 {18.0, false}}) {
         SCOPED_TRACE(second);
         const QRegion shownBefore = Shape();
-        Tick(second);
+        Tick(second, hands);
         {
             // At once where the face showed before and still does: the parts sent.
             SCOPED_TRACE("at once");
