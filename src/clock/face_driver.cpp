@@ -45,7 +45,30 @@ void TMyThread::Cycles()
 std::string TMyThread::Format(const std::string& picture)
 {
     // Each text reads the clock anew; the zone was looked at by the cycle's first reading.
-    return platform::FormatDateTime(picture, time_.nowInSameZone(), formats_);
+    const platform::LocalDateTime at = time_.nowInSameZone();
+    // A reading in the same second as the last one formatted with this picture gives the same
+    // text, unless the picture shows milliseconds: the text is kept rather than made again.
+    Formatted* kept = nullptr;
+    for (Formatted& f : formatted_)
+        if (f.picture == &picture)
+            kept = &f;
+    if (kept == nullptr) {
+        kept = &formatted_.emplace_back();
+        kept->picture = &picture;
+        // A picture may name the time formats ("t"), whose milliseconds count as its own.
+        kept->bySecond =
+            (picture + formats_.shortTimeFormat + formats_.longTimeFormat).find_first_of("zZ")
+            == std::string::npos;
+    }
+    const platform::LocalDateTime& was = kept->at;
+    if (!kept->valid || !kept->bySecond || was.year != at.year || was.month != at.month
+        || was.day != at.day || was.hour != at.hour || was.minute != at.minute
+        || was.second != at.second) {
+        kept->text = platform::FormatDateTime(picture, at, formats_);
+        kept->at = at;
+        kept->valid = true;
+    }
+    return kept->text;
 }
 
 void TMyThread::ForeseeTimes(const platform::LocalDateTime& at)

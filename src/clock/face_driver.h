@@ -65,6 +65,15 @@ private:
     platform::TimeSource& time_;
     platform::Sleeper& sleeper_;
     platform::LocaleFormats formats_;
+    // The last text made with each of formats_' pictures, and the reading it was made from.
+    struct Formatted {
+        const std::string* picture = nullptr;
+        bool bySecond = true; // the picture shows nothing finer than seconds
+        bool valid = false;
+        platform::LocalDateTime at;
+        std::string text;
+    };
+    std::vector<Formatted> formatted_;
     int foreseenMinute_ = -1; // minute of the day whose seconds were announced last
     WorkerThread worker_;     // last: joined before anything the thread uses goes
 };

@@ -20,21 +20,67 @@ constexpr Qt::WindowFlags kPositionSizeFlags =
     Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus | Qt::CustomizeWindowHint
     | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 
-// Pixels at least this opaque stay when the window is shaped instead of blended.
+// Pixels more opaque than this stay when the window is shaped instead of blended.
 constexpr int kShapeAlphaThreshold = 127;
+
+// A premultiplied pixel stays in the shape: opaque enough and not the colour key (which reads
+// (a, 0, a, 0) premultiplied; after the key it is transparent anyway). As x11::OpaqueRegion.
+bool Shown(quint32 p)
+{
+    const quint32 a = p >> 24;
+    return a > kShapeAlphaThreshold && !((p & 0x00FF00FFu) == 0 && ((p >> 8) & 0xFFu) == a);
+}
 
 } // namespace
 
+void ShownPixels::Reset(const QImage& frame)
+{
+    width_ = frame.width();
+    height_ = frame.height();
+    words_ = (width_ + 63) / 64;
+    bits_.assign(size_t(words_) * size_t(height_), 0);
+    Update(frame, frame.rect());
+}
+
+bool ShownPixels::Fits(const QImage& frame) const
+{
+    return frame.width() == width_ && frame.height() == height_;
+}
+
+bool ShownPixels::Update(const QImage& frame, const QRect& area)
+{
+    const QRect r = area.intersected(QRect(0, 0, width_, height_));
+    bool changed = false;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const auto* row = reinterpret_cast<const quint32*>(frame.constScanLine(y));
+        quint64* bits = bits_.data() + size_t(words_) * size_t(y);
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const quint64 bit = quint64{1} << (x & 63);
+            const bool now = Shown(row[x]);
+            if (now != ((bits[x >> 6] & bit) != 0)) {
+                bits[x >> 6] ^= bit;
+                changed = true;
+            }
+        }
+    }
+    return changed;
+}
+
 void ApplyLimeKey(QImage& image)
 {
+    ApplyLimeKey(image, QRegion(image.rect()));
+}
+
+void ApplyLimeKey(QImage& image, const QRegion& part)
+{
     constexpr quint32 kLime = 0xFF00FF00u;
-    const int width = image.width();
-    const int height = image.height();
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            if (row[x] == kLime)
-                row[x] = 0;
+    for (const QRect& r : part.intersected(image.rect())) {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (row[x] == kLime)
+                    row[x] = 0;
+        }
     }
 }
 
@@ -61,7 +107,8 @@ TClkOsn1::TClkOsn1(ClockState& state, const settings::ClockSettings& bounds, QWi
 
     flash1_ = new movie::MovieWidget(this);
     flash1_->setObjectName("Flash1");
-    flash1_->setFrameHook(ApplyLimeKey);
+    // Only what the render drew anew: the rest of the frame was keyed when it was drawn.
+    flash1_->setFrameHook([this](QImage& frame) { ApplyLimeKey(frame, flash1_->lastChange()); });
     connect(flash1_, &movie::MovieWidget::fsCommand, this,
             [this](const QString& command, const QString& args) {
                 if (onCommand_)
@@ -130,6 +177,19 @@ void TClkOsn1::ReshapeFromFrame()
     if (frame.isNull())
         return;
     const qreal dpr = frame.devicePixelRatio();
+    // Only what the render drew anew can have changed the outline: the pixels there are held
+    // against the shown-or-not bits of the frame before, and the outline is made anew only when
+    // one of them differs (for most skins never: their hands turn inside the dial).
+    if (shapeCurrent_ && dpr == 1.0 && shown_.Fits(frame)
+        && flash1_->lastChange() != QRegion(frame.rect())) {
+        bool changed = false;
+        for (const QRect& r : flash1_->lastChange())
+            changed = shown_.Update(frame, r) || changed;
+        if (!changed)
+            return;
+    } else {
+        shown_.Reset(frame);
+    }
     QRegion visible = x11::OpaqueRegion(frame, kShapeAlphaThreshold);
     if (dpr != 1.0) {
         QRegion scaled;
@@ -220,7 +280,11 @@ void TClkOsn1::ShowSkinFrame()
         const QImage& frame = flash1_->currentFrame();
         const QPoint at =
             (QPointF(flash1_->mapTo(this, QPoint(0, 0))) * frame.devicePixelRatio()).toPoint();
-        if (painter_->Put(window, frame, at, 0, frame.height())) {
+        bool put = true;
+        for (const QRect& r : flash1_->lastChange())
+            put = put && painter_->Put(window, frame, at, r);
+        painter_->Flush();
+        if (put) {
             if (watchedWindow_ != window) {
                 if (watchedWindow_)
                     watchedWindow_->removeEventFilter(this);

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace zentrik::movie {
 class MovieWidget;
@@ -51,6 +52,24 @@ private:
 
 // Pixels of exactly RGB(0, 255, 0), fully opaque, become transparent: the form's colour key.
 void ApplyLimeKey(QImage& premultiplied);
+// The same, for the pixels of `part` only.
+void ApplyLimeKey(QImage& premultiplied, const QRegion& part);
+
+// Which pixels of a frame stay in the window's shape, one bit each, so a new frame tells
+// whether its outline changed by looking at the pixels it drew anew only.
+class ShownPixels {
+public:
+    void Reset(const QImage& frame);
+    bool Fits(const QImage& frame) const;
+    // Takes the pixels of `area` from `frame`; true when one of them changed sides.
+    bool Update(const QImage& frame, const QRect& area);
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    int words_ = 0; // per row
+    std::vector<quint64> bits_;
+};
 
 // FaceRegion (right/bottom exclusive) as a QRegion; Whole gives a null region.
 QRegion ToRegion(const FaceRegion& region);
@@ -120,6 +139,7 @@ private:
     x11::CompositorWatch* watch_ = nullptr;
 
     QRegion visible_;           // opaque pixels of the frame, for the shape without a compositor
+    ShownPixels shown_;         // the same, pixel by pixel
     bool shapeCurrent_ = false; // visible_ belongs to the frame on screen and the server has it
 
     std::unique_ptr<x11::DirectPainter> painter_;

@@ -34,6 +34,7 @@ struct Affine {
     std::optional<Affine> Inverse() const;
     // Bounding box of the mapped rectangle.
     Rect MapRect(const Rect& r) const;
+    bool operator==(const Affine&) const = default;
 };
 
 // Parses an SVG transform list ("translate(10,2) rotate(30 5 5) matrix(...)"). Returns nothing

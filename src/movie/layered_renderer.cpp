@@ -123,6 +123,7 @@ struct LayeredRenderer::Layer {
     std::optional<PlainText> plain;
     const TextBinding* binding = nullptr;
     Surface surface;
+    std::uint64_t picture = 0; // which of the renderer's pictures `surface` holds
     bool valid = false;
     std::string contentKey;
     // Plain texts: pictures of values the text is about to show, drawn ahead.
@@ -156,6 +157,8 @@ cairo_surface_t* FrameSurface(Frame& frame, const FrameSpec& spec)
 {
     frame.width = spec.width;
     frame.height = spec.height;
+    frame.drawnBy = 0;
+    frame.changed.assign(1, {0, 0, spec.width, spec.height});
     frame.stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, spec.width);
     frame.pixels.resize(static_cast<size_t>(frame.stride) * static_cast<size_t>(spec.height));
     return cairo_image_surface_create_for_data(frame.pixels.data(), CAIRO_FORMAT_ARGB32, spec.width,
@@ -204,6 +207,7 @@ void LayeredRenderer::SetMovie(std::shared_ptr<const MovieDocument> movie,
     baseHandle_.reset();
     baseHandleTried_ = false;
     layers_.clear();
+    shown_.clear();
     planned_ = false;
     planClips_.clear();
     layerNodes_.clear();
@@ -274,6 +278,7 @@ void LayeredRenderer::BuildPlan(const MovieState& state)
 {
     const MovieDocument& m = *movie_;
     layers_.clear();
+    shown_.clear();
     layerNodes_.clear();
     planClips_.clear();
     planned_ = true;
@@ -456,6 +461,7 @@ cairo_surface_t* CropToInk(cairo_surface_t* full, int& x, int& y)
 void LayeredRenderer::RenderStatic(Layer& layer, const FrameSpec& spec)
 {
     layer.surface.Reset();
+    layer.picture = ++pictures_;
     layer.valid = true;
     std::string svg =
         BuildStateDocument(*movie_, layer.nodes, MovieState{}, *this, {false, &resources_});
@@ -505,6 +511,7 @@ void LayeredRenderer::DrawPlainText(const Layer& layer, const std::string& value
 void LayeredRenderer::RenderDynamic(Layer& layer, const FrameSpec& spec, const MovieState& state)
 {
     layer.surface.Reset();
+    layer.picture = ++pictures_;
     layer.valid = true;
     if (std::optional<Affine> toDevice = PlainTextToDevice(layer, spec)) {
         auto v = state.variables.find(layer.binding->variable);
@@ -633,6 +640,8 @@ void LayeredRenderer::Render(Frame& frame, const FrameSpec& spec, const MovieSta
     frame.pixels.resize(static_cast<size_t>(frame.stride) * static_cast<size_t>(spec.height));
     if (!movie_ || spec.width <= 0 || spec.height <= 0) {
         std::memset(frame.pixels.data(), 0, frame.pixels.size());
+        frame.drawnBy = 0;
+        frame.changed.assign(1, {0, 0, spec.width, spec.height});
         return;
     }
     if (!PlanMatches(state))
@@ -662,47 +671,113 @@ void LayeredRenderer::Render(Frame& frame, const FrameSpec& spec, const MovieSta
     Compose(frame, spec, state, m);
 }
 
+namespace {
+
+struct Box {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Empty() const { return x1 <= x0 || y1 <= y0; }
+    long long Area() const { return Empty() ? 0 : 1LL * (x1 - x0) * (y1 - y0); }
+    bool operator==(const Box&) const = default;
+};
+
+Box Intersect(const Box& a, const Box& b)
+{
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+Box Bound(const Box& a, const Box& b)
+{
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+// Adds `box` to a set of disjoint areas; areas that overlap or touch it become one box around
+// them all (a few extra pixels drawn cost less than many small ones).
+void AddArea(std::vector<Box>& areas, Box box)
+{
+    if (box.Empty())
+        return;
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (auto it = areas.begin(); it != areas.end(); ++it) {
+            const Box grown{it->x0 - 1, it->y0 - 1, it->x1 + 1, it->y1 + 1};
+            if (!Intersect(grown, box).Empty()) {
+                box = Bound(box, *it);
+                areas.erase(it);
+                merged = true;
+                break;
+            }
+        }
+    }
+    areas.push_back(box);
+}
+
+void ClearRows(Frame& frame, const Box& b)
+{
+    if (b.Empty())
+        return;
+    const size_t stride = static_cast<size_t>(frame.stride);
+    for (int y = b.y0; y < b.y1; ++y)
+        std::memset(frame.pixels.data() + stride * y + static_cast<size_t>(b.x0) * 4, 0,
+                    static_cast<size_t>(b.x1 - b.x0) * 4);
+}
+
+} // namespace
+
+// Where and how a layer lands in a frame; a layer whose placement differs from the last frame's
+// changes the pixels of both boxes.
+struct LayeredRenderer::Placement {
+    pixman_image_t* source = nullptr;
+    std::uint64_t picture = 0;
+    bool turned = false;
+    Affine transform; // stage-space turn in device space (turned layers)
+    Affine back;      // device pixel to the layer's pixel (turned layers)
+    Point quad[4];    // the turned layer's corners in device space
+    Box box;          // device pixels it may touch, inside the stage
+    bool Shown() const { return source != nullptr && !box.Empty(); }
+    bool SameAs(const Placement& o) const
+    {
+        if (Shown() != o.Shown())
+            return false;
+        if (!Shown())
+            return true;
+        return picture == o.picture && box == o.box && turned == o.turned
+               && (!turned || transform == o.transform);
+    }
+};
+
 void LayeredRenderer::Compose(Frame& frame, const FrameSpec& spec, const MovieState& state,
                               const Affine& m)
 {
-    // Straight pixman: cairo's per-paint set-up costs more than a small layer's pixels.
-    pixman_image_t* dst =
-        pixman_image_create_bits(PIXMAN_a8r8g8b8, spec.width, spec.height,
-                                 reinterpret_cast<uint32_t*>(frame.pixels.data()), frame.stride);
     // Only the stage shows (turned clips could otherwise reach beyond it).
     const Rect stageRect = m.MapRect(movie_->stage);
-    const int cx0 = std::max(0, static_cast<int>(std::floor(stageRect.x + 1e-6)));
-    const int cy0 = std::max(0, static_cast<int>(std::floor(stageRect.y + 1e-6)));
-    const int cx1 =
-        std::min(spec.width, static_cast<int>(std::ceil(stageRect.x + stageRect.width - 1e-6)));
-    const int cy1 =
-        std::min(spec.height, static_cast<int>(std::ceil(stageRect.y + stageRect.height - 1e-6)));
-    auto clipped = [&](double x0, double y0, double x1, double y1, int out[4]) {
-        out[0] = std::max(cx0, static_cast<int>(std::floor(x0)));
-        out[1] = std::max(cy0, static_cast<int>(std::floor(y0)));
-        out[2] = std::min(cx1, static_cast<int>(std::ceil(x1)));
-        out[3] = std::min(cy1, static_cast<int>(std::ceil(y1)));
-        return out[2] > out[0] && out[3] > out[1];
+    const Box stage{
+        std::max(0, static_cast<int>(std::floor(stageRect.x + 1e-6))),
+        std::max(0, static_cast<int>(std::floor(stageRect.y + 1e-6))),
+        std::min(spec.width, static_cast<int>(std::ceil(stageRect.x + stageRect.width - 1e-6))),
+        std::min(spec.height, static_cast<int>(std::ceil(stageRect.y + stageRect.height - 1e-6)))};
+    auto clipped = [&](double x0, double y0, double x1, double y1) {
+        return Intersect(stage, {static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)),
+                                 static_cast<int>(std::ceil(x1)), static_cast<int>(std::ceil(y1))});
     };
-    bool cleared = false;
-    auto clear = [&] {
-        if (!cleared)
-            std::memset(frame.pixels.data(), 0, frame.pixels.size());
-        cleared = true;
-    };
-    bool first = true;
-    for (auto& l : layers_) {
-        pixman_image_t* src = l->surface.Image();
+
+    // Where each layer goes in this frame.
+    placements_.resize(layers_.size());
+    for (size_t i = 0; i < layers_.size(); ++i) {
+        Layer& l = *layers_[i];
+        Placement& p = placements_[i];
+        p = Placement{};
+        pixman_image_t* src = l.surface.Image();
         if (!src)
             continue;
         const int sw = pixman_image_get_width(src), sh = pixman_image_get_height(src);
         std::optional<Affine> rotation;
-        if (l->dynamic && l->node != movie_->root) {
-            if (!Visible(l->node, state))
+        if (l.dynamic && l.node != movie_->root) {
+            if (!Visible(l.node, state))
                 continue;
-            rotation = HostRotation(l->node, state);
+            rotation = HostRotation(l.node, state);
         }
-        int box[4];
+        p.source = src;
+        p.picture = l.picture;
         if (rotation) {
             std::optional<Affine> mi = m.Inverse();
             if (!mi)
@@ -712,99 +787,141 @@ void LayeredRenderer::Compose(Frame& frame, const FrameSpec& spec, const MovieSt
             if (!xi)
                 continue;
             Rect placed =
-                x.MapRect({static_cast<double>(l->surface.x), static_cast<double>(l->surface.y),
+                x.MapRect({static_cast<double>(l.surface.x), static_cast<double>(l.surface.y),
                            static_cast<double>(sw), static_cast<double>(sh)});
-            if (!clipped(placed.x - 1, placed.y - 1, placed.x + placed.width + 1,
-                         placed.y + placed.height + 1, box))
-                continue;
-            // Device pixel -> the layer's own pixel.
-            const Affine back = Affine::Translate(-l->surface.x, -l->surface.y) * *xi;
-            pixman_f_transform ft;
-            pixman_f_transform_init_identity(&ft);
-            ft.m[0][0] = back.a;
-            ft.m[0][1] = back.c;
-            ft.m[0][2] = back.e;
-            ft.m[1][0] = back.b;
-            ft.m[1][1] = back.d;
-            ft.m[1][2] = back.f;
-            pixman_transform_t t;
-            if (!pixman_transform_from_pixman_f_transform(&t, &ft))
-                continue;
-            pixman_image_set_transform(src, &t);
-            pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-            pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
-            clear();
-            // A turned hand is thin and its box mostly empty: composite it in bands of rows,
-            // each only as wide as the turned rectangle is in that band.
-            const double sx0 = l->surface.x, sy0 = l->surface.y;
-            const Point quad[4] = {x.Apply({sx0, sy0}), x.Apply({sx0 + sw, sy0}),
-                                   x.Apply({sx0 + sw, sy0 + sh}), x.Apply({sx0, sy0 + sh})};
-            constexpr int kBand = 16;
-            for (int y0 = box[1]; y0 < box[3]; y0 += kBand) {
-                const int y1 = std::min(box[3], y0 + kBand);
-                double lo = 1e300, hi = -1e300;
-                for (int k = 0; k < 4; ++k) {
-                    const Point& p = quad[k];
-                    const Point& q = quad[(k + 1) % 4];
-                    // The part of edge p-q inside the band [y0 - 1, y1 + 1].
-                    double ta = 0, tb = 1;
-                    const double dy = q.y - p.y;
-                    if (std::fabs(dy) < 1e-12) {
-                        if (p.y < y0 - 1 || p.y > y1 + 1)
-                            continue;
-                    } else {
-                        double t0 = (y0 - 1 - p.y) / dy, t1 = (y1 + 1 - p.y) / dy;
-                        if (t0 > t1)
-                            std::swap(t0, t1);
-                        ta = std::max(ta, t0);
-                        tb = std::min(tb, t1);
-                        if (ta > tb)
-                            continue;
-                    }
-                    for (double t : {ta, tb}) {
-                        const double ex = p.x + (q.x - p.x) * t;
-                        lo = std::min(lo, ex);
-                        hi = std::max(hi, ex);
-                    }
-                }
-                if (lo > hi)
-                    continue;
-                const int bx0 = std::max(box[0], static_cast<int>(std::floor(lo)) - 1);
-                const int bx1 = std::min(box[2], static_cast<int>(std::ceil(hi)) + 1);
-                if (bx1 <= bx0)
-                    continue;
-                pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, bx0, y0, 0, 0, bx0, y0,
-                                         bx1 - bx0, y1 - y0);
-            }
-            pixman_image_set_transform(src, nullptr);
-            pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
-            first = false;
-            continue;
+            p.turned = true;
+            p.transform = x;
+            p.back = Affine::Translate(-l.surface.x, -l.surface.y) * *xi;
+            const double sx0 = l.surface.x, sy0 = l.surface.y;
+            p.quad[0] = x.Apply({sx0, sy0});
+            p.quad[1] = x.Apply({sx0 + sw, sy0});
+            p.quad[2] = x.Apply({sx0 + sw, sy0 + sh});
+            p.quad[3] = x.Apply({sx0, sy0 + sh});
+            p.box = clipped(placed.x - 1, placed.y - 1, placed.x + placed.width + 1,
+                            placed.y + placed.height + 1);
+        } else {
+            p.box = clipped(l.surface.x, l.surface.y, l.surface.x + sw, l.surface.y + sh);
         }
-        if (!clipped(l->surface.x, l->surface.y, l->surface.x + sw, l->surface.y + sh, box))
-            continue;
-        // The lowest layer replaces the previous frame outright: copied in, the rest cleared.
-        const bool replaces = first && !cleared;
-        if (replaces) {
-            uint8_t* px = frame.pixels.data();
-            const size_t stride = static_cast<size_t>(frame.stride);
-            std::memset(px, 0, stride * static_cast<size_t>(box[1]));
-            for (int y = box[1]; y < box[3]; ++y) {
-                std::memset(px + stride * y, 0, static_cast<size_t>(box[0]) * 4);
-                std::memset(px + stride * y + static_cast<size_t>(box[2]) * 4, 0,
-                            static_cast<size_t>(spec.width - box[2]) * 4);
-            }
-            std::memset(px + stride * box[3], 0,
-                        stride * static_cast<size_t>(spec.height - box[3]));
-        }
-        pixman_image_composite32(replaces ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, src, nullptr, dst,
-                                 box[0] - l->surface.x, box[1] - l->surface.y, 0, 0, box[0], box[1],
-                                 box[2] - box[0], box[3] - box[1]);
-        cleared = true;
-        first = false;
+        if (!p.Shown())
+            p.source = nullptr;
     }
-    clear();
+
+    // What changed since the frame drawn last, if this is that frame; else all of it.
+    std::vector<Box> areas;
+    const bool same = frame.drawnBy != 0 && frame.drawnBy == lastFrameStamp_
+                      && frame.pixels.data() == lastFramePixels_ && spec == composedSpec_
+                      && shown_.size() == placements_.size();
+    if (!same) {
+        areas.push_back({0, 0, spec.width, spec.height});
+    } else {
+        for (size_t i = 0; i < placements_.size(); ++i) {
+            if (placements_[i].SameAs(shown_[i]))
+                continue;
+            if (shown_[i].Shown())
+                AddArea(areas, shown_[i].box);
+            if (placements_[i].Shown())
+                AddArea(areas, placements_[i].box);
+        }
+    }
+
+    // Straight pixman: cairo's per-paint set-up costs more than a small layer's pixels.
+    pixman_image_t* dst =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, spec.width, spec.height,
+                                 reinterpret_cast<uint32_t*>(frame.pixels.data()), frame.stride);
+    for (const Box& area : areas) {
+        // The lowest layer replaces what the area held: copied in, the rest of the area cleared.
+        bool first = true;
+        for (const Placement& p : placements_) {
+            if (!p.Shown())
+                continue;
+            const Box box = Intersect(p.box, area);
+            if (box.Empty())
+                continue;
+            if (p.turned) {
+                if (first)
+                    ClearRows(frame, area);
+                first = false;
+                pixman_f_transform ft;
+                pixman_f_transform_init_identity(&ft);
+                ft.m[0][0] = p.back.a;
+                ft.m[0][1] = p.back.c;
+                ft.m[0][2] = p.back.e;
+                ft.m[1][0] = p.back.b;
+                ft.m[1][1] = p.back.d;
+                ft.m[1][2] = p.back.f;
+                pixman_transform_t t;
+                if (!pixman_transform_from_pixman_f_transform(&t, &ft))
+                    continue;
+                pixman_image_set_transform(p.source, &t);
+                pixman_image_set_filter(p.source, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+                pixman_image_set_repeat(p.source, PIXMAN_REPEAT_NONE);
+                // A turned hand is thin and its box mostly empty: composite it in bands of rows,
+                // each only as wide as the turned rectangle is in that band.
+                constexpr int kBand = 16;
+                for (int y0 = box.y0; y0 < box.y1; y0 += kBand) {
+                    const int y1 = std::min(box.y1, y0 + kBand);
+                    double lo = 1e300, hi = -1e300;
+                    for (int k = 0; k < 4; ++k) {
+                        const Point& a = p.quad[k];
+                        const Point& b = p.quad[(k + 1) % 4];
+                        // The part of edge a-b inside the band [y0 - 1, y1 + 1].
+                        double ta = 0, tb = 1;
+                        const double dy = b.y - a.y;
+                        if (std::fabs(dy) < 1e-12) {
+                            if (a.y < y0 - 1 || a.y > y1 + 1)
+                                continue;
+                        } else {
+                            double t0 = (y0 - 1 - a.y) / dy, t1 = (y1 + 1 - a.y) / dy;
+                            if (t0 > t1)
+                                std::swap(t0, t1);
+                            ta = std::max(ta, t0);
+                            tb = std::min(tb, t1);
+                            if (ta > tb)
+                                continue;
+                        }
+                        for (double t : {ta, tb}) {
+                            const double ex = a.x + (b.x - a.x) * t;
+                            lo = std::min(lo, ex);
+                            hi = std::max(hi, ex);
+                        }
+                    }
+                    if (lo > hi)
+                        continue;
+                    const int bx0 = std::max(box.x0, static_cast<int>(std::floor(lo)) - 1);
+                    const int bx1 = std::min(box.x1, static_cast<int>(std::ceil(hi)) + 1);
+                    if (bx1 <= bx0)
+                        continue;
+                    pixman_image_composite32(PIXMAN_OP_OVER, p.source, nullptr, dst, bx0, y0, 0, 0,
+                                             bx0, y0, bx1 - bx0, y1 - y0);
+                }
+                pixman_image_set_transform(p.source, nullptr);
+                pixman_image_set_filter(p.source, PIXMAN_FILTER_NEAREST, nullptr, 0);
+                continue;
+            }
+            const Layer& l = *layers_[static_cast<size_t>(&p - placements_.data())];
+            if (first) {
+                ClearRows(frame, {area.x0, area.y0, area.x1, box.y0});
+                ClearRows(frame, {area.x0, box.y0, box.x0, box.y1});
+                ClearRows(frame, {box.x1, box.y0, area.x1, box.y1});
+                ClearRows(frame, {area.x0, box.y1, area.x1, area.y1});
+            }
+            pixman_image_composite32(first ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, p.source, nullptr, dst,
+                                     box.x0 - l.surface.x, box.y0 - l.surface.y, 0, 0, box.x0,
+                                     box.y0, box.x1 - box.x0, box.y1 - box.y0);
+            first = false;
+        }
+        if (first)
+            ClearRows(frame, area);
+    }
     pixman_image_unref(dst);
+
+    shown_ = placements_;
+    composedSpec_ = spec;
+    frame.drawnBy = lastFrameStamp_ = ++frameStamps_;
+    lastFramePixels_ = frame.pixels.data();
+    frame.changed.clear();
+    for (const Box& a : areas)
+        frame.changed.push_back({a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0});
 }
 
 std::optional<CommandTarget> LayeredRenderer::Hit(double x, double y, const MovieState& state)

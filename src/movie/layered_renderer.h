@@ -3,6 +3,7 @@
 // only when its content changes, and turned and shown or hidden while compositing.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +52,9 @@ public:
     const std::vector<std::string>& ResourceProblems() const { return resources_.Problems(); }
     const std::shared_ptr<const MovieDocument>& movie() const { return movie_; }
 
+    // Draws the frame. Into the frame it drew last (the same Frame, its pixels where they were),
+    // it draws only the areas where a layer changed, moved, turned, showed or hid; the rest of
+    // the frame keeps what it holds. frame.changed tells which areas were drawn.
     void Render(Frame& frame, const FrameSpec& spec, const MovieState& state);
 
     // Draws ahead the pictures of values that the plain texts bound to `variable` are about to
@@ -102,6 +106,16 @@ private:
     FrameSpec spec_;
     std::unordered_map<NodeKey, Point> pivots_;
     std::unordered_map<NodeKey, std::optional<Rect>> logicalRects_;
+
+    // What the last frame showed, so the next one draws only what changed in that frame.
+    struct Placement;
+    std::uint64_t pictures_ = 0; // numbers the layers' pictures as they are drawn
+    std::vector<Placement> placements_;
+    std::vector<Placement> shown_;
+    FrameSpec composedSpec_;
+    std::uint64_t frameStamps_ = 0;
+    std::uint64_t lastFrameStamp_ = 0;
+    const void* lastFramePixels_ = nullptr;
 };
 
 } // namespace zentrik::movie

@@ -52,7 +52,8 @@ struct Player::Impl {
     bool dirty = true;
     std::deque<FSCommand> queue;
     std::map<std::string, std::vector<std::string>> foreseen; // for the next Render
-    std::function<void()> notify;
+    // Shared, so a setter takes a reference to call outside the lock instead of a copy.
+    std::shared_ptr<const std::function<void()>> notify;
     std::function<double()> now = SteadySeconds;
     double lastRenderedTime = -1;
 
@@ -85,10 +86,10 @@ struct Player::Impl {
     void Changed(std::unique_lock<std::mutex>& lock)
     {
         dirty = true;
-        std::function<void()> n = notify;
+        std::shared_ptr<const std::function<void()>> n = notify;
         lock.unlock();
         if (n)
-            n();
+            (*n)();
     }
 
     // The command element under a device pixel of the last render, if that render shows the
@@ -278,7 +279,8 @@ bool Player::IsPlaying() const
 void Player::SetChangeNotifier(std::function<void()> notify)
 {
     std::lock_guard lock(impl_->mu);
-    impl_->notify = std::move(notify);
+    impl_->notify =
+        notify ? std::make_shared<const std::function<void()>>(std::move(notify)) : nullptr;
 }
 
 void Player::SetTimeSource(std::function<double()> secondsNow)
@@ -352,6 +354,8 @@ bool Player::RenderWholeDocument(Frame& frame, int width, int height, double dev
         frame.height = spec.height;
         frame.stride = spec.width * 4;
         frame.pixels.assign(static_cast<size_t>(frame.stride) * spec.height, 0);
+        frame.drawnBy = 0;
+        frame.changed.assign(1, {0, 0, spec.width, spec.height});
         return true;
     }
     movie::RenderWholeDocument(*movie, BaseFolderFromUrl(base), state, spec, frame);
@@ -383,10 +387,10 @@ bool Player::Click(double x, double y)
         return false;
     std::unique_lock lock(d.mu);
     d.queue.push_back({hit->command, hit->arg});
-    std::function<void()> n = d.notify;
+    std::shared_ptr<const std::function<void()>> n = d.notify;
     lock.unlock();
     if (n)
-        n();
+        (*n)();
     return true;
 }
 

@@ -53,12 +53,25 @@ struct FSCommand {
     std::string args;
 };
 
+struct FrameRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const FrameRect&) const = default;
+};
+
 // A rendered frame: premultiplied ARGB32, native endian, `stride` bytes per row.
 struct Frame {
     int width = 0;
     int height = 0;
     int stride = 0;
     std::vector<std::uint8_t> pixels;
+    // The areas the last Render drew (device pixels); the rest of the frame kept its pixels,
+    // including any change the host made to them.
+    std::vector<FrameRect> changed;
+    // Which render drew the pixels (the renderer's own mark; 0 for a frame not drawn yet).
+    std::uint64_t drawnBy = 0;
 };
 
 class Player {
@@ -105,7 +118,8 @@ public:
     // GUI thread: renders the stage at `width` x `height` device pixels (device pixel ratio
     // already applied; at most 16384 each way). Returns false and leaves `frame` untouched when
     // nothing changed since the last render at this size. Hand the same Frame every time: its
-    // buffer is reused.
+    // buffer is reused, and only the areas that changed since it was drawn are drawn again
+    // (frame.changed lists them).
     bool Render(Frame& frame, int width, int height, double devicePixelRatio = 1.0);
     // True when something changed since the last render.
     bool NeedsRender() const;

@@ -117,6 +117,9 @@ bool MovieWidget::renderNow()
     image_ = QImage(frame_.pixels.data(), frame_.width, frame_.height, frame_.stride,
                     QImage::Format_ARGB32_Premultiplied);
     image_.setDevicePixelRatio(dpr);
+    change_ = QRegion();
+    for (const FrameRect& r : frame_.changed)
+        change_ += QRect(r.x, r.y, r.width, r.height);
     if (frameHook_ && !image_.isNull())
         frameHook_(image_);
     emit frameRendered();

@@ -10,6 +10,7 @@
 #include "movie/player.h"
 
 #include <QImage>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
@@ -49,6 +50,9 @@ public:
 
     // The frame on screen (after the hook), valid until the next render; null before the first.
     const QImage& currentFrame() const { return image_; }
+    // The part of the frame the last render drew anew (device pixels); the rest kept its pixels,
+    // including what the frame hook made of them.
+    const QRegion& lastChange() const { return change_; }
     // A copy of the frame on screen; transparent where the movie draws nothing.
     QImage lastFrame() const;
 
@@ -80,6 +84,7 @@ private:
     std::function<void(QImage&)> frameHook_;
     Frame frame_;
     QImage image_; // shows frame_'s pixels without a copy
+    QRegion change_;
     // Read by the player's notifier on whichever thread changed the movie.
     std::atomic<bool> redraw_{true};
     // A wake-up is queued to the GUI thread and has not run yet.

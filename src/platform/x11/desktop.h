@@ -10,6 +10,7 @@
 #include <QMargins>
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 #include <QRegion>
 
 #include <cstdint>
@@ -57,10 +58,12 @@ public:
     DirectPainter(const DirectPainter&) = delete;
     DirectPainter& operator=(const DirectPainter&) = delete;
 
-    // Rows [firstRow, firstRow + rows) of `image`, the image's top-left corner at `at` in window
-    // pixels. False, and nothing sent, off X11, for a window without a depth-32 visual, a server
-    // whose image byte order is not the machine's, or an image with padded rows.
-    bool Put(QWindow* window, const QImage& image, QPoint at, int firstRow, int rows);
+    // The pixels of `part` of `image` (image pixels), the image's top-left corner at `at` in
+    // window pixels; sent with the next Flush (or whatever flushes the connection first). False,
+    // and nothing sent, off X11, for a window without a depth-32 visual, a server whose image
+    // byte order is not the machine's, or an image with padded rows.
+    bool Put(QWindow* window, const QImage& image, QPoint at, const QRect& part);
+    void Flush();
 
 private:
     struct Impl;

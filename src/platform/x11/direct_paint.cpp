@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace zentrik::x11 {
 
@@ -38,6 +40,7 @@ struct DirectPainter::Impl {
     xcb_window_t window = 0;
     xcb_gcontext_t gc = 0;
     bool usable = false;
+    std::vector<uint8_t> gathered; // the rows of a part, side by side
 
     void Release()
     {
@@ -75,7 +78,7 @@ DirectPainter::~DirectPainter()
     impl_->Release();
 }
 
-bool DirectPainter::Put(QWindow* window, const QImage& image, QPoint at, int firstRow, int rows)
+bool DirectPainter::Put(QWindow* window, const QImage& image, QPoint at, const QRect& part)
 {
     xcb_connection_t* c = Connection();
     if (!c || !window || !window->handle())
@@ -89,24 +92,41 @@ bool DirectPainter::Put(QWindow* window, const QImage& image, QPoint at, int fir
     if (!impl_->usable)
         return false;
 
-    firstRow = std::clamp(firstRow, 0, image.height());
-    rows = std::clamp(rows, 0, image.height() - firstRow);
-    const uint32_t rowBytes = static_cast<uint32_t>(image.bytesPerLine());
+    const QRect area = part.intersected(image.rect());
+    if (area.isEmpty())
+        return true;
+    const uint32_t rowBytes = static_cast<uint32_t>(area.width()) * 4;
     // Big requests are counted in words like any other; a band fits in one request.
     const uint64_t maxBytes = uint64_t{xcb_get_maximum_request_length(c)} * 4;
-    if (rowBytes == 0 || maxBytes <= kPutImageHeaderBytes + rowBytes)
+    if (maxBytes <= kPutImageHeaderBytes + rowBytes)
         return false;
     const int bandRows = static_cast<int>(
-        std::min<uint64_t>((maxBytes - kPutImageHeaderBytes) / rowBytes, uint64_t(rows)));
-    for (int y = firstRow; y < firstRow + rows; y += bandRows) {
-        const int n = std::min(bandRows, firstRow + rows - y);
+        std::min<uint64_t>((maxBytes - kPutImageHeaderBytes) / rowBytes, uint64_t(area.height())));
+    const bool wholeRows = area.width() == image.width();
+    for (int y = area.top(); y <= area.bottom(); y += bandRows) {
+        const int n = std::min(bandRows, area.bottom() + 1 - y);
+        const uint8_t* data = image.constScanLine(y);
+        if (!wholeRows) {
+            // Rows of a part are not next to each other in the image: gather them.
+            impl_->gathered.resize(size_t{rowBytes} * static_cast<size_t>(n));
+            for (int row = 0; row < n; ++row)
+                std::memcpy(impl_->gathered.data() + size_t{rowBytes} * static_cast<size_t>(row),
+                            image.constScanLine(y + row) + static_cast<size_t>(area.left()) * 4,
+                            rowBytes);
+            data = impl_->gathered.data();
+        }
         xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, impl_->gc,
-                      static_cast<uint16_t>(image.width()), static_cast<uint16_t>(n),
-                      static_cast<int16_t>(at.x()), static_cast<int16_t>(at.y() + y), 0,
-                      kArgbDepth, rowBytes * static_cast<uint32_t>(n), image.constScanLine(y));
+                      static_cast<uint16_t>(area.width()), static_cast<uint16_t>(n),
+                      static_cast<int16_t>(at.x() + area.left()), static_cast<int16_t>(at.y() + y),
+                      0, kArgbDepth, rowBytes * static_cast<uint32_t>(n), data);
     }
-    xcb_flush(c);
     return true;
+}
+
+void DirectPainter::Flush()
+{
+    if (xcb_connection_t* c = Connection())
+        xcb_flush(c);
 }
 
 } // namespace zentrik::x11

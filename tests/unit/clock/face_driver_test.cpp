@@ -167,6 +167,26 @@ TEST_F(FaceDriverTest, ForeseenTimesAreTheTextsOfTheMinutesComingSecondsOncePerM
     EXPECT_GT(writtenLater, 40u);
 }
 
+// Texts are made from the clock read at each step: two steps in one second give the same text,
+// unless the format shows milliseconds.
+TEST_F(FaceDriverTest, EachTextComesFromTheClockReadAtItsStepDownToTheMillisecond)
+{
+    state.ShowSeconds = true;
+    platform::LocaleFormats formats = TestFormats();
+    formats.longTimeFormat = "hh:nn:ss.zzz";
+    clock.afterSleep = [&] {
+        if (clock.sleeps.size() == 2)
+            state.StopFlag = true;
+    };
+    TMyThread driver(state, player, clock, clock, formats);
+    driver.Execute();
+    std::vector<std::string> times;
+    for (const std::string& entry : log)
+        if (entry.rfind("var time=", 0) == 0)
+            times.push_back(entry.substr(9));
+    EXPECT_EQ(times, (std::vector<std::string>{"13:45", "13:45:30.000", "13:45", "13:45:30.498"}));
+}
+
 TEST_F(FaceDriverTest, NoTimesForeseenWithTheSecondsHidden)
 {
     state.ShowSeconds = false;

@@ -135,6 +135,53 @@ TEST(Layers, ForeseenTextsLookExactlyAsTextsLaidOutOnTheSpot)
     }
 }
 
+// Into the frame it drew last, the renderer draws only the areas that changed; the picture is
+// the one a frame drawn afresh shows, tick after tick, and what the host did to the pixels
+// outside those areas stays.
+TEST(Layers, FramesDrawnOnlyWhereTheyChangedLookAsFramesDrawnWhole)
+{
+    for (const std::string& skin : Skins()) {
+        SCOPED_TRACE(skin);
+        Player p;
+        p.LoadMovie(0, skin);
+        p.SetScaleMode(2);
+        for (auto [w, h, dpr] : {std::tuple{116, 116, 1.0}, {512, 512, 1.0}, {232, 150, 2.0}}) {
+            Frame kept;
+            for (int s = 0; s < 8; ++s) {
+                DriveAt(p, 10, 8 + s / 3, 10 + 7 * s, s != 5);
+                ASSERT_TRUE(p.Render(kept, w, h, dpr));
+                long long drawn = 0;
+                for (const FrameRect& r : kept.changed)
+                    drawn += 1LL * r.width * r.height;
+                if (s == 0)
+                    EXPECT_EQ(drawn, 1LL * kept.width * kept.height);
+                else
+                    EXPECT_LT(drawn, 1LL * kept.width * kept.height);
+                Frame fresh;
+                Player q;
+                q.LoadMovie(0, skin);
+                q.SetScaleMode(2);
+                DriveAt(q, 10, 8 + s / 3, 10 + 7 * s, s != 5);
+                q.Render(fresh, w, h, dpr);
+                ASSERT_EQ(kept.pixels, fresh.pixels) << w << "x" << h << " tick " << s;
+            }
+            // A mark the host made outside what changes next stays; a frame that is not the one
+            // drawn last is drawn whole.
+            const size_t corner = 0;
+            kept.pixels[corner] = 0x5A;
+            DriveAt(p, 11, 0, 1, true);
+            ASSERT_TRUE(p.Render(kept, w, h, dpr));
+            EXPECT_EQ(kept.pixels[corner], 0x5A);
+            Frame copy = kept;
+            DriveAt(p, 11, 0, 2, true);
+            ASSERT_TRUE(p.Render(copy, w, h, dpr));
+            EXPECT_EQ(copy.pixels[corner], 0) << "a copy of the frame was not drawn whole";
+            ASSERT_EQ(copy.changed.size(), 1u);
+            EXPECT_EQ(copy.changed[0], (FrameRect{0, 0, copy.width, copy.height}));
+        }
+    }
+}
+
 TEST(Layers, HeaderMovieWithItsVariablesLooksTheSame)
 {
     std::string select = Asset("Select");

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFileSystemWatcher>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -108,7 +109,10 @@ public:
         connect(&captionTimer, &QTimer::timeout, this, [this] {
             if (captionsChanged() || controlsGone())
                 rescanAll();
-            checkPublished();
+            // While the folder is watched, its changes call for the look; otherwise (no watch,
+            // or publishing failed and is retried) it is made here.
+            if (!folderWatched())
+                checkPublished();
         });
     }
 
@@ -146,6 +150,7 @@ public:
         start = posix::ProcessStartTime(pid).value_or(0);
         if (!bindSocket())
             return false;
+        watchFolder();
 
         // Our own threads reach our windows through memory, never through the socket file.
         selfQueue = std::make_shared<transport::SelfQueue>();
@@ -222,7 +227,34 @@ public:
         checksBeforeRetry = 1;
         lastWritten.clear();
         writeEntry();
+        watchFolder();
         qCInfo(log::window, "published again in %s", folder.c_str());
+    }
+
+    // The folder of our socket and entry, watched so that a cleaner's work is noticed when it
+    // happens instead of by a look every second (two file lookups a second for as long as the
+    // program runs). The look follows a change after a pause, as it did with the look every
+    // second: a cleaner still at work is not raced.
+    void watchFolder()
+    {
+        if (!folderWatch) {
+            folderWatch = new QFileSystemWatcher(this);
+            publishCheck.setSingleShot(true);
+            publishCheck.setInterval(kCaptionCheckMs);
+            connect(&publishCheck, &QTimer::timeout, this, [this] { checkPublished(); });
+            connect(folderWatch, &QFileSystemWatcher::directoryChanged, this, [this] {
+                if (!publishCheck.isActive())
+                    publishCheck.start();
+            });
+        }
+        if (const QStringList old = folderWatch->directories(); !old.isEmpty())
+            folderWatch->removePaths(old);
+        folderWatch->addPath(QString::fromStdString(folder.string()));
+    }
+
+    bool folderWatched() const
+    {
+        return folderWatch && checksBeforeRetry == 1 && !folderWatch->directories().isEmpty();
     }
 
     // --- publishing ---------------------------------------------------------------------
@@ -637,6 +669,8 @@ public:
     posix::UniqueFd listenFd;
     QSocketNotifier* listenNotifier = nullptr;
     std::pair<dev_t, ino_t> socketId{};
+    QFileSystemWatcher* folderWatch = nullptr;
+    QTimer publishCheck;
     int checksSinceFailure = 0;
     int checksBeforeRetry = 1;
     std::shared_ptr<transport::SelfQueue> selfQueue;
