@@ -7,16 +7,31 @@
 #   xclock      xclock -update 1 (its default size)
 #   xclock512   xclock -update 1 at 512 x 512, the reference for the large face
 #   conky       conky with one line of text a second in an ARGB desktop window
+# and, when their folder is given, two references built with the clock:
+#   cadence     idle_cadence: the clock's wake-ups (a 1 s event wait, 2 x 498 ms and 900 ms
+#               sleeps on two threads) with no work in them, the floor under the clock's CPU
+#   toolkit     idle_toolkit: a Qt Widgets window with a text a second and a hidden form, the
+#               floor under the clock's memory before the movie's libraries are loaded
 # For each: CPU (all threads' scheduler run time over the window, in ms per second) and
 # private memory (Private_* of smaps_rollup at its end); then the clock's ratios to each.
 # Private_Clean counts library code that no other running process happens to map, so it swings
 # with what else runs; Private_Dirty, the memory the program itself wrote, is the steady figure.
 # Only the programs' own work is counted: what the X server does for each is not.
-#   idle_cost.sh APP_DIR [SECONDS] [--compositor]
+#   idle_cost.sh APP_DIR [SECONDS] [REFERENCE_DIR] [--compositor]
 set -euo pipefail
-APP_DIR="${1:?usage: idle_cost.sh APP_DIR [SECONDS] [--compositor]}"
-SECONDS_EACH="${2:-60}"
-COMPOSITOR="${3:-}"
+USAGE="usage: idle_cost.sh APP_DIR [SECONDS] [REFERENCE_DIR] [--compositor]"
+COMPOSITOR=""
+POSITIONAL=()
+for arg in "$@"; do
+  case "$arg" in
+    --compositor) COMPOSITOR="$arg" ;;
+    -*) echo "$USAGE" >&2; exit 2 ;;
+    *) POSITIONAL+=("$arg") ;;
+  esac
+done
+APP_DIR="${POSITIONAL[0]:?$USAGE}"
+SECONDS_EACH="${POSITIONAL[1]:-60}"
+REFERENCE_DIR="${POSITIONAL[2]:-}"
 SETTLE=4 # start-up is not idle: measure from here
 
 [[ -x "$APP_DIR/Vantor" ]] || { echo "no clock at $APP_DIR/Vantor: build the Vantor target" >&2; exit 1; }
@@ -78,6 +93,18 @@ conky.text = [[${time %H:%M:%S}]]
 EOF
 
 NAMES=(Vantor Vantor512 xclock xclock512 conky)
+if [[ -n "$REFERENCE_DIR" ]]; then
+  for ref in idle_cadence idle_toolkit; do
+    [[ -x "$REFERENCE_DIR/$ref" ]] || { echo "no $ref in $REFERENCE_DIR" >&2; exit 1; }
+  done
+  "$REFERENCE_DIR/idle_cadence" &
+  PIDS+=($!)
+  cadence_PID=$!
+  QT_QPA_PLATFORM=xcb "$REFERENCE_DIR/idle_toolkit" >/dev/null 2>&1 &
+  PIDS+=($!)
+  toolkit_PID=$!
+  NAMES+=(cadence toolkit)
+fi
 start_vantor Vantor ""
 start_vantor Vantor512 "[Position]\r\nCX=700\r\nCY=200\r\nCW=512\r\nCH=512\r\n"
 xclock -update 1 -geometry +300+0 >/dev/null 2>&1 &
@@ -127,6 +154,17 @@ ratio Vantor conky
 ratio Vantor512 xclock512
 ratio Vantor512 conky
 ratio Vantor512 Vantor
+if [[ -n "$REFERENCE_DIR" ]]; then
+  ratio Vantor toolkit
+  # What the clock does in its wake-ups, beside what xclock does in its one wake-up a second
+  # (xclock's own floor, one event wait a second, is about a third of the cadence's).
+  awk -v vc="$Vantor_CPU" -v fc="$cadence_CPU" -v xc="$xclock_CPU" -v cc="$conky_CPU" 'BEGIN {
+    printf "\ncadence floor %.3f ms/s = %.2f x xclock, %.2f x conky\n", fc,
+           (xc > 0 ? fc / xc : 0), (cc > 0 ? fc / cc : 0)
+    printf "Vantor above the floor %.3f ms/s (%.0f%% of its CPU)\n", vc - fc,
+           (vc > 0 ? 100 * (vc - fc) / vc : 0)
+  }'
+fi
 awk -v vc="$Vantor_CPU" -v xc="$xclock_CPU" -v cc="$conky_CPU" -v vd="$Vantor_DIRTY" 'BEGIN {
   ok = xc > 0 && vc <= 1.5 * xc && vc <= cc && vd <= 4.5 * 1024
   printf "\naim (cpu <= 1.5 x xclock and <= conky, dirty <= 4.5 MB): %s\n", ok ? "met" : "not met"

@@ -5,6 +5,7 @@
 #include "clock/command_window.h"
 #include "clock/face_driver.h"
 #include "clock/face_window.h"
+#include "clock/lean_process.h"
 #include "clock/primary_screen.h"
 #include "clock/zone_watch.h"
 #include "platform/log.h"
@@ -19,6 +20,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -42,8 +44,11 @@ int main(int argc, char** argv)
     }
 
     int exitCode = 0;
+    clock::UseLeanMemory();
     {
+        std::optional<clock::LeanEventLoop> leanLoop(std::in_place);
         QApplication app(argc, argv);
+        leanLoop.reset();
         QApplication::setApplicationName(QStringLiteral("Vantor"));
         // The clock ends through its command form only, never because a window was closed.
         QApplication::setQuitOnLastWindowClosed(false);
