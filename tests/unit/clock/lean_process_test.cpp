@@ -72,14 +72,15 @@ TEST_P(LeanEventLoopTest, ChoosesOnlyUnaskedAndLeavesTheEnvironmentAsItWas)
     EXPECT_EQ(Env("QT_NO_GLIB"), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LeanEventLoopTest,
-    ::testing::Values(LoopCase{"Unset", nullptr, nullptr, true},
-                      LoopCase{"UserWantsGlib", "", nullptr, false},
-                      LoopCase{"UserChoseAlready", "1", nullptr, false},
-                      LoopCase{"GtkTheme", nullptr, "gtk3", false},
-                      LoopCase{"OtherTheme", nullptr, "qt5ct", true}),
-    [](const ::testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, LeanEventLoopTest,
+                         ::testing::Values(LoopCase{"Unset", nullptr, nullptr, true},
+                                           LoopCase{"UserWantsGlib", "", nullptr, false},
+                                           LoopCase{"UserChoseAlready", "1", nullptr, false},
+                                           LoopCase{"GtkTheme", nullptr, "gtk3", false},
+                                           LoopCase{"OtherTheme", nullptr, "qt5ct", true}),
+                         [](const ::testing::TestParamInfo<LoopCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The choice reaches Qt: an application made while it stands runs on Qt's own dispatcher, one
 // made after it was taken back on whatever Qt picks by default.
