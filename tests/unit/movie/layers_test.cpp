@@ -157,6 +157,15 @@ TEST(Layers, FramesDrawnOnlyWhereTheyChangedLookAsFramesDrawnWhole)
                     EXPECT_EQ(drawn, 1LL * kept.width * kept.height);
                 else
                     EXPECT_LT(drawn, 1LL * kept.width * kept.height);
+                // The host keys, reshapes and sends each area: none may hold another's pixels.
+                for (size_t i = 0; i < kept.changed.size(); ++i)
+                    for (size_t j = i + 1; j < kept.changed.size(); ++j) {
+                        const FrameRect& a = kept.changed[i];
+                        const FrameRect& b = kept.changed[j];
+                        EXPECT_TRUE(a.x + a.width <= b.x || b.x + b.width <= a.x
+                                    || a.y + a.height <= b.y || b.y + b.height <= a.y)
+                            << "tick " << s << ": areas " << i << " and " << j << " overlap";
+                    }
                 Frame fresh;
                 Player q;
                 q.LoadMovie(0, skin);
