@@ -1,6 +1,6 @@
 // The toolkit's own share: a frameless top-most window the clock's size that shows a new text
 // once a second through Qt's backing store, plus a hidden form with a few buttons. Its memory
-// is what Qt Widgets on X11 costs before any movie, font engine or librsvg is loaded.
+// is what Qt Widgets on X11 costs before any movie, pango, cairo or librsvg is loaded.
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
