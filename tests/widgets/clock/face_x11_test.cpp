@@ -5,8 +5,8 @@
 #include "movie/qt/movie_widget.h"
 #include "platform/x11/desktop.h"
 
+#include "on_desktop.h"
 #include "temp_folder.h"
-#include "xdesktop.h"
 
 #include <QApplication>
 #include <QWindow>
@@ -24,18 +24,6 @@ namespace {
 
 using zentrik::testing::XDesktop;
 using namespace std::chrono_literals;
-
-XDesktop* g_desktop = nullptr;
-
-bool WaitServing(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s)
-{
-    return zentrik::testing::WaitFor(
-        [&] {
-            QCoreApplication::processEvents();
-            return done();
-        },
-        timeout);
-}
 
 // The server has done everything this program asked of it.
 void RoundTrip()
@@ -98,7 +86,7 @@ protected:
         ASSERT_TRUE(WaitServing([&] { return frames > before; }));
     }
 
-    QRegion Shape() const { return zentrik::testing::BoundingShape(*g_desktop, face->winId()); }
+    QRegion Shape() const { return zentrik::testing::BoundingShape(Desktop(), face->winId()); }
 
     // The shape is exactly the frame's visible pixels, and the screen shows the frame at the
     // pixels of `where` that the shape shows.
@@ -109,7 +97,7 @@ protected:
         ASSERT_EQ(frame.size(), QSize(150, 150));
         const QRegion shape = Shape();
         EXPECT_EQ(shape, x11::OpaqueRegion(frame, 127));
-        const QImage screen = g_desktop->Screenshot();
+        const QImage screen = Desktop().Screenshot();
         ASSERT_FALSE(screen.isNull());
         const QPoint origin = face->mapToGlobal(QPoint(0, 0));
         int wrong = 0;
@@ -133,7 +121,7 @@ protected:
 TEST_P(FaceOnX, ScreenAndShapeFollowEveryFrame)
 {
     ASSERT_TRUE(WaitServing([&] { return face->windowHandle()->isExposed(); }));
-    ASSERT_FALSE(g_desktop->compositorOwned());
+    ASSERT_FALSE(Desktop().compositorOwned());
     // From the redraw timer's first tick on, only the timer shows new frames.
     ASSERT_TRUE(WaitServing([&] { return !face->redrawEnabled(); }));
     // The last two: the square comes and goes while the hands stay and only the text changes
@@ -167,20 +155,3 @@ INSTANTIATE_TEST_SUITE_P(Skins, FaceOnX, ::testing::Values("Clock1", "long hand"
 
 } // namespace
 } // namespace zentrik::clock
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    if (::testing::GTEST_FLAG(list_tests))
-        return RUN_ALL_TESTS();
-    auto desktop = std::make_unique<zentrik::testing::XDesktop>();
-    zentrik::clock::g_desktop = desktop.get();
-    ::setenv("DISPLAY", desktop->display().c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    int rc = 0;
-    {
-        QApplication app(argc, argv);
-        rc = RUN_ALL_TESTS();
-    }
-    return rc;
-}

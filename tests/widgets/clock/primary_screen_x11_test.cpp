@@ -3,8 +3,8 @@
 #include "clock/primary_screen.h"
 #include "clock/settings_store.h"
 
+#include "on_desktop.h"
 #include "temp_folder.h"
-#include "xdesktop.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -20,19 +20,6 @@ namespace {
 
 using zentrik::testing::XDesktop;
 using zentrik::testing::XRun;
-
-XDesktop* g_desktop = nullptr;
-
-// Serves the event loop while it waits: screen changes arrive as events.
-bool WaitServing(const std::function<bool()>& done)
-{
-    return zentrik::testing::WaitFor(
-        [&] {
-            QCoreApplication::processEvents();
-            return done();
-        },
-        std::chrono::seconds(10));
-}
 
 TEST(PrimaryScreenWidth, FollowsTheScreenThatIsPrimaryAtTheMomentOfReading)
 {
@@ -51,34 +38,17 @@ TEST(PrimaryScreenWidth, FollowsTheScreenThatIsPrimaryAtTheMomentOfReading)
 
     // Another monitor becomes the primary one.
     ASSERT_EQ(
-        XRun(*g_desktop, {"xrandr", "--setmonitor", "*Right", "1000/260x800/210+280+0", "none"})
+        XRun(Desktop(), {"xrandr", "--setmonitor", "*Right", "1000/260x800/210+280+0", "none"})
             .exitCode,
         0);
     ASSERT_TRUE(WaitServing([&] { return width.width() == 1000; })) << width.width();
     EXPECT_EQ(defaultLeft(), 1000 - 230);
 
     // It goes: the screen that is primary now counts.
-    ASSERT_EQ(XRun(*g_desktop, {"xrandr", "--delmonitor", "Right"}).exitCode, 0);
+    ASSERT_EQ(XRun(Desktop(), {"xrandr", "--delmonitor", "Right"}).exitCode, 0);
     ASSERT_TRUE(WaitServing([&] { return width.width() == XDesktop::kWidth; })) << width.width();
     EXPECT_EQ(defaultLeft(), XDesktop::kWidth - 230);
 }
 
 } // namespace
 } // namespace zentrik::clock
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    if (::testing::GTEST_FLAG(list_tests))
-        return RUN_ALL_TESTS();
-    auto desktop = std::make_unique<zentrik::testing::XDesktop>();
-    zentrik::clock::g_desktop = desktop.get();
-    ::setenv("DISPLAY", desktop->display().c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    int rc = 0;
-    {
-        QGuiApplication app(argc, argv);
-        rc = RUN_ALL_TESTS();
-    }
-    return rc;
-}
