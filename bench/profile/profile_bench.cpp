@@ -36,9 +36,9 @@ fs::path Folder()
 // What the panel holds when it stores; `variant` changes every value.
 std::string ValueOf(const settings::KeyRef& key, int variant)
 {
-    const settings::KeySpec* spec = settings::FindKey(key);
+    const settings::KeyInfo* entry = settings::FindKey(key);
     const std::string tag = std::to_string(variant);
-    switch (spec->kind) {
+    switch (entry->kind) {
     case settings::Kind::Integer: return std::to_string(100 + variant);
     case settings::Kind::Boolean: return variant % 2 ? "1" : "0";
     case settings::Kind::Time: return variant % 2 ? "07:00" : "21:30";
@@ -145,9 +145,9 @@ void BM_ClockLoadReads(benchmark::State& state)
     timespec old[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
     ::utimensat(AT_FDCWD, file.c_str(), old, 0);
     for (auto _ : state)
-        for (const settings::KeySpec& spec : settings::AllKeys())
-            if (spec.access & settings::Access::ClockLoad)
-                benchmark::DoNotOptimize(ini.ReadString(spec.key.section, spec.key.name, ""));
+        for (const settings::KeyInfo& entry : settings::AllKeys())
+            if (entry.access & settings::Access::ClockLoad)
+                benchmark::DoNotOptimize(ini.ReadString(entry.key.section, entry.key.name, ""));
 }
 
 BENCHMARK(BM_AtomicWholeFile)->Unit(benchmark::kMicrosecond);

@@ -140,9 +140,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Frame frame;
         renderer.Render(frame, {48, 32, 1.0, 2}, MovieState{});
         renderer.Hit(10, 10, state);
-        FrameSpec spec{40, 40, 2.0, static_cast<int>(size % 4)};
-        renderer.Render(frame, spec, state);
-        RenderWholeDocument(m, folder.string(), state, spec, frame);
+        FrameGeometry geometry{40, 40, 2.0, static_cast<int>(size % 4)};
+        renderer.Render(frame, geometry, state);
+        RenderWholeDocument(m, folder.string(), state, geometry, frame);
     }
     std::error_code ec;
     std::filesystem::remove_all(scratch.root / "skins", ec);

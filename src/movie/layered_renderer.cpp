@@ -131,38 +131,38 @@ struct LayeredRenderer::Layer {
     size_t preparedBytes = 0;
 };
 
-Affine StageToDevice(const MovieDocument& movie, const FrameSpec& spec)
+Affine StageToDevice(const MovieDocument& movie, const FrameGeometry& geometry)
 {
     const Rect& st = movie.stage;
-    double sx = spec.width / st.width;
-    double sy = spec.height / st.height;
-    switch (spec.scaleMode) {
+    double sx = geometry.width / st.width;
+    double sy = geometry.height / st.height;
+    switch (geometry.scaleMode) {
     case 0: sx = sy = std::min(sx, sy); break;
     case 1: sx = sy = std::max(sx, sy); break;
     case 2: break;
     case 3:
-        sx = spec.devicePixelRatio * movie.naturalWidth / st.width;
-        sy = spec.devicePixelRatio * movie.naturalHeight / st.height;
+        sx = geometry.devicePixelRatio * movie.naturalWidth / st.width;
+        sy = geometry.devicePixelRatio * movie.naturalHeight / st.height;
         break;
     default: sx = sy = std::min(sx, sy); break;
     }
-    double tx = (spec.width - st.width * sx) / 2 - st.x * sx;
-    double ty = (spec.height - st.height * sy) / 2 - st.y * sy;
+    double tx = (geometry.width - st.width * sx) / 2 - st.x * sx;
+    double ty = (geometry.height - st.height * sy) / 2 - st.y * sy;
     return {sx, 0, 0, sy, tx, ty};
 }
 
 namespace {
 
-cairo_surface_t* FrameSurface(Frame& frame, const FrameSpec& spec)
+cairo_surface_t* FrameSurface(Frame& frame, const FrameGeometry& geometry)
 {
-    frame.width = spec.width;
-    frame.height = spec.height;
+    frame.width = geometry.width;
+    frame.height = geometry.height;
     frame.drawnBy = 0;
-    frame.changed.assign(1, {0, 0, spec.width, spec.height});
-    frame.stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, spec.width);
-    frame.pixels.resize(static_cast<size_t>(frame.stride) * static_cast<size_t>(spec.height));
-    return cairo_image_surface_create_for_data(frame.pixels.data(), CAIRO_FORMAT_ARGB32, spec.width,
-                                               spec.height, frame.stride);
+    frame.changed.assign(1, {0, 0, geometry.width, geometry.height});
+    frame.stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, geometry.width);
+    frame.pixels.resize(static_cast<size_t>(frame.stride) * static_cast<size_t>(geometry.height));
+    return cairo_image_surface_create_for_data(frame.pixels.data(), CAIRO_FORMAT_ARGB32,
+                                               geometry.width, geometry.height, frame.stride);
 }
 
 void ClipToStage(cairo_t* cr, const MovieDocument& movie, const Affine& m)
@@ -175,17 +175,17 @@ void ClipToStage(cairo_t* cr, const MovieDocument& movie, const Affine& m)
 } // namespace
 
 void RenderWholeDocument(const MovieDocument& movie, const std::string& baseFolder,
-                         const MovieState& state, const FrameSpec& spec, Frame& frame)
+                         const MovieState& state, const FrameGeometry& geometry, Frame& frame)
 {
     LayeredRenderer pivots; // only for pivots (no plan is built)
     pivots.SetMovie(std::shared_ptr<const MovieDocument>(&movie, [](const MovieDocument*) {}), {});
     ResourceSet resources(movie, baseFolder);
     std::string svg = BuildStateDocument(movie, {movie.root}, state, pivots, {true, &resources});
-    cairo_surface_t* target = FrameSurface(frame, spec);
+    cairo_surface_t* target = FrameSurface(frame, geometry);
     std::memset(frame.pixels.data(), 0, frame.pixels.size());
     if (auto h = SvgHandle::Create(svg)) {
         cairo_t* cr = cairo_create(target);
-        Affine m = StageToDevice(movie, spec);
+        Affine m = StageToDevice(movie, geometry);
         ClipToStage(cr, movie, m);
         cairo_matrix_t cm = ToCairo(m);
         cairo_transform(cr, &cm);
@@ -458,7 +458,7 @@ cairo_surface_t* CropToInk(cairo_surface_t* full, int& x, int& y)
 
 } // namespace
 
-void LayeredRenderer::RenderStatic(Layer& layer, const FrameSpec& spec)
+void LayeredRenderer::RenderStatic(Layer& layer, const FrameGeometry& geometry)
 {
     layer.surface.Reset();
     layer.picture = ++pictures_;
@@ -469,9 +469,9 @@ void LayeredRenderer::RenderStatic(Layer& layer, const FrameSpec& spec)
     if (!h)
         return;
     cairo_surface_t* full =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, spec.width, spec.height);
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, geometry.width, geometry.height);
     cairo_t* cr = cairo_create(full);
-    Affine m = StageToDevice(*movie_, spec);
+    Affine m = StageToDevice(*movie_, geometry);
     ClipToStage(cr, *movie_, m);
     cairo_matrix_t cm = ToCairo(m);
     cairo_transform(cr, &cm);
@@ -484,11 +484,11 @@ void LayeredRenderer::RenderStatic(Layer& layer, const FrameSpec& spec)
 }
 
 std::optional<Affine> LayeredRenderer::PlainTextToDevice(const Layer& layer,
-                                                         const FrameSpec& spec) const
+                                                         const FrameGeometry& geometry) const
 {
     if (!layer.plain)
         return std::nullopt;
-    const Affine toDevice = StageToDevice(*movie_, spec) * layer.plain->toRoot;
+    const Affine toDevice = StageToDevice(*movie_, geometry) * layer.plain->toRoot;
     // Under a stretched transform librsvg spaces the glyphs its own way; only a uniform scale
     // takes the short road.
     if (toDevice.b != 0 || toDevice.c != 0
@@ -508,12 +508,13 @@ void LayeredRenderer::DrawPlainText(const Layer& layer, const std::string& value
     into.y = y;
 }
 
-void LayeredRenderer::RenderDynamic(Layer& layer, const FrameSpec& spec, const MovieState& state)
+void LayeredRenderer::RenderDynamic(Layer& layer, const FrameGeometry& geometry,
+                                    const MovieState& state)
 {
     layer.surface.Reset();
     layer.picture = ++pictures_;
     layer.valid = true;
-    if (std::optional<Affine> toDevice = PlainTextToDevice(layer, spec)) {
+    if (std::optional<Affine> toDevice = PlainTextToDevice(layer, geometry)) {
         auto v = state.variables.find(layer.binding->variable);
         const std::string& value = v == state.variables.end() ? layer.binding->initial : v->second;
         if (auto ready = layer.prepared.find(value); ready != layer.prepared.end()) {
@@ -532,7 +533,7 @@ void LayeredRenderer::RenderDynamic(Layer& layer, const FrameSpec& spec, const M
     std::unique_ptr<SvgHandle> h = SvgHandle::Create(svg);
     if (!h)
         return;
-    Affine m = StageToDevice(*movie_, spec);
+    Affine m = StageToDevice(*movie_, geometry);
     std::optional<Rect> ink = h->InkRect("", movie_->stage);
     if (!ink || ink->empty())
         return;
@@ -541,17 +542,17 @@ void LayeredRenderer::RenderDynamic(Layer& layer, const FrameSpec& spec, const M
     // Draw with room to spare and keep what has ink.
     const double margin = 4 + std::min(dev.width, dev.height);
     // Keep surfaces bounded: a part far off stage cannot turn into view by any rotation we allow.
-    const double band = std::max(spec.width, spec.height);
+    const double band = std::max(geometry.width, geometry.height);
     double x0 = std::max(std::floor(dev.x - margin), -band);
     double y0 = std::max(std::floor(dev.y - margin), -band);
-    double x1 = std::min(std::ceil(dev.x + dev.width + margin), spec.width + band);
-    double y1 = std::min(std::ceil(dev.y + dev.height + margin), spec.height + band);
+    double x1 = std::min(std::ceil(dev.x + dev.width + margin), geometry.width + band);
+    double y1 = std::min(std::ceil(dev.y + dev.height + margin), geometry.height + band);
     if (layer.binding) {
         // How much wider a stretched text comes out grows with the stretch and the text's
         // length; a changing text may use the whole width of the stage, as it would when the
         // whole document is drawn.
         x0 = std::min(x0, 0.0);
-        x1 = std::max(x1, static_cast<double>(spec.width));
+        x1 = std::max(x1, static_cast<double>(geometry.width));
     }
     if (x1 <= x0 || y1 <= y0)
         return;
@@ -569,15 +570,15 @@ void LayeredRenderer::RenderDynamic(Layer& layer, const FrameSpec& spec, const M
     layer.surface.y = y;
 }
 
-void LayeredRenderer::PrepareTexts(const FrameSpec& spec, const std::string& variable,
+void LayeredRenderer::PrepareTexts(const FrameGeometry& geometry, const std::string& variable,
                                    const std::vector<std::string>& values)
 {
-    if (!movie_ || !(spec == spec_))
+    if (!movie_ || !(geometry == geometry_))
         return;
     for (auto& l : layers_) {
         if (!l->dynamic || !l->binding || l->binding->variable != variable)
             continue;
-        const std::optional<Affine> toDevice = PlainTextToDevice(*l, spec);
+        const std::optional<Affine> toDevice = PlainTextToDevice(*l, geometry);
         if (!toDevice)
             continue;
         // The new hint replaces the old one: pictures of values no longer expected go.
@@ -632,43 +633,43 @@ std::optional<Affine> LayeredRenderer::HostRotation(pugi::xml_node e, const Movi
     return toRoot * Affine::RotateAbout(*it->second.rotation, PivotOf(e)) * *inv;
 }
 
-void LayeredRenderer::Render(Frame& frame, const FrameSpec& spec, const MovieState& state)
+void LayeredRenderer::Render(Frame& frame, const FrameGeometry& geometry, const MovieState& state)
 {
-    frame.width = spec.width;
-    frame.height = spec.height;
-    frame.stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, spec.width);
-    frame.pixels.resize(static_cast<size_t>(frame.stride) * static_cast<size_t>(spec.height));
-    if (!movie_ || spec.width <= 0 || spec.height <= 0) {
+    frame.width = geometry.width;
+    frame.height = geometry.height;
+    frame.stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, geometry.width);
+    frame.pixels.resize(static_cast<size_t>(frame.stride) * static_cast<size_t>(geometry.height));
+    if (!movie_ || geometry.width <= 0 || geometry.height <= 0) {
         std::memset(frame.pixels.data(), 0, frame.pixels.size());
         frame.drawnBy = 0;
-        frame.changed.assign(1, {0, 0, spec.width, spec.height});
+        frame.changed.assign(1, {0, 0, geometry.width, geometry.height});
         return;
     }
     if (!PlanMatches(state))
         BuildPlan(state);
-    if (!(spec == spec_)) {
+    if (!(geometry == geometry_)) {
         for (auto& l : layers_) {
             l->valid = false;
             l->prepared.clear();
             l->preparedBytes = 0;
         }
-        spec_ = spec;
+        geometry_ = geometry;
     }
-    const Affine m = StageToDevice(*movie_, spec);
+    const Affine m = StageToDevice(*movie_, geometry);
     for (auto& l : layers_) {
         if (!l->dynamic) {
             if (!l->valid)
-                RenderStatic(*l, spec);
+                RenderStatic(*l, geometry);
             continue;
         }
         std::string key = ContentKey(*l, state);
         if (!l->valid || key != l->contentKey) {
-            RenderDynamic(*l, spec, state);
+            RenderDynamic(*l, geometry, state);
             l->contentKey = std::move(key);
         }
     }
 
-    Compose(frame, spec, state, m);
+    Compose(frame, geometry, state, m);
 }
 
 namespace {
@@ -745,7 +746,7 @@ struct LayeredRenderer::Placement {
     }
 };
 
-void LayeredRenderer::Compose(Frame& frame, const FrameSpec& spec, const MovieState& state,
+void LayeredRenderer::Compose(Frame& frame, const FrameGeometry& geometry, const MovieState& state,
                               const Affine& m)
 {
     // Only the stage shows (turned clips could otherwise reach beyond it).
@@ -753,8 +754,9 @@ void LayeredRenderer::Compose(Frame& frame, const FrameSpec& spec, const MovieSt
     const Box stage{
         std::max(0, static_cast<int>(std::floor(stageRect.x + 1e-6))),
         std::max(0, static_cast<int>(std::floor(stageRect.y + 1e-6))),
-        std::min(spec.width, static_cast<int>(std::ceil(stageRect.x + stageRect.width - 1e-6))),
-        std::min(spec.height, static_cast<int>(std::ceil(stageRect.y + stageRect.height - 1e-6)))};
+        std::min(geometry.width, static_cast<int>(std::ceil(stageRect.x + stageRect.width - 1e-6))),
+        std::min(geometry.height,
+                 static_cast<int>(std::ceil(stageRect.y + stageRect.height - 1e-6)))};
     auto clipped = [&](double x0, double y0, double x1, double y1) {
         return Intersect(stage, {static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)),
                                  static_cast<int>(std::ceil(x1)), static_cast<int>(std::ceil(y1))});
@@ -809,10 +811,10 @@ void LayeredRenderer::Compose(Frame& frame, const FrameSpec& spec, const MovieSt
     // What changed since the frame drawn last, if this is that frame; else all of it.
     std::vector<Box> areas;
     const bool same = frame.drawnBy != 0 && frame.drawnBy == lastFrameStamp_
-                      && frame.pixels.data() == lastFramePixels_ && spec == composedSpec_
+                      && frame.pixels.data() == lastFramePixels_ && geometry == composedGeometry_
                       && shown_.size() == placements_.size();
     if (!same) {
-        areas.push_back({0, 0, spec.width, spec.height});
+        areas.push_back({0, 0, geometry.width, geometry.height});
     } else {
         for (size_t i = 0; i < placements_.size(); ++i) {
             if (placements_[i].SameAs(shown_[i]))
@@ -826,7 +828,7 @@ void LayeredRenderer::Compose(Frame& frame, const FrameSpec& spec, const MovieSt
 
     // Straight pixman: cairo's per-paint set-up costs more than a small layer's pixels.
     pixman_image_t* dst =
-        pixman_image_create_bits(PIXMAN_a8r8g8b8, spec.width, spec.height,
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, geometry.width, geometry.height,
                                  reinterpret_cast<uint32_t*>(frame.pixels.data()), frame.stride);
     for (const Box& area : areas) {
         // The lowest layer replaces what the area held: copied in, the rest of the area cleared.
@@ -916,7 +918,7 @@ void LayeredRenderer::Compose(Frame& frame, const FrameSpec& spec, const MovieSt
     pixman_image_unref(dst);
 
     shown_ = placements_;
-    composedSpec_ = spec;
+    composedGeometry_ = geometry;
     frame.drawnBy = lastFrameStamp_ = ++frameStamps_;
     lastFramePixels_ = frame.pixels.data();
     frame.changed.clear();
@@ -926,10 +928,10 @@ void LayeredRenderer::Compose(Frame& frame, const FrameSpec& spec, const MovieSt
 
 std::optional<CommandTarget> LayeredRenderer::Hit(double x, double y, const MovieState& state)
 {
-    if (!movie_ || spec_.width <= 0)
+    if (!movie_ || geometry_.width <= 0)
         return std::nullopt;
     const MovieDocument& m = *movie_;
-    std::optional<Affine> toStage = StageToDevice(m, spec_).Inverse();
+    std::optional<Affine> toStage = StageToDevice(m, geometry_).Inverse();
     if (!toStage)
         return std::nullopt;
     const Point stagePoint = toStage->Apply({x, y});

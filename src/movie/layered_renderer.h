@@ -23,23 +23,23 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace zentrik::movie {
 
-struct FrameSpec {
+struct FrameGeometry {
     int width = 0;
     int height = 0;
     double devicePixelRatio = 1;
     int scaleMode = 0;
-    bool operator==(const FrameSpec&) const = default;
+    bool operator==(const FrameGeometry&) const = default;
 };
 
 // Stage units to device pixels for the scale mode: 0 show all (uniform, letterboxed, centred),
 // 1 no border (uniform, cropped, centred), 2 exact fit (stretched), 3 no scale (the movie's
 // declared width and height in device-independent pixels, centred).
-Affine StageToDevice(const MovieDocument& movie, const FrameSpec& spec);
+Affine StageToDevice(const MovieDocument& movie, const FrameGeometry& geometry);
 
 // Draws the whole document with the state written into it, in one librsvg pass; references
 // resolve inside `baseFolder`.
 void RenderWholeDocument(const MovieDocument& movie, const std::string& baseFolder,
-                         const MovieState& state, const FrameSpec& spec, Frame& frame);
+                         const MovieState& state, const FrameGeometry& geometry, Frame& frame);
 
 class LayeredRenderer : public PivotSource {
 public:
@@ -55,13 +55,13 @@ public:
     // Draws the frame. Into the frame it drew last (the same Frame, its pixels where they were),
     // it draws only the areas where a layer changed, moved, turned, showed or hid; the rest of
     // the frame keeps what it holds. frame.changed tells which areas were drawn.
-    void Render(Frame& frame, const FrameSpec& spec, const MovieState& state);
+    void Render(Frame& frame, const FrameGeometry& geometry, const MovieState& state);
 
     // Draws ahead the pictures of values that the plain texts bound to `variable` are about to
     // show, at the size of the last Render; a later Render that shows one of them takes the
     // picture instead of laying the text out. Replaces what was drawn ahead for the variable.
     // Bounded: at most kMaxPreparedTexts pictures and about kMaxPreparedBytes per text.
-    void PrepareTexts(const FrameSpec& spec, const std::string& variable,
+    void PrepareTexts(const FrameGeometry& geometry, const std::string& variable,
                       const std::vector<std::string>& values);
     static constexpr size_t kMaxPreparedTexts = 60;
     static constexpr size_t kMaxPreparedBytes = 256 * 1024;
@@ -81,13 +81,15 @@ private:
 
     void BuildPlan(const MovieState& state);
     bool PlanMatches(const MovieState& state) const;
-    void RenderStatic(Layer& layer, const FrameSpec& spec);
-    void RenderDynamic(Layer& layer, const FrameSpec& spec, const MovieState& state);
+    void RenderStatic(Layer& layer, const FrameGeometry& geometry);
+    void RenderDynamic(Layer& layer, const FrameGeometry& geometry, const MovieState& state);
     // Where a plain text's user space lands on the device; nothing when it goes through librsvg.
-    std::optional<Affine> PlainTextToDevice(const Layer& layer, const FrameSpec& spec) const;
+    std::optional<Affine> PlainTextToDevice(const Layer& layer,
+                                            const FrameGeometry& geometry) const;
     void DrawPlainText(const Layer& layer, const std::string& value, const Affine& toDevice,
                        Surface& into);
-    void Compose(Frame& frame, const FrameSpec& spec, const MovieState& state, const Affine& m);
+    void Compose(Frame& frame, const FrameGeometry& geometry, const MovieState& state,
+                 const Affine& m);
     std::string ContentKey(const Layer& layer, const MovieState& state) const;
     // Where the host's rotation of `element` moves things, in root user space.
     std::optional<Affine> HostRotation(pugi::xml_node element, const MovieState& state);
@@ -103,7 +105,7 @@ private:
     bool planned_ = false;
     std::unordered_set<std::string> planClips_;
     std::unordered_set<NodeKey> layerNodes_;
-    FrameSpec spec_;
+    FrameGeometry geometry_;
     std::unordered_map<NodeKey, Point> pivots_;
     std::unordered_map<NodeKey, std::optional<Rect>> logicalRects_;
 
@@ -112,7 +114,7 @@ private:
     std::uint64_t pictures_ = 0; // numbers the layers' pictures as they are drawn
     std::vector<Placement> placements_;
     std::vector<Placement> shown_;
-    FrameSpec composedSpec_;
+    FrameGeometry composedGeometry_;
     std::uint64_t frameStamps_ = 0;
     std::uint64_t lastFrameStamp_ = 0;
     const void* lastFramePixels_ = nullptr;

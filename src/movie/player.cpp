@@ -62,7 +62,7 @@ struct Player::Impl {
     LayeredRenderer renderer;
     std::uint64_t rendererGeneration = ~std::uint64_t{0};
     std::string rendererBase;
-    FrameSpec lastSpec;
+    FrameGeometry lastGeometry;
     bool rendered = false;
 
     double MovieTimeLocked() const { return (playing ? now() : pausedAt) - origin; }
@@ -299,8 +299,8 @@ bool Player::Render(Frame& frame, int width, int height, double devicePixelRatio
         return false;
     std::lock_guard renderLock(impl_->renderMu);
     Impl& d = *impl_;
-    FrameSpec spec{std::max(0, width), std::max(0, height),
-                   devicePixelRatio > 0 ? devicePixelRatio : 1.0, 0};
+    FrameGeometry geometry{std::max(0, width), std::max(0, height),
+                           devicePixelRatio > 0 ? devicePixelRatio : 1.0, 0};
     std::shared_ptr<const MovieDocument> movie;
     std::uint64_t gen;
     std::string base;
@@ -308,8 +308,8 @@ bool Player::Render(Frame& frame, int width, int height, double devicePixelRatio
     std::map<std::string, std::vector<std::string>> foreseen;
     {
         std::lock_guard lock(d.mu);
-        spec.scaleMode = d.scaleMode;
-        if (d.rendered && spec == d.lastSpec && !d.NeedsRenderLocked()
+        geometry.scaleMode = d.scaleMode;
+        if (d.rendered && geometry == d.lastGeometry && !d.NeedsRenderLocked()
             && d.generation == d.rendererGeneration && d.base == d.rendererBase)
             return false;
         d.dirty = false;
@@ -322,13 +322,13 @@ bool Player::Render(Frame& frame, int width, int height, double devicePixelRatio
         foreseen.swap(d.foreseen);
     }
     d.Sync(movie, gen, base);
-    d.renderer.Render(frame, spec, state);
-    d.lastSpec = spec;
+    d.renderer.Render(frame, geometry, state);
+    d.lastGeometry = geometry;
     d.rendered = true;
     // After the frame: the texts of the coming values are drawn while everything they need is
     // at hand.
     for (const auto& [name, values] : foreseen)
-        d.renderer.PrepareTexts(spec, name, values);
+        d.renderer.PrepareTexts(geometry, name, values);
     return true;
 }
 
@@ -339,26 +339,26 @@ bool Player::RenderWholeDocument(Frame& frame, int width, int height, double dev
     std::shared_ptr<const MovieDocument> movie;
     std::string base;
     MovieState state;
-    FrameSpec spec{std::max(0, width), std::max(0, height),
-                   devicePixelRatio > 0 ? devicePixelRatio : 1.0, 0};
+    FrameGeometry geometry{std::max(0, width), std::max(0, height),
+                           devicePixelRatio > 0 ? devicePixelRatio : 1.0, 0};
     {
         std::lock_guard lock(impl_->mu);
-        spec.scaleMode = impl_->scaleMode;
+        geometry.scaleMode = impl_->scaleMode;
         movie = impl_->movie;
         base = impl_->base;
         state = impl_->state;
         state.time = impl_->MovieTimeLocked();
     }
     if (!movie) {
-        frame.width = spec.width;
-        frame.height = spec.height;
-        frame.stride = spec.width * 4;
-        frame.pixels.assign(static_cast<size_t>(frame.stride) * spec.height, 0);
+        frame.width = geometry.width;
+        frame.height = geometry.height;
+        frame.stride = geometry.width * 4;
+        frame.pixels.assign(static_cast<size_t>(frame.stride) * geometry.height, 0);
         frame.drawnBy = 0;
-        frame.changed.assign(1, {0, 0, spec.width, spec.height});
+        frame.changed.assign(1, {0, 0, geometry.width, geometry.height});
         return true;
     }
-    movie::RenderWholeDocument(*movie, BaseFolderFromUrl(base), state, spec, frame);
+    movie::RenderWholeDocument(*movie, BaseFolderFromUrl(base), state, geometry, frame);
     return true;
 }
 

@@ -185,7 +185,7 @@ inline constexpr unsigned ClockSavePosition = 1u << 4;
 inline constexpr unsigned ClockSaveMain = 1u << 5;
 } // namespace Access
 
-struct KeySpec {
+struct KeyInfo {
     KeyRef key;
     Kind kind;
     Default panel;   // Dialdeck's default
@@ -194,9 +194,9 @@ struct KeySpec {
 };
 
 // Every key of the file, section by section in the order the file's description gives them.
-std::span<const KeySpec> AllKeys();
+std::span<const KeyInfo> AllKeys();
 // The entry of `key`; nullptr for a key that is not part of the file.
-const KeySpec* FindKey(KeyRef key);
+const KeyInfo* FindKey(KeyRef key);
 
 // A default as the text that stands for it in the file ("1"/"0" for booleans).
 std::string DefaultText(const Default& value, const Environment& env);
@@ -248,14 +248,14 @@ const AlarmSlotKeys* AlarmSlotOfRow(int row);
 
 // ---- the captions -------------------------------------------------------------------------
 
-struct CaptionSpec {
+struct CaptionInfo {
     KeyRef key;
     std::string_view control;     // the panel control whose caption it sets
     std::string_view defaultText; // used exactly, blanks included
 };
 
 // The nineteen caption keys in the order the panel applies them.
-std::span<const CaptionSpec> Captions();
+std::span<const CaptionInfo> Captions();
 
 // ---- the panel's procedures as key lists ----------------------------------------------------
 

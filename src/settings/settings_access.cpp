@@ -8,14 +8,14 @@ namespace {
 
 const Default& DefaultFor(KeyRef key, Program program, std::initializer_list<Kind> kinds)
 {
-    const KeySpec* spec = FindKey(key);
-    if (spec == nullptr)
+    const KeyInfo* entry = FindKey(key);
+    if (entry == nullptr)
         throw std::invalid_argument("not a settings key: " + std::string(key.section) + "/"
                                     + std::string(key.name));
-    const Default& value = program == Program::Panel ? spec->panel : spec->clock;
+    const Default& value = program == Program::Panel ? entry->panel : entry->clock;
     if (value.source == DefaultSource::NotUsed)
         throw std::invalid_argument("key not read by this program: " + std::string(key.name));
-    if (kinds.size() != 0 && std::find(kinds.begin(), kinds.end(), spec->kind) == kinds.end())
+    if (kinds.size() != 0 && std::find(kinds.begin(), kinds.end(), entry->kind) == kinds.end())
         throw std::invalid_argument("key of another kind: " + std::string(key.name));
     return value;
 }

@@ -50,12 +50,12 @@ constexpr unsigned kAlarm = PanelLoad | PanelFullStore | ClockLoad;
 constexpr unsigned kFace = ClockLoad | ClockSavePosition;
 constexpr unsigned kWindow = PanelLoad | PanelExitStore;
 
-constexpr KeySpec SlotKey(KeyRef key, Kind kind, Default panel, Default clock)
+constexpr KeyInfo SlotKey(KeyRef key, Kind kind, Default panel, Default clock)
 {
     return {key, kind, panel, clock, kAlarm};
 }
 
-constexpr std::array<CaptionSpec, 19> kCaptions{{
+constexpr std::array<CaptionInfo, 19> kCaptions{{
     {K::Captions::FOpen3, "LFopen3", " Open"},
     {K::Captions::FOpen2, "LFopen2", ""},
     {K::Captions::FOpen1, "LFopen1", ""},
@@ -77,7 +77,7 @@ constexpr std::array<CaptionSpec, 19> kCaptions{{
     {K::Captions::ClockSkins, "LabelStrtMuv", "Clock Skins"},
 }};
 
-constexpr KeySpec Caption(const CaptionSpec& c)
+constexpr KeyInfo Caption(const CaptionInfo& c)
 {
     return {c.key, Kind::Text, Text(c.defaultText), None, PanelLoad};
 }
@@ -88,7 +88,7 @@ constexpr const AlarmSlotKeys& B = kSlots[2];
 constexpr const AlarmSlotKeys& C = kSlots[1];
 constexpr const AlarmSlotKeys& D = kSlots[0];
 
-const std::array kAllKeys = std::to_array<KeySpec>({
+const std::array kAllKeys = std::to_array<KeyInfo>({
     // Main
     {K::Main::Opacity, Kind::Integer, Int(PanelDefaults::Opacity), Int(ClockDefaults::Opacity),
      kMainRW},
@@ -208,16 +208,16 @@ std::string DefaultAddExec(const std::filesystem::path& programFolder)
     return programFolder.string() + "/Chimer";
 }
 
-std::span<const KeySpec> AllKeys()
+std::span<const KeyInfo> AllKeys()
 {
     return kAllKeys;
 }
 
-const KeySpec* FindKey(KeyRef key)
+const KeyInfo* FindKey(KeyRef key)
 {
-    for (const KeySpec& spec : kAllKeys)
-        if (EqualsNoCase(spec.key.section, key.section) && EqualsNoCase(spec.key.name, key.name))
-            return &spec;
+    for (const KeyInfo& entry : kAllKeys)
+        if (EqualsNoCase(entry.key.section, key.section) && EqualsNoCase(entry.key.name, key.name))
+            return &entry;
     return nullptr;
 }
 
@@ -258,7 +258,7 @@ const AlarmSlotKeys* AlarmSlotOfRow(int row)
     return &kSlots[static_cast<std::size_t>(row - 1)];
 }
 
-std::span<const CaptionSpec> Captions()
+std::span<const CaptionInfo> Captions()
 {
     return kCaptions;
 }

@@ -103,28 +103,28 @@ TEST(SettingsTable, EveryKeyWithItsKindAndBothDefaults)
     std::set<std::string> seen;
     for (const Expected& e : kExpected) {
         SCOPED_TRACE(std::string(e.section) + "/" + e.key);
-        const KeySpec* spec = FindKey({e.section, e.key});
-        ASSERT_NE(spec, nullptr);
-        EXPECT_EQ(spec->key.section, e.section) << "the file's spelling";
-        EXPECT_EQ(spec->key.name, e.key);
-        EXPECT_EQ(spec->kind, e.kind);
+        const KeyInfo* entry = FindKey({e.section, e.key});
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->key.section, e.section) << "the file's spelling";
+        EXPECT_EQ(entry->key.name, e.key);
+        EXPECT_EQ(entry->kind, e.kind);
         if (e.panel) {
-            EXPECT_NE(spec->panel.source, DefaultSource::NotUsed);
-            EXPECT_EQ(DefaultText(spec->panel, kEnv), e.panel);
+            EXPECT_NE(entry->panel.source, DefaultSource::NotUsed);
+            EXPECT_EQ(DefaultText(entry->panel, kEnv), e.panel);
         } else {
-            EXPECT_EQ(spec->panel.source, DefaultSource::NotUsed);
+            EXPECT_EQ(entry->panel.source, DefaultSource::NotUsed);
         }
         if (e.clock) {
-            EXPECT_NE(spec->clock.source, DefaultSource::NotUsed);
-            EXPECT_EQ(DefaultText(spec->clock, kEnv), e.clock);
+            EXPECT_NE(entry->clock.source, DefaultSource::NotUsed);
+            EXPECT_EQ(DefaultText(entry->clock, kEnv), e.clock);
         } else {
-            EXPECT_EQ(spec->clock.source, DefaultSource::NotUsed);
+            EXPECT_EQ(entry->clock.source, DefaultSource::NotUsed);
         }
         seen.insert(std::string(e.section) + "/" + e.key);
     }
     std::set<std::string> inTable;
-    for (const KeySpec& spec : AllKeys())
-        inTable.insert(Name(spec.key));
+    for (const KeyInfo& entry : AllKeys())
+        inTable.insert(Name(entry.key));
     EXPECT_EQ(inTable, seen) << "the table has keys the file does not, or lacks some";
     EXPECT_EQ(AllKeys().size(), kExpected.size()) << "a key appears twice";
 }
@@ -240,9 +240,9 @@ std::vector<std::string> Names(std::span<const KeyRef> keys)
 std::set<std::string> WithAccess(unsigned bit)
 {
     std::set<std::string> out;
-    for (const KeySpec& spec : AllKeys())
-        if (spec.access & bit)
-            out.insert(Name(spec.key));
+    for (const KeyInfo& entry : AllKeys())
+        if (entry.access & bit)
+            out.insert(Name(entry.key));
     return out;
 }
 
@@ -304,9 +304,9 @@ TEST(SettingsTable, WhoReadsAndWritesWhat)
     // Nobody writes the captions or "transmit".
     const unsigned writers = Access::PanelFullStore | Access::PanelExitStore
                              | Access::ClockSavePosition | Access::ClockSaveMain;
-    for (const KeySpec& spec : AllKeys()) {
-        if (spec.key.section == "captions" || spec.key.name == "transmit") {
-            EXPECT_EQ(spec.access & writers, 0u) << Name(spec.key);
+    for (const KeyInfo& entry : AllKeys()) {
+        if (entry.key.section == "captions" || entry.key.name == "transmit") {
+            EXPECT_EQ(entry.access & writers, 0u) << Name(entry.key);
         }
     }
 }
