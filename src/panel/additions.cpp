@@ -58,14 +58,15 @@ bool Additions::eventFilter(QObject* watched, QEvent* event)
 void Additions::BBSClick()
 {
     const bool clockFound = form_.services().remote->ClockRunning();
-    if (!clockFound)
-        form_.services().dialogs->Message(
-            kClockNotStartedSaved, form_.applicationTitle().toStdString(), BoxIcon::Information);
     form_.services().sleeper->sleep(0);
+    // A store that failed has said so; "Settings saved" is said only after they were.
     if (!form_.FullStore())
         return;
     if (clockFound)
         form_.beeps().LongChime();
+    else
+        form_.services().dialogs->Message(
+            kClockNotStartedSaved, form_.applicationTitle().toStdString(), BoxIcon::Information);
 }
 
 void Additions::BBShClick()

@@ -1,6 +1,7 @@
 #include "panel/alarm_rows.h"
 
 #include "panel/colours.h"
+#include "panel/dialogs.h"
 #include "panel/main_form.h"
 #include "panel/panel_layout.h"
 #include "panel/widgets/date_picker.h"
@@ -60,6 +61,11 @@ private:
     QLineEdit* edit_;
     int limit_;
 };
+
+bool HasLineBreak(const QString& text)
+{
+    return text.contains(u'\n') || text.contains(u'\r');
+}
 
 } // namespace
 
@@ -172,12 +178,21 @@ void AlarmRows::FileButtonClick(std::size_t i)
         dialog.setNameFilter(QStringLiteral("All files (*)"));
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        // Qt's own dialog: a desktop's dialog may refuse the name of a script not written yet.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.selectFile(QString::fromStdString(state.lastChosenFile));
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
             const QString chosen = dialog.selectedFiles().constFirst();
-            state.lastChosenFile = chosen.toStdString();
-            ui.rows[i].file->setText(chosen);
-            ui.rows[i].file->SetCaret(kCaretAtEnd);
+            if (HasLineBreak(chosen)) {
+                // The field is one line: the name would reach the clock changed.
+                form_.services().dialogs->Message(kLineBreakInFileName,
+                                                  form_.applicationTitle().toStdString(),
+                                                  BoxIcon::Information);
+            } else {
+                state.lastChosenFile = chosen.toStdString();
+                ui.rows[i].file->setText(chosen);
+                ui.rows[i].file->SetCaret(kCaretAtEnd);
+            }
         }
     }
     form_.StartTimerFl();

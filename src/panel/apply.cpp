@@ -44,23 +44,34 @@ void ApplyCommands::ReloadClock(const char* notStarted)
     remote.SentPress(form::kReload);
 }
 
-void ApplyCommands::Autorun()
+bool ApplyCommands::Autorun()
 {
     const std::optional<std::filesystem::path> entry = AutorunEntryPath();
     if (!entry) {
         qCWarning(log::panel, "no configuration folder: the autorun entry is left as it is");
-        return;
+        return true;
     }
-    if (form_.ui().CheckWin->isChecked())
-        WriteAutorunEntry(*entry, form_.state().programFolder / "Vantor");
-    else
-        RemoveAutorunEntry(*entry);
+    const std::filesystem::path clock = form_.state().programFolder / "Vantor";
+    const bool write = form_.ui().CheckWin->isChecked();
+    if (write ? WriteAutorunEntry(*entry, clock) : RemoveAutorunEntry(*entry))
+        return true;
+    std::string text = "Unable to write to " + entry->string();
+    if (write && !AutorunEntryText(clock))
+        text += "\rThe name of the program folder cannot be written in it: "
+                + form_.state().programFolder.string();
+    form_.services().dialogs->Message(text, form_.applicationTitle().toStdString(), BoxIcon::Error);
+    return false;
 }
 
+// After a store that failed: everything usable again, the message editor too (a commit greyed it
+// and took its text back into the field), so the user can correct and try again.
 void ApplyCommands::Unlock()
 {
+    TWinT1Controls& ui = form_.ui();
     form_.ControlUnlock();
-    form_.ui().FRW11->setEnabled(true);
+    ui.FRW11->setEnabled(true);
+    ui.RichEdit1->setEnabled(true);
+    SetColour(ui.RichEdit1, SystemColour::Cream);
 }
 
 void ApplyCommands::BBokClick()
@@ -82,7 +93,12 @@ void ApplyCommands::BBokClick()
     }
     sleeper.sleep(90);
     ReloadClock(kOkClockNotStarted);
-    Autorun();
+    // The settings are stored and the clock has them; the panel stays open for the user to see
+    // to the entry that failed, and no chime says all went well.
+    if (!Autorun()) {
+        Unlock();
+        return;
+    }
     form_.beeps().ShortChime();
     // The window closes 100 ms later; until then nothing of it can be used.
     ui.TimerExit->start();
@@ -107,13 +123,17 @@ void ApplyCommands::BBprimenitClick()
         Unlock();
         return;
     }
-    Autorun();
+    const bool autorun = Autorun();
     sleeper.sleep(120);
     ReloadClock(kApplyClockNotStarted);
     form_.ControlUnlock();
     // End Pos/Size: the clock leaves its position and size mode; the button's handler itself,
-    // since the frame that holds the button is still disabled here.
-    form_.clockHandling().Button2Click();
+    // since the frame that holds the button is still disabled here. Its chime says all went
+    // well, so not after an autorun entry that failed.
+    if (autorun)
+        form_.clockHandling().Button2Click();
+    else
+        form_.clockHandling().EndPosSize();
     ui.FRW11->setEnabled(true);
 }
 

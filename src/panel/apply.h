@@ -24,8 +24,9 @@ public:
     void BBokClick();
     void BBprimenitClick();
 
-    // Creates the autorun entry when CheckWin is ticked, removes it otherwise.
-    void Autorun();
+    // Creates the autorun entry when CheckWin is ticked, removes it otherwise. False when that
+    // failed, which has been reported ("Unable to write to <entry>").
+    bool Autorun();
 
 private:
     void SendHeaderVariables();

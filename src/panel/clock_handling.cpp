@@ -29,7 +29,10 @@ ClockHandling::ClockHandling(TWinT1& form) : form_(form)
 
 bool ClockHandling::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonRelease) {
+    // A greyed box (a skin without a date, a locked page) still sees the release here, but
+    // must not act.
+    if (event->type() == QEvent::MouseButtonRelease && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->isEnabled()) {
         if (watched == form_.ui().ShowDate)
             ShowDateMouseUp();
         else if (watched == form_.ui().ShowSec)
@@ -60,9 +63,14 @@ void ClockHandling::Button1Click()
 
 void ClockHandling::Button2Click()
 {
+    EndPosSize();
+    form_.beeps().ShortChime();
+}
+
+void ClockHandling::EndPosSize()
+{
     form_.services().remote->PostedPress(form::kSetTopScreen);
     form_.ui().Button1->setEnabled(true);
-    form_.beeps().ShortChime();
 }
 
 void ClockHandling::ShowDateMouseUp()

@@ -23,6 +23,8 @@ public:
     // Also what the exit store runs: it must work while the page's frame is disabled, where a
     // click on the button would not reach it.
     void Button2Click();
+    // Button2's work without its chime: the clock leaves its position and size mode.
+    void EndPosSize();
     void ShowDateMouseUp();
     void ShowSecMouseUp();
 

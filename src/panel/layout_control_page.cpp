@@ -80,6 +80,8 @@ void BuildControlPage(QWidget* page, TWinT1Controls& ui)
         row.time->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
         row.date = MakeControl<widgets::DatePicker>(ui.SendBox, n.date, QRect(99, top, 99, 21));
         row.date->setMinimumDate(earliest);
+        // A date is stored with two digits of the year, read back in 2000..2099.
+        row.date->setMaximumDate(QDate(2099, 12, 31));
         row.daily = MakeControl<QLineEdit>(ui.SendBox, n.daily, QRect(118, top + 2, 61, 17));
         row.daily->setText(QString::fromLatin1(kDailyText));
         row.daily->setReadOnly(true);

@@ -78,8 +78,9 @@ int main(int argc, char** argv)
                      QString::fromLatin1(panel::TWinT1::kApplicationClassName));
 
         panel::PowerEvents power;
-        QObject::connect(&power, &panel::PowerEvents::powerEvent, &form,
-                         [&form] { form.PowerBroadcast(); });
+        QObject::connect(&power, &panel::PowerEvents::powerEvent, &form, [&form] {
+            panel::RunOutsideWaits(&form, [&form] { form.PowerBroadcast(); });
+        });
 
         form.show();
         // After the first paint: the bus is not needed to show the window.

@@ -6,6 +6,7 @@
 #include "panel/apply.h"
 #include "panel/clock_handling.h"
 #include "panel/colours.h"
+#include "panel/gui_wait.h"
 #include "panel/header_commands.h"
 #include "panel/help_about.h"
 #include "panel/icons.h"
@@ -19,6 +20,7 @@
 #include "panel/widgets/track_bar.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/x11/desktop.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -63,6 +65,15 @@ std::string S(const QString& text)
 bool OwnEnabled(const QWidget* w)
 {
     return !w->testAttribute(Qt::WA_ForceDisabled);
+}
+
+// The "mmddyy" text of what a picker shows; empty when its box is clear (every day).
+std::string PickerDateString(const widgets::DatePicker* picker)
+{
+    if (!picker->isChecked())
+        return {};
+    const QDate d = picker->date();
+    return FormatDateString(CalendarDate{d.year(), d.month(), d.day()});
 }
 
 void SetCaption(QWidget* control, const QString& text)
@@ -112,6 +123,8 @@ TWinT1::TWinT1(PanelServices services, QWidget* parent)
     connect(ui_.TimerExit, &QTimer::timeout, this, &TWinT1::TimerExitTimer);
     connect(ui_.TimerVremyaVzagoloke, &QTimer::timeout, this, &TWinT1::TimerVremyaVzagolokeTimer);
     connect(ui_.TimerFl, &QTimer::timeout, this, &TWinT1::TimerFlTimer);
+    // The title clock goes on while a command waits; it starts nothing.
+    RunsDuringWaits(ui_.TimerVremyaVzagoloke);
 
     // The pages' behaviour, before the load: the load runs their change handlers.
     alarmRows_ = std::make_unique<AlarmRows>(*this);
@@ -206,9 +219,14 @@ void TWinT1::FormActivate()
     for (const AlarmRowControls& row : ui_.rows)
         row.beep->setVisible(soundProgram);
 
+    // The pickers start from the dates that were read; from then on they hold what the user set
+    // (and what the stores wrote), which a later activation (after a box, the About box, a
+    // file dialog) must not take back.
+    const bool firstActivation = !activated_;
+    activated_ = true;
     for (std::size_t i = 0; i < ui_.rows.size(); ++i) {
         widgets::DatePicker* picker = ui_.rows[i].date;
-        const std::string& text = state_.dateStrings[i];
+        const std::string text = firstActivation ? state_.dateStrings[i] : PickerDateString(picker);
         const std::optional<CalendarDate> date = ParseDateString(text);
         if (!text.empty() && date) {
             picker->setDate(QDate(date->year, date->month, date->day));
@@ -548,9 +566,10 @@ bool TWinT1::event(QEvent* event)
         const bool result = QWidget::event(event);
         // Only when the form comes back from another window of the panel (a message box, the
         // About box): the first activation ran at the first display.
+        // A command that waits is not interrupted by it: it runs when the command has ended.
         if (returnedFromOwnWindow_) {
             returnedFromOwnWindow_ = false;
-            FormActivate();
+            RunOutsideWaits(this, [this] { FormActivate(); });
         }
         return result;
     }
@@ -586,6 +605,9 @@ void TWinT1::closeEvent(QCloseEvent* event)
 
 void TWinT1::showEvent(QShowEvent* event)
 {
+    // Before the window is mapped: a window of fixed size offers no minimise or maximise
+    // where the window manager honours the hints.
+    x11::SetMoveAndCloseOnly(windowHandle());
     QWidget::showEvent(event);
     AlignSendBox(this, ui_);
 }

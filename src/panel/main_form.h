@@ -160,6 +160,7 @@ private:
     std::unique_ptr<TDlgA> about_;
     std::optional<QPoint> closedAt_; // the frame's position when the window was closed
     bool shown_ = false;
+    bool activated_ = false;
     bool returnedFromOwnWindow_ = false;
     bool remapping_ = false;
 

@@ -105,6 +105,9 @@ void MessageEditor::Open(int code)
         return;
     TWinT1Controls& ui = form_.ui();
     tag_ = code;
+    // Whatever a command left it in, the editor opens ready for typing.
+    ui.RichEdit1->setEnabled(true);
+    SetColour(ui.RichEdit1, SystemColour::Cream);
     ui.RichEdit1->clear();
     ui.RichEdit1->show();
     ui.RichEdit1->raise();

@@ -1,8 +1,8 @@
 #include "panel/termination.h"
 
+#include "panel/gui_wait.h"
 #include "panel/main_form.h"
 
-#include <QCoreApplication>
 #include <QPushButton>
 
 #include <filesystem>
@@ -46,7 +46,7 @@ void Termination::BBUnLoadClick()
 
     // Waits until the clock has handled it (and stored its face position).
     form_.services().remote->Close();
-    QCoreApplication::processEvents();
+    ProcessPendingEvents();
     sleeper.sleep(500);
     sleeper.sleep(0);
     KillClock();
@@ -83,7 +83,7 @@ void Termination::BBRunClick()
     }
     sleeper.sleep(90);
     form_.services().remote->Close();
-    QCoreApplication::processEvents();
+    ProcessPendingEvents();
     sleeper.sleep(500);
     sleeper.sleep(0);
     KillClock();

@@ -107,6 +107,16 @@ QDate DatePicker::minimumDate() const
     return edit_->minimumDate();
 }
 
+void DatePicker::setMaximumDate(const QDate& date)
+{
+    edit_->setMaximumDate(date);
+}
+
+QDate DatePicker::maximumDate() const
+{
+    return edit_->maximumDate();
+}
+
 void DatePicker::setDisplayFormat(const QString& format)
 {
     // What the picker's width leaves for the text beside the box and the drop-down arrow. A

@@ -38,6 +38,9 @@ public:
 
     void setMinimumDate(const QDate& date);
     QDate minimumDate() const;
+    // Dates past the maximum are lowered to it.
+    void setMaximumDate(const QDate& date);
+    QDate maximumDate() const;
     // A Qt date picture ("dd.MM.yyyy"); a four-digit year is shown with two when the picker is
     // too narrow for it.
     void setDisplayFormat(const QString& format);

@@ -75,6 +75,12 @@ private:
 // already is.
 bool SetSkipTaskbar(QWindow* window);
 
+// A window of fixed size that offers only moving and closing: the Motif hints allow those two
+// functions and ask for a border, a title and a window menu, no minimise, maximise or resize
+// controls (Qt's own hints leave resizing on). Set before the window is mapped, since managers
+// read them then; Qt writes its own hints again when the window's flags change.
+bool SetMoveAndCloseOnly(QWindow* window);
+
 // _NET_WM_STATE_ABOVE, set the same two ways. Qt's WindowStaysOnTopHint sets it only at map
 // time; this also works on a mapped window.
 bool SetAlwaysOnTop(QWindow* window, bool on);

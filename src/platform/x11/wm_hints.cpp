@@ -59,6 +59,24 @@ bool SetSkipTaskbar(QWindow* window)
     return AddSkipStates(w);
 }
 
+bool SetMoveAndCloseOnly(QWindow* window)
+{
+    xcb_connection_t* c = Connection();
+    const xcb_window_t w = NativeWindow(window);
+    if (!c || !w)
+        return false;
+    // flags, functions, decorations, input mode, status
+    constexpr uint32_t kFunctions = 1u << 0, kDecorations = 1u << 1;
+    constexpr uint32_t kFuncMove = 1u << 2, kFuncClose = 1u << 5;
+    constexpr uint32_t kDecorBorder = 1u << 1, kDecorTitle = 1u << 3, kDecorMenu = 1u << 4;
+    const uint32_t hints[5] = {kFunctions | kDecorations, kFuncMove | kFuncClose,
+                               kDecorBorder | kDecorTitle | kDecorMenu, 0, 0};
+    const xcb_atom_t motif = Atom("_MOTIF_WM_HINTS");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, motif, motif, 32, 5, hints);
+    xcb_flush(c);
+    return true;
+}
+
 bool SetAlwaysOnTop(QWindow* window, bool on)
 {
     if (!Connection())

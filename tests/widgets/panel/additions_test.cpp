@@ -63,13 +63,13 @@ TEST_F(AdditionsTest, SendStoresTheTextsAndChimesOnlyWithAClock)
     EXPECT_EQ(journal.lines, Lines{"sleep 0"} + LongChime());
     EXPECT_NE(Ini().find("Sobj=object"), std::string::npos);
 
-    // Enter in ESet2 with no clock: the box, then the store anyway, no chime.
+    // Enter in ESet2 with no clock: the store, then the box that says so, no chime.
     remote.running = false;
     journal.lines.clear();
     form.ui().ESet2->setFocus();
     QTest::keyClicks(form.ui().ESet2, QStringLiteral("two"));
     QTest::keyClick(form.ui().ESet2, Qt::Key_Return);
-    EXPECT_EQ(journal.lines, (Lines{"message Clock is not started,\r Settings saved.", "sleep 0"}));
+    EXPECT_EQ(journal.lines, (Lines{"sleep 0", "message Clock is not started,\r Settings saved."}));
     EXPECT_EQ(dialogs.icons.back(), BoxIcon::Information);
     EXPECT_NE(Ini().find("Set2=two"), std::string::npos);
 
@@ -78,6 +78,24 @@ TEST_F(AdditionsTest, SendStoresTheTextsAndChimesOnlyWithAClock)
     QTest::keyClick(form.ui().ESet1, Qt::Key_Tab);
     QTest::keyClick(form.ui().ESobj, Qt::Key_Escape);
     EXPECT_TRUE(journal.lines.empty());
+}
+
+// A store that fails is said as such: never "Settings saved", with or without a clock.
+TEST_F(AdditionsTest, SendWhoseStoreFailsSaysSoAndNotSaved)
+{
+    TWinT1& form = ShownOnAdditions();
+    // A folder where the file belongs: no write can replace it, whoever runs the test.
+    std::filesystem::remove(settings() / "Vantor.ini");
+    std::filesystem::create_directories(settings() / "Vantor.ini");
+    for (const bool running : {false, true}) {
+        remote.running = running;
+        journal.lines.clear();
+        form.ui().BBS->click();
+        EXPECT_EQ(journal.lines, (Lines{"sleep 0", "message Unable to write to "
+                                                       + (settings() / "Vantor.ini").string()}))
+            << (running ? "with a clock" : "without a clock");
+        EXPECT_EQ(dialogs.icons.back(), BoxIcon::Error);
+    }
 }
 
 TEST_F(AdditionsTest, SendToTheHeaderMovieSetsAllThreeVariables)

@@ -244,6 +244,28 @@ TEST_F(DateRule, EarliestSelectableDate)
     }
 }
 
+// A date is kept with two digits of its year: the pickers end where those do, so what is
+// stored comes back as the date the user picked.
+TEST_F(DateRule, LatestSelectableDateComesBackFromTheFile)
+{
+    MakeForm();
+    ui().rows[0].check->setChecked(true);
+    for (const auto& [picked, shown] :
+         std::vector<std::pair<QDate, QDate>>{{QDate(2099, 12, 31), QDate(2099, 12, 31)},
+                                              {QDate(2100, 1, 1), QDate(2099, 12, 31)},
+                                              {QDate(2137, 6, 5), QDate(2099, 12, 31)}}) {
+        ui().rows[0].date->setChecked(true);
+        ui().rows[0].date->setDate(picked);
+        EXPECT_EQ(ui().rows[0].date->date(), shown) << picked.toString(Qt::ISODate).toStdString();
+        ASSERT_TRUE(form().FullStore());
+        form_.reset();
+        MakeForm();
+        form().show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ui().rows[0].date->isChecked(); }, 2000));
+        EXPECT_EQ(ui().rows[0].date->date(), shown) << "as stored";
+    }
+}
+
 using FileChoice = PanelTest;
 
 TEST_F(FileChoice, ConfirmedFromTheLastChosenFileOfAnyDialog)
@@ -285,6 +307,30 @@ TEST_F(FileChoice, ConfirmedFromTheLastChosenFileOfAnyDialog)
         dialog.reject();
     });
     ui().rows[3].fileButton->click();
+}
+
+// Qt's own dialog, which takes the name of a file not written yet; a name with a line break
+// cannot reach the clock as it is, and is refused with a box rather than changed.
+TEST_F(FileChoice, QtsOwnDialogAndNoLineBreaks)
+{
+    const fs::path odd = root_ / "two\nlines.wav";
+    std::ofstream(odd) << "x";
+    TWinT1& f = MakeForm();
+    f.show();
+    ui().rows[0].file->setText("/kept/as/it/was");
+    bool seen = false;
+    WhenDialogOpens([&](QFileDialog& dialog) {
+        seen = true;
+        EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
+        dialog.selectFile(QString::fromStdString(odd.string()));
+        static_cast<QDialog&>(dialog).accept();
+    });
+    ui().rows[0].fileButton->click();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(ui().rows[0].file->text(), "/kept/as/it/was");
+    ASSERT_EQ(dialogs_.boxes.size(), 1u);
+    EXPECT_EQ(dialogs_.boxes[0].text, kLineBreakInFileName);
+    EXPECT_NE(f.state().lastChosenFile, odd.string());
 }
 
 TEST_F(FileChoice, CancelledChangesOnlyTheHeaderForAMoment)

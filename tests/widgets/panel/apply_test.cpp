@@ -16,6 +16,9 @@
 #include <QTimeEdit>
 #include <QTimer>
 
+#include <algorithm>
+#include <functional>
+
 namespace zentrik::panel::testing {
 namespace {
 
@@ -265,6 +268,57 @@ TEST_F(ApplyTest, UntickingAutoRunRemovesTheEntryTickingMakesItAnew)
     ASSERT_TRUE(fs::exists(Entry()));
     EXPECT_EQ(ExecLine(), "\"" + (app_ / "Vantor").string() + "\"");
     EXPECT_EQ(IniValue("contrl", "CheckWin"), "1");
+}
+
+// An autorun entry that cannot be written is said as a write error, with no chime of success;
+// the settings are stored and the clock has them, and OK leaves the panel open to see to it.
+TEST_F(ApplyTest, AnAutorunEntryThatCannotBeWrittenIsSaidAndNotChimed)
+{
+    remote_.running = true;
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        // A file where the folder belongs: nobody can write the entry, root included.
+        {"the autostart folder is a file",
+         [&] { zentrik::testing::WriteBytes(root_ / "config" / "autostart", "x"); }},
+        // A program folder whose name no entry file can carry.
+        {"the program folder's name is no UTF-8",
+         [&] {
+             app_ = root_ / "program \xff folder";
+             fs::create_directories(app_ / "Clk");
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const QPoint button : {layout::kApplyPoint, layout::kOkPoint}) {
+            SCOPED_TRACE(std::string(c.what) + (button == layout::kOkPoint ? ", OK" : ", Apply"));
+            form_.reset();
+            fs::remove_all(root_ / "config");
+            fs::create_directories(root_ / "config");
+            fs::remove_all(IniPath());
+            c.make();
+            Make("[contrl]\nCheckWin=1\n");
+            snapshots.clear();
+            Click(button);
+
+            std::vector<std::string> boxes;
+            for (const Snapshot& s : snapshots)
+                if (s.what.starts_with("box "))
+                    boxes.push_back(s.what);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_TRUE(boxes[0].starts_with("box Unable to write to " + Entry().string()))
+                << boxes[0];
+            EXPECT_EQ(IniValue("contrl", "CheckWin"), "1") << "the settings are stored";
+            const std::vector<std::string> steps = Steps();
+            EXPECT_NE(std::find(steps.begin(), steps.end(), "send ld12258"), steps.end())
+                << "the clock is told";
+            EXPECT_TRUE(timeline_.Tones().empty()) << "no chime says all went well";
+            EXPECT_FALSE(ui().TimerExit->isActive()) << "OK does not close over it";
+            EXPECT_TRUE(ui().BBok->isEnabled());
+            EXPECT_TRUE(ui().FRW11->isEnabled());
+        }
+    }
 }
 
 } // namespace

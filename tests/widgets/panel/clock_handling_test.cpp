@@ -189,5 +189,31 @@ TEST_F(ClockHandlingTest, DateAndSecondsFollowAMouseReleaseOnly)
     EXPECT_TRUE(journal.lines.empty());
 }
 
+// A greyed box acts on nothing: with a skin that has no date (the panel greys ShowDate) and on a
+// locked page, a click on either box sends nothing to the clock.
+TEST_F(ClockHandlingTest, AGreyedBoxSendsNothing)
+{
+    TWinT1& form = ShownOnPosSize();
+    QCheckBox* date = form.ui().ShowDate;
+    QCheckBox* sec = form.ui().ShowSec;
+    const QPoint inside(8, date->height() / 2);
+    remote.running = true;
+
+    date->setEnabled(false); // as activation leaves it for a skin without a date
+    journal.lines.clear();
+    QTest::mouseClick(date, Qt::LeftButton, {}, inside);
+    EXPECT_TRUE(journal.lines.empty()) << "a greyed ShowDate flipped the clock's date";
+    QTest::mouseClick(sec, Qt::LeftButton, {}, inside);
+    EXPECT_EQ(journal.lines, Lines{"posted ShowTheSeconds/ LongTimeFormat"});
+
+    date->setEnabled(true);
+    form.ControlLock();
+    journal.lines.clear();
+    for (QCheckBox* box : {date, sec})
+        QTest::mouseClick(box, Qt::LeftButton, {}, inside);
+    EXPECT_TRUE(journal.lines.empty()) << "a locked page's box reached the clock";
+    form.ControlUnlock();
+}
+
 } // namespace
 } // namespace zentrik::panel::testing

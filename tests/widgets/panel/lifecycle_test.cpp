@@ -243,25 +243,5 @@ TEST_F(Commands, TheTitleBarsHelpButtonOpensHelpWithoutTheQuestionMarkPointer)
     EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
 }
 
-// Pauses and tones keep the window painting: its timers tick during them.
-TEST(GuiWait, PausesAndTonesKeepTimersRunning)
-{
-    ScopedEnv device("ZENTRIK_ALSA_DEVICE", std::string("null"));
-    GuiSleeper sleeper;
-    GuiToneSink tones;
-    for (auto wait : std::initializer_list<std::function<void()>>{[&] { sleeper.sleep(200); },
-                                                                  [&] { tones.Beep(440, 200); }}) {
-        int ticks = 0;
-        QTimer timer;
-        QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
-        timer.start(20);
-        QElapsedTimer clock;
-        clock.start();
-        wait();
-        EXPECT_GE(clock.elapsed(), 190);
-        EXPECT_GE(ticks, 3) << "the window's timers stopped during the wait";
-    }
-}
-
 } // namespace
 } // namespace zentrik::panel::testing

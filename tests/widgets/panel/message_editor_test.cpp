@@ -287,5 +287,39 @@ TEST_F(EditorTest, OkWhileOpenOnAHeaderVariable)
     EXPECT_TRUE(ui().TimerExit->isActive());
 }
 
+// A store that fails while the editor is open: the text is in its field, and the editor and the
+// page are usable again, for OK and for Apply, and the next opening takes typing.
+TEST_F(EditorTest, AStoreThatFailsLeavesTheEditorUsable)
+{
+    for (const QPoint button : {layout::kOkPoint, layout::kApplyPoint}) {
+        SCOPED_TRACE(button.x());
+        form_.reset();
+        std::filesystem::remove_all(IniPath());
+        Show("[vars]\nCheckVbbb=1\n");
+        DoubleClick(ui().rows[2].message);
+        ASSERT_TRUE(editor()->isVisible());
+        TypeAtEnd("feed the cat");
+        // A folder where the file belongs: no write can replace it, whoever runs the test.
+        std::filesystem::remove(IniPath());
+        std::filesystem::create_directories(IniPath());
+        dialogs_.boxes.clear();
+        ClickAt(button);
+
+        ASSERT_EQ(dialogs_.boxes.size(), 1u);
+        EXPECT_EQ(dialogs_.boxes[0].text, "Unable to write to " + IniPath().string());
+        EXPECT_EQ(ui().rows[2].message->text(), "feed the cat") << "the text is not lost";
+        ExpectClosedAndUsable("after the failed store");
+        EXPECT_TRUE(ui().FRW11->isEnabled());
+        EXPECT_TRUE(ui().BBok->isEnabled());
+
+        DoubleClick(ui().rows[2].message);
+        ASSERT_TRUE(editor()->isVisible());
+        EXPECT_TRUE(editor()->isEnabled());
+        TypeAtEnd(" twice");
+        EXPECT_EQ(editor()->toPlainText(), "feed the cat twice");
+        std::filesystem::remove_all(IniPath());
+    }
+}
+
 } // namespace
 } // namespace zentrik::panel::testing
