@@ -17,7 +17,7 @@ namespace zentrik::platform::directory {
 namespace {
 
 constexpr std::string_view kFileHeader = "zentrik-window-directory 1";
-// The last field of a window whose caption its owner answers for.
+// The last field of a window whose caption changes too often to be kept in the entry.
 constexpr std::string_view kChanging = "changing";
 
 // A form of ten controls with captions of the longest text an edit takes fits many times over.

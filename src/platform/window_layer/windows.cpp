@@ -10,8 +10,8 @@ namespace zentrik::platform {
 namespace {
 
 // How long a lookup waits for an owner to tell a caption that changes too often to be kept in
-// its entry. An owner busy for longer is judged by the caption its entry holds, as it was
-// before captions were asked for: a lookup never hangs on a busy owner.
+// its entry. An owner busy for longer is judged by the caption its entry holds: a lookup never
+// hangs on a busy owner.
 constexpr std::chrono::milliseconds kCaptionPatience{1000};
 
 HWND HandleOf(const directory::Entry& entry, const directory::Window& w)
