@@ -17,6 +17,8 @@ namespace zentrik::platform::directory {
 namespace {
 
 constexpr std::string_view kFileHeader = "zentrik-window-directory 1";
+// The last field of a window whose caption changes too often to be kept in the entry.
+constexpr std::string_view kChanging = "changing";
 
 // A form of ten controls with captions of the longest text an edit takes fits many times over.
 constexpr posix::FileRules kEntryRules{
@@ -159,7 +161,8 @@ std::string Serialize(const Entry& entry)
     for (const Window& w : entry.windows)
         out += "w\t" + std::to_string(w.id) + "\t" + std::to_string(w.parent) + "\t"
                + Escape(w.className) + "\t" + Escape(w.caption)
-               + (w.checked ? (*w.checked ? "\t1" : "\t0") : "") + "\n";
+               + (w.checked ? (*w.checked ? "\t1" : "\t0") : "")
+               + (w.changing ? "\t" + std::string(kChanging) : "") + "\n";
     return out;
 }
 
@@ -180,12 +183,20 @@ std::optional<Entry> Parse(std::string_view text)
         std::vector<std::string_view> f = Split(lines[i], '\t');
         Window w;
         std::optional<std::string> className, caption;
-        if ((f.size() != 5 && f.size() != 6) || f[0] != "w" || !ToNumber(f[1], w.id) || w.id == 0
+        if (f.size() < 5 || f[0] != "w" || !ToNumber(f[1], w.id) || w.id == 0
             || !ToNumber(f[2], w.parent) || !(className = Unescape(f[3]))
-            || !(caption = Unescape(f[4])) || (f.size() == 6 && f[5] != "0" && f[5] != "1"))
+            || !(caption = Unescape(f[4])))
             return std::nullopt;
-        if (f.size() == 6)
-            w.checked = f[5] == "1";
+        // Then a check box's state and the mark of a changing caption, each optional, in order.
+        std::size_t next = 5;
+        if (next < f.size() && (f[next] == "0" || f[next] == "1"))
+            w.checked = f[next++] == "1";
+        if (next < f.size() && f[next] == kChanging) {
+            w.changing = true;
+            ++next;
+        }
+        if (next != f.size())
+            return std::nullopt;
         w.className = std::move(*className);
         w.caption = std::move(*caption);
         entry.windows.push_back(std::move(w));

@@ -20,6 +20,9 @@ struct Window {
     std::string className;
     std::string caption;
     std::optional<bool> checked; // a check box's state; nothing for other windows
+    // The caption changes too often to be kept here: ask the owner (WM_GETTEXT). `caption` is
+    // one it had, for when the owner cannot answer.
+    bool changing = false;
 };
 
 struct Entry {

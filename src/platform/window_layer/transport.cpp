@@ -15,8 +15,6 @@
 namespace zentrik::platform::transport {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // A post must not hang on an owner that has stopped reading; this is how long it may wait for
 // room in the socket (or in the owner's queue of connections).
 constexpr std::chrono::milliseconds kPostPatience{1000};
@@ -30,8 +28,6 @@ std::mutex confirmedMutex;
 std::map<pid_t, posix::UniqueFd> confirmed;
 
 using Socket = posix::UniqueFd;
-
-constexpr Clock::time_point kForever = Clock::time_point::max();
 
 // Connects to the owner's socket and makes sure the one listening is the owner the directory
 // names and runs as this user: a socket somebody else managed to put there gets nothing.
@@ -76,7 +72,7 @@ WriteResult WriteAll(const Socket& s, std::string_view data, Clock::time_point d
 }
 
 // `reset`: the connection ended (or was reset) before any byte of a reply came.
-std::optional<wire::Frame> ReadReply(const Socket& s, bool& reset)
+std::optional<wire::Frame> ReadReply(const Socket& s, Clock::time_point deadline, bool& reset)
 {
     std::string buffer;
     char chunk[256];
@@ -91,7 +87,10 @@ std::optional<wire::Frame> ReadReply(const Socket& s, bool& reset)
         case wire::Parse::NeedMore: break;
         default: return std::nullopt;
         }
-        // The owner may be busy or slow: wait for as long as it lives.
+        // The owner may be busy or slow: wait for as long as it lives, unless told otherwise.
+        if (deadline != kForever
+            && !posix::WaitReady(s.get(), posix::Readiness::Readable, deadline))
+            return std::nullopt;
         std::error_code ec;
         const std::size_t n = posix::Receive(s.get(), chunk, sizeof chunk, ec);
         if (n > 0) {
@@ -169,7 +168,8 @@ bool EndProcess(pid_t pid)
     return process && !posix::SignalProcess(process.get(), SIGKILL);
 }
 
-std::optional<std::intptr_t> Deliver(const HWND& window, const wire::Frame& frame)
+std::optional<Answer> Deliver(const HWND& window, const wire::Frame& frame,
+                              Clock::time_point replyDeadline)
 {
     if (!window || window.pid <= 0)
         return std::nullopt;
@@ -189,8 +189,8 @@ std::optional<std::intptr_t> Deliver(const HWND& window, const wire::Frame& fram
             if (frame.kind == wire::Kind::Send && server->onServingThread())
                 return server->handle(frame);
             if (frame.kind == wire::Kind::Post)
-                return server->queue->Post(frame) ? std::optional<std::intptr_t>(0) : std::nullopt;
-            return server->queue->Send(frame);
+                return server->queue->Post(frame) ? std::optional<Answer>(Answer{}) : std::nullopt;
+            return server->queue->Send(frame, replyDeadline);
         }
     }
 
@@ -232,10 +232,12 @@ std::optional<std::intptr_t> Deliver(const HWND& window, const wire::Frame& fram
             return std::nullopt;
         }
         if (post)
-            return 0;
+            return Answer{};
         bool reset = false;
-        std::optional<wire::Frame> reply = ReadReply(found->second, reset);
+        std::optional<wire::Frame> reply = ReadReply(found->second, replyDeadline, reset);
         if (!reply) {
+            // Also a reply that did not come in time: coming later, it would be taken for the
+            // reply to the next send on this connection.
             cache.sockets.erase(found);
             // An owner answers every send it has read before it lets a connection go; a
             // connection that ends without an answer was let go before ours was read. A dead
@@ -246,7 +248,7 @@ std::optional<std::intptr_t> Deliver(const HWND& window, const wire::Frame& fram
         }
         if (reply->message != static_cast<std::uint32_t>(wire::Status::Handled))
             return std::nullopt;
-        return static_cast<std::intptr_t>(reply->lParam);
+        return Answer{static_cast<std::intptr_t>(reply->lParam), std::move(reply->text)};
     }
     return std::nullopt;
 }
@@ -256,7 +258,7 @@ std::optional<std::intptr_t> Deliver(const HWND& window, const wire::Frame& fram
 struct SelfQueue::State {
     struct Item {
         wire::Frame frame;
-        std::shared_ptr<std::promise<std::optional<std::intptr_t>>> reply; // sends only
+        std::shared_ptr<std::promise<std::optional<Answer>>> reply; // sends only
     };
     std::mutex mutex;
     std::deque<Item> items;
@@ -295,11 +297,14 @@ bool SelfQueue::Post(wire::Frame frame)
     return state_->Push({std::move(frame), nullptr});
 }
 
-std::optional<std::intptr_t> SelfQueue::Send(wire::Frame frame)
+std::optional<Answer> SelfQueue::Send(wire::Frame frame, Clock::time_point deadline)
 {
-    auto reply = std::make_shared<std::promise<std::optional<std::intptr_t>>>();
-    std::future<std::optional<std::intptr_t>> answer = reply->get_future();
+    auto reply = std::make_shared<std::promise<std::optional<Answer>>>();
+    std::future<std::optional<Answer>> answer = reply->get_future();
     if (!state_->Push({std::move(frame), reply}))
+        return std::nullopt;
+    // Given up on, the send is still handled; its answer goes nowhere.
+    if (deadline != kForever && answer.wait_until(deadline) != std::future_status::ready)
         return std::nullopt;
     return answer.get();
 }
@@ -313,7 +318,7 @@ void SelfQueue::Drain(const Handler& handle)
         work.swap(state_->items);
     }
     for (State::Item& item : work) {
-        std::optional<std::intptr_t> result = handle(item.frame);
+        std::optional<Answer> result = handle(item.frame);
         if (item.reply)
             item.reply->set_value(result);
     }

@@ -4,18 +4,29 @@
 #include "platform/window_layer/frame_p.h"
 #include "platform/window_layer/windows.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace zentrik::platform::transport {
+
+using Clock = std::chrono::steady_clock;
+inline constexpr Clock::time_point kForever = Clock::time_point::max();
+
+// What an owner answers to a send: the message's result and, for WM_GETTEXT, the text.
+struct Answer {
+    std::intptr_t result = 0;
+    std::string text;
+};
 
 // Messages a process sends or posts to its own windows, from any of its threads, handed to the
 // thread that serves the windows in memory: they never depend on the socket or on any file,
 // which a cleaner of the runtime folder may remove. fd() becomes readable while work waits.
 class SelfQueue {
 public:
-    using Handler = std::function<std::optional<std::intptr_t>(const wire::Frame&)>;
+    using Handler = std::function<std::optional<Answer>(const wire::Frame&)>;
 
     SelfQueue();
     ~SelfQueue();
@@ -25,8 +36,9 @@ public:
     int fd() const;
     // False once closed.
     bool Post(wire::Frame frame);
-    // Waits until the serving thread has handled it; nothing when the queue is closed first.
-    std::optional<std::intptr_t> Send(wire::Frame frame);
+    // Waits until the serving thread has handled it; nothing when the queue is closed first or
+    // `deadline` passes.
+    std::optional<Answer> Send(wire::Frame frame, Clock::time_point deadline = kForever);
     // On the serving thread: handles what is queued, in order.
     void Drain(const Handler& handle);
     // Refuses what comes later and answers waiting sends with nothing.
@@ -49,9 +61,11 @@ struct LocalServer {
 void SetLocalServer(std::optional<LocalServer> server);
 
 // Writes the frame to the window's owner. A post gives up after a short while when the owner
-// takes nothing in; a send then waits for the reply for as long as the owner lives.
-// A post answers 0 when the frame went out; nullopt means the owner or the window is gone.
-std::optional<std::intptr_t> Deliver(const HWND& window, const wire::Frame& frame);
+// takes nothing in; a send then waits for the reply for as long as the owner lives, or until
+// `replyDeadline`. A post answers 0 when the frame went out; nullopt means the owner or the
+// window is gone (or the reply did not come in time).
+std::optional<Answer> Deliver(const HWND& window, const wire::Frame& frame,
+                              Clock::time_point replyDeadline = kForever);
 
 // True when the window's owner answers at its socket as the process the handle names (the
 // connection is kept for what this thread sends next).

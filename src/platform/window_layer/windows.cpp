@@ -9,16 +9,42 @@
 namespace zentrik::platform {
 namespace {
 
-bool Matches(const directory::Window& w, std::string_view className,
-             std::optional<std::string_view> caption)
-{
-    return directory::SameText(w.className, className)
-           && (!caption || directory::SameText(w.caption, *caption));
-}
+// How long a lookup waits for an owner to tell a caption that changes too often to be kept in
+// its entry. An owner busy for longer is judged by the caption its entry holds: a lookup never
+// hangs on a busy owner.
+constexpr std::chrono::milliseconds kCaptionPatience{1000};
 
 HWND HandleOf(const directory::Entry& entry, const directory::Window& w)
 {
     return HWND{entry.pid, entry.start, w.id};
+}
+
+std::optional<std::string> AskCaption(const HWND& window, transport::Clock::time_point deadline)
+{
+    wire::Frame frame;
+    frame.kind = wire::Kind::Send;
+    frame.message = WM_GETTEXT;
+    frame.window = window.id;
+    std::optional<transport::Answer> answer = transport::Deliver(window, frame, deadline);
+    if (!answer)
+        return std::nullopt;
+    return std::move(answer->text);
+}
+
+// The caption as it is now: the entry's, or the owner's own word for one that keeps changing.
+std::string CurrentCaption(const directory::Entry& entry, const directory::Window& w)
+{
+    if (!w.changing)
+        return w.caption;
+    return AskCaption(HandleOf(entry, w), transport::Clock::now() + kCaptionPatience)
+        .value_or(w.caption);
+}
+
+bool Matches(const directory::Entry& entry, const directory::Window& w, std::string_view className,
+             std::optional<std::string_view> caption)
+{
+    return directory::SameText(w.className, className)
+           && (!caption || directory::SameText(CurrentCaption(entry, w), *caption));
 }
 
 const directory::Entry* EntryOf(const std::vector<directory::Entry>& entries, const HWND& window)
@@ -66,7 +92,7 @@ HWND FindWindowEx(HWND parent, HWND childAfter, std::string_view className,
                 continue;
             }
             // One window per owner: the owner's first match.
-            if (Matches(w, className, caption)
+            if (Matches(entry, w, className, caption)
                 && (matches.empty() || matches.back().pid != entry.pid)) {
                 matches.push_back(HandleOf(entry, w));
                 break;
@@ -95,7 +121,15 @@ std::optional<std::intptr_t> SendMessage(HWND window, unsigned message, std::uin
 {
     wire::Frame frame = MakeFrame(wire::Kind::Send, message, wParam, lParam, text);
     frame.window = window.id;
-    return transport::Deliver(window, frame);
+    std::optional<transport::Answer> answer = transport::Deliver(window, frame);
+    if (!answer)
+        return std::nullopt;
+    return answer->result;
+}
+
+std::optional<std::string> GetWindowText(HWND window)
+{
+    return AskCaption(window, transport::kForever);
 }
 
 bool PostPress(HWND control)
@@ -148,7 +182,8 @@ std::vector<WindowInfo> EnumWindows()
     std::vector<WindowInfo> result;
     for (const directory::Entry& entry : directory::LiveEntries()) {
         for (const directory::Window& w : entry.windows) {
-            WindowInfo info{HandleOf(entry, w), w.className, w.caption, w.checked, {}};
+            WindowInfo info{
+                HandleOf(entry, w), w.className, CurrentCaption(entry, w), w.checked, {}};
             if (w.parent == 0) {
                 result.push_back(std::move(info));
                 continue;

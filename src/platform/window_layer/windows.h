@@ -26,11 +26,15 @@ struct HWND {
 };
 
 inline constexpr unsigned WM_SETTEXT = 0x000C;
+inline constexpr unsigned WM_GETTEXT = 0x000D;
 inline constexpr unsigned WM_CLOSE = 0x0010;
 inline constexpr unsigned WM_LBUTTONDOWN = 0x0201;
 inline constexpr unsigned WM_LBUTTONUP = 0x0202;
 
 // Class and caption compare as whole texts without regard to case; no caption = any caption.
+// The caption compared is the current one, also of a window whose caption changes every
+// second (its owner is asked; one that does not answer within a second is judged by the
+// caption it published last).
 HWND FindWindow(std::string_view className, std::optional<std::string_view> caption);
 // The first direct child of `parent` after `childAfter` (or the first when it is empty) that
 // matches. With no parent, the top-level windows are searched, as with the desktop as parent.
@@ -46,8 +50,8 @@ bool PostMessage(HWND window, unsigned message, std::uintptr_t wParam = 0, std::
 // Returns when the owner has handled the message; nullopt when the window or its owner is gone
 // (or goes away while the send waits). A slow owner is waited for. Sent from the thread that
 // serves the windows to one of its own, the message is handled in place.
-// WM_SETTEXT answers 1; the mouse messages, WM_CLOSE and messages the window has no use for
-// answer 0.
+// WM_SETTEXT answers 1, WM_GETTEXT the length of the caption in bytes (GetWindowText gives the
+// text); the mouse messages, WM_CLOSE and messages the window has no use for answer 0.
 std::optional<std::intptr_t> SendMessage(HWND window, unsigned message, std::uintptr_t wParam = 0,
                                          std::intptr_t lParam = 0, std::string_view text = {});
 
@@ -59,6 +63,11 @@ bool PostPress(HWND control);
 // A click that returns once the owner has handled it: WM_LBUTTONDOWN then WM_LBUTTONUP, sent.
 // False when the window or its owner went away first.
 bool SendPress(HWND control);
+
+// The window's caption (a control's text) as its owner has it now, in UTF-8, at most
+// 64 KiB of it; nothing when the window or its owner is gone. A slow owner is
+// waited for.
+std::optional<std::string> GetWindowText(HWND window);
 
 // Asks the owner to raise and activate its top-level window.
 bool SetForegroundWindow(HWND window);
@@ -76,7 +85,7 @@ bool TerminateProcess(pid_t pid, unsigned exitCode);
 struct WindowInfo {
     HWND handle;
     std::string className;
-    std::string caption;
+    std::string caption;         // the current one, as FindWindow compares it
     std::optional<bool> checked; // a check box's state as its owner last published it
     std::vector<WindowInfo> children;
 };

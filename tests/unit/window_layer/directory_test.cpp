@@ -91,6 +91,9 @@ TEST(WindowDirectoryEntry, RoundTripsAnyCaptionAndRejectsDamagedEntries)
     entry.windows.push_back({3, 1, "TButton", "Close    \rClock   ", std::nullopt});
     entry.windows.push_back({4, 1, "TEdit", "tab\there\\n new\nline ", std::nullopt});
     entry.windows.push_back({5, 1, "TEdit", "", std::nullopt});
+    // Captions that change every second: the entry holds one they had and the mark.
+    entry.windows.push_back({7, 0, "TWinT1", "       16:07:08", std::nullopt, true});
+    entry.windows.push_back({8, 7, "TCheckBox", "ticking", true, true});
     const std::optional<dir::Entry> parsed = dir::Parse(dir::Serialize(entry));
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->pid, 1234);
@@ -102,6 +105,7 @@ TEST(WindowDirectoryEntry, RoundTripsAnyCaptionAndRejectsDamagedEntries)
         EXPECT_EQ(parsed->windows[i].className, entry.windows[i].className);
         EXPECT_EQ(parsed->windows[i].caption, entry.windows[i].caption);
         EXPECT_EQ(parsed->windows[i].checked, entry.windows[i].checked);
+        EXPECT_EQ(parsed->windows[i].changing, entry.windows[i].changing) << i;
     }
 
     const std::string good = dir::Serialize(entry);
@@ -110,7 +114,9 @@ TEST(WindowDirectoryEntry, RoundTripsAnyCaptionAndRejectsDamagedEntries)
           good.substr(0, good.find("start")), good + "w\t9\t1\tTButton\n",
           good + "w\t0\t1\tTButton\tx\n", good + "w\t9\t1\tTButton\tbad\\escape\n",
           good + "w\tx\t1\tTButton\tx\n", good + "w\t9\t1\tTCheckBox\tx\t2\n",
-          good + "w\t9\t1\tTCheckBox\tx\t1\t1\n"})
+          good + "w\t9\t1\tTCheckBox\tx\t1\t1\n", good + "w\t9\t1\tTCheckBox\tx\tchanging\t1\n",
+          good + "w\t9\t1\tTButton\tx\tchanging\tchanging\n", good + "w\t9\t1\tTButton\tx\tlive\n",
+          good + "w\t9\t1\tTButton\tx\t\n"})
         EXPECT_FALSE(dir::Parse(damaged)) << damaged;
 }
 

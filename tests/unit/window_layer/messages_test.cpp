@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -167,6 +168,63 @@ TEST_F(WindowMessages, ButtonCaptionsAreKeptCurrent)
     ASSERT_TRUE(sentPress(control("TButton", "Rename")));
     EXPECT_TRUE(control("TButton", "Renamed"));
     EXPECT_FALSE(control("TButton", "Rename"));
+}
+
+// A title that shows the time changes every second; rewriting the owner's entry at each change
+// would write a file every second for as long as it runs. The entry keeps still while lookups
+// and the listing still see the caption of the moment.
+TEST_F(WindowMessages, ACaptionThatKeepsChangingIsAskedForInsteadOfRewritten)
+{
+    HelperProcess helper({"--tick-caption", "50"});
+    const std::filesystem::path entryFile = zp::directory::EntryPath(
+        *zp::directory::Folder(), helper.pid(), *zp::posix::ProcessStartTime(helper.pid()));
+    ASSERT_TRUE(helper.waitFor("tick 5"));
+    struct stat before {};
+    ASSERT_EQ(::stat(entryFile.c_str(), &before), 0);
+    ASSERT_TRUE(helper.waitFor("tick 25"));
+    struct stat after {};
+    ASSERT_EQ(::stat(entryFile.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the entry was replaced";
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+
+    // While it ticks: what the listing shows is found (once in a few tries, as the caption may
+    // tick in between), and it is recent, not the caption the entry holds.
+    int found = 0;
+    for (int i = 0; i < 10 && found == 0; ++i) {
+        const std::vector<zp::WindowInfo> all = zp::EnumWindows();
+        ASSERT_EQ(all.size(), 1u);
+        const int shown = std::stoi(all[0].caption.substr(5));
+        EXPECT_GE(shown, 25) << all[0].caption;
+        found += bool(zp::FindWindow("TTestForm", all[0].caption));
+    }
+    EXPECT_EQ(found, 1);
+
+    // Stopped, the caption is found exactly, from outside and from the owner's own threads;
+    // an earlier one is not.
+    const zp::HWND findSelf = zp::FindWindowEx(zp::FindWindow("TTestForm", std::nullopt),
+                                               zp::HWND{}, "TButton", "FindSelf");
+    ASSERT_TRUE(sentPress(findSelf));
+    EXPECT_TRUE(helper.waitFor("findself gui=1"));
+    EXPECT_TRUE(helper.waitFor("findself worker=1"));
+    const zp::HWND window = zp::FindWindow("TTestForm", std::nullopt);
+    const std::optional<std::string> caption = zp::GetWindowText(window);
+    ASSERT_TRUE(caption);
+    EXPECT_EQ(zp::FindWindow("TTestForm", *caption), window);
+    EXPECT_FALSE(zp::FindWindow("TTestForm", "Tick 3"));
+    EXPECT_EQ(zp::GetWindowText(findSelf), "FindSelf");
+
+    // An owner too busy to answer is judged by the caption its entry holds: the lookup comes
+    // back instead of waiting for it.
+    const std::vector<zp::directory::Entry> entries = zp::directory::LiveEntries();
+    ASSERT_EQ(entries.size(), 1u);
+    ASSERT_TRUE(entries[0].windows[0].changing);
+    const std::string held = entries[0].windows[0].caption;
+    ASSERT_NE(held, *caption);
+    ASSERT_TRUE(zp::PostPress(zp::FindWindowEx(window, zp::HWND{}, "TButton", "Hang")));
+    ASSERT_TRUE(helper.waitFor("click Hang start"));
+    EXPECT_EQ(zp::FindWindow("TTestForm", held), window);
+    EXPECT_FALSE(zp::FindWindow("TTestForm", *caption));
 }
 
 TEST_F(WindowMessages, ControlsThatGoAwayOrComeLaterAreSeen)

@@ -127,6 +127,43 @@ TEST_F(MsgTool, ListShowsCaptionsOnOneLineWithTheirBlanks)
     EXPECT_EQ(RunTool({"pid", "TOdd", "close    \rclock   \"Q\""}).status, 0);
 }
 
+// What `list` prints, without its quotes, is what the other commands take: a two-line button,
+// quotes and backslashes in a caption, tabs and other control characters.
+TEST_F(MsgTool, CaptionsAreTakenBackAsListPrintsThem)
+{
+    struct Case {
+        std::string caption;
+        std::string printed;
+    };
+    const Case cases[] = {
+        {"Close    \nClock   ", "Close    \\nClock   "},
+        {"Restart  \r\nClock ", "Restart  \\r\\nClock "},
+        {"say \"hi\"", "say \\\"hi\\\""},
+        {"C:\\new\\Clk", "C:\\\\new\\\\Clk"},
+        {"tab\there\x01", "tab\\there\\x01"},
+    };
+    for (const Case& c : cases) {
+        HelperProcess helper({"--class", "TOdd", "--caption", c.caption, "--button", c.caption});
+        const std::string quoted = "\"" + c.printed + "\"";
+        const ToolRun list = RunTool({"list"});
+        EXPECT_NE(list.out.find("TOdd " + quoted + " pid "), std::string::npos) << list.out;
+        EXPECT_NE(list.out.find("\n    TButton " + quoted + "\n"), std::string::npos) << list.out;
+
+        EXPECT_EQ(RunTool({"press", "TOdd", c.printed, "TButton", c.printed}).status, 0)
+            << c.printed;
+        EXPECT_EQ(helper.count("click extra"), 1) << c.printed;
+        const ToolRun pid = RunTool({"pid", "TOdd", c.printed});
+        EXPECT_EQ(pid.out, std::to_string(helper.pid()) + "\n") << c.printed;
+    }
+
+    // A backslash that starts no escape is itself; a real line break still works.
+    HelperProcess helper({"--class", "TOdd", "--caption", "C:\\Users\nHome"});
+    EXPECT_EQ(RunTool({"pid", "TOdd", "C:\\Users\nHome"}).status, 0);
+    EXPECT_EQ(RunTool({"pid", "TOdd", "C:\\Users\\nHome"}).status, 0);
+    EXPECT_EQ(RunTool({"pid", "TOdd", "C:\\\\Users\\nHome"}).status, 0);
+    EXPECT_EQ(RunTool({"pid", "TOdd", "C:\\Users\\\\nHome"}).status, 1);
+}
+
 TEST_F(MsgTool, CloseAsksTheWindow)
 {
     HelperProcess helper({"--refuse-close"});

@@ -2,9 +2,15 @@
 // handlers see to stdout, one line each, so the tests in this folder can watch it from outside.
 //
 //   window-helper [--refuse-close] [--class NAME] [--caption TEXT] [--late-worker MS]
+//                 [--button TEXT] [--tick-caption MS]
 //
 // --late-worker: MS milliseconds after it is ready, a new worker thread presses Temp34 with two
 // posts, as the clock's alarm scheduler does, and logs "late worker posted 1" (or 0).
+// --button: one more button, last, with this caption; a click logs "click extra".
+// --tick-caption: the caption becomes "Tick 1", "Tick 2", ... every MS milliseconds, as a title
+// that shows the time does, each logged as "tick N". A click on the button "FindSelf" (there
+// only then) stops the ticks and looks the form up by its caption from the GUI thread and from
+// a worker thread: "findself gui=1" and "findself worker=1" when they found it.
 #include "platform/window_layer/qt/window_host.h"
 
 #include <QApplication>
@@ -74,6 +80,8 @@ int main(int argc, char** argv)
     QString className = "TTestForm";
     QString caption = "Helper Form";
     int lateWorkerMs = -1;
+    QString extraButton;
+    int tickMs = -1;
     Form form;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--refuse-close") == 0)
@@ -84,6 +92,10 @@ int main(int argc, char** argv)
             caption = QString::fromUtf8(argv[++i]);
         else if (std::strcmp(argv[i], "--late-worker") == 0 && i + 1 < argc)
             lateWorkerMs = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--button") == 0 && i + 1 < argc)
+            extraButton = QString::fromUtf8(argv[++i]);
+        else if (std::strcmp(argv[i], "--tick-caption") == 0 && i + 1 < argc)
+            tickMs = std::atoi(argv[++i]);
     }
     form.setWindowTitle(caption);
     new QVBoxLayout(&form);
@@ -143,6 +155,30 @@ int main(int argc, char** argv)
         QObject::connect(box, &QCheckBox::toggled,
                          [](bool on) { Log(QString("toggled Grown %1").arg(on ? 1 : 0)); });
     });
+    if (!extraButton.isEmpty())
+        QObject::connect(AddButton(&form, extraButton), &QPushButton::clicked,
+                         [] { Log("click extra"); });
+    QTimer ticks;
+    if (tickMs > 0) {
+        ticks.setInterval(tickMs);
+        QObject::connect(&ticks, &QTimer::timeout, [&form, n = 0]() mutable {
+            form.setWindowTitle(QString("Tick %1").arg(++n));
+            Log(QString("tick %1").arg(n));
+        });
+        QObject::connect(
+            AddButton(&form, "FindSelf"), &QPushButton::clicked, [&form, &ticks, className] {
+                ticks.stop();
+                const std::string title = form.windowTitle().toStdString();
+                const std::string name = className.toStdString();
+                const zp::HWND self = zp::WindowHost::instance().handleOf(&form);
+                Log(QString("findself gui=%1").arg(zp::FindWindow(name, title) == self ? 1 : 0));
+                // The GUI thread goes on serving while the worker asks it.
+                std::thread([name, title, self] {
+                    Log(QString("findself worker=%1")
+                            .arg(zp::FindWindow(name, title) == self ? 1 : 0));
+                }).detach();
+            });
+    }
 
     const zp::HWND handle = zp::WindowHost::instance().publish(&form, className);
     if (!handle) {
@@ -150,6 +186,8 @@ int main(int argc, char** argv)
         return 1;
     }
     Log(QString("ready %1").arg(::getpid()));
+    if (tickMs > 0)
+        ticks.start();
     if (lateWorkerMs >= 0) {
         const zp::HWND target = zp::WindowHost::instance().handleOf(temp34);
         QTimer::singleShot(lateWorkerMs, [target] {

@@ -35,6 +35,11 @@ namespace {
 constexpr std::size_t kMaxConnections = 64;
 // Button captions have no change signal; they are compared this often.
 constexpr int kCaptionCheckMs = 1000;
+// A caption that changes again within this time of its last change (a title that shows the
+// time) is no longer written to the entry at each change, which would be a file written every
+// second for as long as the program runs: the entry marks it as changing and lookups ask us
+// for it. Unchanged for this long, it is written again.
+constexpr std::chrono::seconds kChangingCaption{60};
 // How long a new connection may stay silent before it counts as idle and may be let go; until
 // then the owner goes over kMaxConnections rather than cut a client off before its first frame,
 // up to kHardMaxConnections.
@@ -85,7 +90,12 @@ public:
         std::uint32_t parent = 0;     // 0 for a top-level window
         std::string className;
         std::vector<std::uint32_t> children; // top-level only, in tab order
-        QString caption;                     // as last written to the directory
+        QString caption;                     // as last looked at
+        bool known = false;                  // `caption` has been looked at
+        // When `caption` last changed; nothing when it has not since it was published.
+        std::optional<std::chrono::steady_clock::time_point> changedAt;
+        bool changing = false; // the entry marks the caption as changing
+        std::string published; // the caption the entry holds
         bool pressed = false;
     };
 
@@ -109,6 +119,8 @@ public:
         connect(&captionTimer, &QTimer::timeout, this, [this] {
             if (captionsChanged() || controlsGone())
                 rescanAll();
+            else if (changingSettled())
+                writeEntry();
             // While the folder is watched, its changes call for the look; otherwise (no watch,
             // or publishing failed and is retried) it is made here.
             if (!folderWatched())
@@ -396,6 +408,36 @@ public:
         return false;
     }
 
+    // Looks at a control's caption and decides what its entry holds: the caption, or the mark
+    // that it keeps changing.
+    void noteCaption(Control& c, bool topLevel)
+    {
+        const QString now = CaptionOf(c.widget, topLevel);
+        const auto at = std::chrono::steady_clock::now();
+        if (!c.known) {
+            c.known = true;
+        } else if (now != c.caption) {
+            if (c.changedAt && at - *c.changedAt < kChangingCaption)
+                c.changing = true;
+            c.changedAt = at;
+        } else if (c.changing && at - *c.changedAt >= kChangingCaption) {
+            c.changing = false;
+        }
+        c.caption = now;
+        if (!c.changing)
+            c.published = now.toStdString();
+    }
+
+    // A changing caption that has stayed the same long enough to go back into the entry.
+    bool changingSettled() const
+    {
+        const auto at = std::chrono::steady_clock::now();
+        for (const auto& [id, c] : controls)
+            if (c.changing && at - *c.changedAt >= kChangingCaption)
+                return true;
+        return false;
+    }
+
     void writeEntry()
     {
         if (!listenFd)
@@ -405,18 +447,18 @@ public:
             Control& top = controls[id];
             if (!top.widget)
                 continue;
-            top.caption = CaptionOf(top.widget, true);
+            noteCaption(top, true);
             entry.windows.push_back(
-                {id, 0, top.className, top.caption.toStdString(), std::nullopt});
+                {id, 0, top.className, top.published, std::nullopt, top.changing});
             for (std::uint32_t child : top.children) {
                 Control& c = controls[child];
                 if (!c.widget)
                     continue;
-                c.caption = CaptionOf(c.widget, false);
+                noteCaption(c, false);
                 std::optional<bool> checked;
                 if (auto* box = qobject_cast<const QCheckBox*>(c.widget.data()))
                     checked = box->isChecked();
-                entry.windows.push_back({child, id, c.className, c.caption.toStdString(), checked});
+                entry.windows.push_back({child, id, c.className, c.published, checked, c.changing});
             }
         }
         std::string text = directory::Serialize(entry);
@@ -436,14 +478,14 @@ public:
 
     // --- messages -------------------------------------------------------------------------
 
-    std::optional<std::intptr_t> dispatch(const wire::Frame& frame)
+    std::optional<transport::Answer> dispatch(const wire::Frame& frame)
     {
         auto found = controls.find(frame.window);
         if (found == controls.end() || !found->second.widget)
             return std::nullopt;
         const unsigned saved = current;
         current = frame.message;
-        std::intptr_t result = handleMessage(frame.window, frame);
+        transport::Answer result = handleMessage(frame.window, frame);
         current = saved;
         // A handler may have renamed, removed or added controls; whoever looks next must see it.
         if (controlsGone())
@@ -453,7 +495,7 @@ public:
         return result;
     }
 
-    std::intptr_t handleMessage(std::uint32_t id, const wire::Frame& frame)
+    transport::Answer handleMessage(std::uint32_t id, const wire::Frame& frame)
     {
         Control& c = controls[id];
         QPointer<QWidget> widget = c.widget;
@@ -462,7 +504,19 @@ public:
             QWidget* window = widget->window();
             window->raise();
             window->activateWindow();
-            return 1;
+            return {1, {}};
+        }
+        if (frame.message == WM_GETTEXT) {
+            // Only a send gets the text back; a reply holds at most kMaxText bytes, cut before
+            // a character rather than inside one.
+            QByteArray text = CaptionOf(widget, topLevel).toUtf8();
+            if (text.size() > qsizetype(wire::kMaxText)) {
+                qsizetype cut = wire::kMaxText;
+                while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+                    --cut;
+                text.truncate(cut);
+            }
+            return {static_cast<std::intptr_t>(text.size()), text.toStdString()};
         }
         if (frame.message == WM_SETTEXT) {
             const QString text = QString::fromUtf8(frame.text.data(), qsizetype(frame.text.size()));
@@ -477,12 +531,12 @@ public:
             } else if (auto* button = qobject_cast<QAbstractButton*>(widget.data())) {
                 button->setText(text);
             }
-            return 1;
+            return {1, {}};
         }
         if (topLevel) {
             if (frame.message == WM_CLOSE)
                 widget->close(); // the window's close query may refuse
-            return 0;
+            return {};
         }
         // A control takes no WM_CLOSE: closing one would tear it out of its form.
         if (auto* button = qobject_cast<QAbstractButton*>(widget.data())) {
@@ -495,7 +549,7 @@ public:
                 button->click();
             }
         }
-        return 0;
+        return {};
     }
 
     // --- connections ------------------------------------------------------------------------
@@ -641,20 +695,23 @@ public:
             case wire::Parse::Ok: c.buffer.erase(0, used); break;
             }
             c.spoke = true;
-            std::optional<std::intptr_t> result = dispatch(frame);
+            std::optional<transport::Answer> result = dispatch(frame);
             if (frame.kind == wire::Kind::Send && !reply(c, frame, result))
                 return false;
         }
     }
 
-    bool reply(Connection& c, const wire::Frame& request, std::optional<std::intptr_t> result)
+    bool reply(Connection& c, const wire::Frame& request, std::optional<transport::Answer> result)
     {
         wire::Frame answer;
         answer.kind = wire::Kind::Reply;
         answer.message =
             static_cast<std::uint32_t>(result ? wire::Status::Handled : wire::Status::NoWindow);
         answer.window = request.window;
-        answer.lParam = result.value_or(0);
+        if (result) {
+            answer.lParam = result->result;
+            answer.text = std::move(result->text);
+        }
         const std::string bytes = wire::Encode(answer);
         // A client that does not read its answers fills its socket; it is let go rather than
         // waited for.

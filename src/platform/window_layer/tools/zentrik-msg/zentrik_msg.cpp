@@ -26,7 +26,9 @@ const std::string kUsageText =
         "\n"
         "Finds a window by class and caption (a control by class and caption under its window)\n"
         "and operates it. Class and caption match as whole texts in any case; a caption of \"-\"\n"
-        "matches any caption.\n"
+        "matches any caption. A caption is given as list prints it, without the quotes:\n"
+        "\\n, \\r, \\t, \\\\, \\\" and \\xHH stand for what they escape (quote it for the shell\n"
+        "with '...'). The TEXT of settext is taken as it is.\n"
         "\n"
         "  list                                        windows: class, caption, owner pid;\n"
         "                                              their controls indented below them,\n"
@@ -44,6 +46,7 @@ const std::string kUsageText =
     + std::string(form::kClassName) + " '" + std::string(form::kCaption) + "' "
     + std::string(form::kReload.className) + " " + std::string(form::kReload.caption)
     + "\n"
+      "         zentrik-msg press TWinT1 - TButton 'Close    \\nClock   '\n"
       "\n"
       "Exit status: 0 done, 1 window not found (or gone before it was done), 2 usage error.\n";
 
@@ -55,11 +58,52 @@ int Usage(const char* problem)
     return kUsage;
 }
 
-std::optional<std::string_view> CaptionArg(const char* arg)
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// A caption as `list` prints it, without its quotes, names the same window: the escapes it
+// writes stand for what they wrote. A backslash that starts no such escape is itself, so a
+// caption with a lone backslash (a path) can still be typed as it reads; control characters
+// typed as they are still work too.
+std::string Unquote(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        if (text[i] != '\\') {
+            out += text[i];
+        } else if (next == '\\' || next == '"') {
+            out += next;
+            ++i;
+        } else if (next == 'n' || next == 'r' || next == 't') {
+            out += next == 'n' ? '\n' : next == 'r' ? '\r' : '\t';
+            ++i;
+        } else if (next == 'x' && i + 3 < text.size() && HexDigit(text[i + 2]) >= 0
+                   && HexDigit(text[i + 3]) >= 0) {
+            out += static_cast<char>(HexDigit(text[i + 2]) * 16 + HexDigit(text[i + 3]));
+            i += 3;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// "-" is any caption; anything else is a caption as `list` prints it.
+std::optional<std::string> CaptionArg(const char* arg)
 {
     if (std::strcmp(arg, "-") == 0)
         return std::nullopt;
-    return std::string_view(arg);
+    return Unquote(arg);
 }
 
 // Quoted, with control characters written as escapes, so a caption with a line break stays
@@ -104,10 +148,12 @@ int List()
 // The window named by args[0..1], or the control named by args[2..3] under it.
 zp::HWND Find(const std::vector<const char*>& args, bool control)
 {
-    zp::HWND window = zp::FindWindow(args[0], CaptionArg(args[1]));
+    const std::optional<std::string> caption = CaptionArg(args[1]);
+    zp::HWND window = zp::FindWindow(args[0], caption);
     if (!window || !control)
         return window;
-    return zp::FindWindowEx(window, zp::HWND{}, args[2], CaptionArg(args[3]));
+    const std::optional<std::string> childCaption = CaptionArg(args[3]);
+    return zp::FindWindowEx(window, zp::HWND{}, args[2], childCaption);
 }
 
 int Report(bool ok)
