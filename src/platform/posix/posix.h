@@ -1,8 +1,8 @@
 // The POSIX kit: file descriptors owned by one RAII class, every call retried on EINTR in one
 // place, bounded reads of files another user may have put in place (also confined to a folder),
-// file locks that give up after a while, whole-file replacement by rename, local sockets, event
-// counters and signals turned into descriptors, starting programs, and what /proc says about a
-// process. It is the one place of the product that calls the system, and it needs no Qt.
+// file locks that give up after a while, whole-file replacement by rename, folders worked in
+// through descriptors without following links, local sockets, event counters and signals turned
+// into descriptors, starting programs, and what /proc says about a process. It is the one place of the product that calls the system, and it needs no Qt.
 //
 // Failures come back as std::error_code: errno values (std::system_category) or a Refusal (the
 // kit's own reasons, such as "is not a regular file"). Nothing here throws or logs; the caller
