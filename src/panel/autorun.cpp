@@ -112,10 +112,15 @@ bool WriteAutorunEntry(const fs::path& entry, const fs::path& clock)
                   qUtf8Printable(QString::fromLocal8Bit(clock.c_str())));
         return false;
     }
+    // The folder may be a link (a configuration folder kept elsewhere is the user's own
+    // arrangement), and it holds only this one name of ours. The entry itself is a file of its
+    // own: whatever stands in its place, a link above all, is replaced and never written through,
+    // so a planted link cannot turn OK into a write to another file (~/.profile).
     platform::ForceDirectories(entry.parent_path());
     platform::posix::ReplaceOptions options;
     options.newFileMode = 0644;
     options.sync = true;
+    options.keepModeAndOwner = false;
     if (const std::error_code ec = platform::posix::ReplaceFile(entry, *text, options)) {
         qCWarning(log::panel, "the autorun entry %s could not be written: %s", entry.c_str(),
                   ec.message().c_str());
@@ -134,8 +139,9 @@ bool RemoveAutorunEntry(const fs::path& entry)
         qCWarning(log::panel, "the autorun entry %s is a folder; it is left alone", entry.c_str());
         return false;
     }
-    // A link is removed itself, never what it points to.
-    if (!fs::remove(entry, ec) && ec) {
+    // The name is removed, never what a link points to; a folder swapped in since the look
+    // above stays.
+    if ((ec = platform::posix::Unlink(entry))) {
         qCWarning(log::panel, "the autorun entry %s could not be removed: %s", entry.c_str(),
                   ec.message().c_str());
         return false;

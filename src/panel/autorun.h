@@ -30,7 +30,9 @@ std::optional<std::string> QuoteExecArgument(std::string_view argument);
 std::optional<std::string> AutorunEntryText(const std::filesystem::path& clock);
 
 // Writes the entry `entry` for `clock`, making the folder when it is missing. False (said on the
-// log) when it could not be written; an entry that was there stays as it was then.
+// log) when it could not be written; an entry that was there stays as it was then. A link, FIFO
+// or device in the entry's place is replaced by the entry, never written through; links in the
+// folders above it are followed.
 bool WriteAutorunEntry(const std::filesystem::path& entry, const std::filesystem::path& clock);
 
 // Removes the entry; a missing entry is no error. False (said on the log) when something that is

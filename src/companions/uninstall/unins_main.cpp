@@ -10,6 +10,7 @@
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/posix/posix.h"
+#include "platform/process/process.h"
 #include "platform/window_layer/qt/window_host.h"
 #include "platform/window_layer/windows.h"
 #include "settings/command_form.h"
@@ -19,7 +20,6 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QThread>
 
 #include <chrono>
@@ -47,10 +47,18 @@ void Tell(QMessageBox::Icon icon, const QString& text)
     box.exec();
 }
 
+// A system tool on PATH, never one from the current folder (see platform::FindProgram); empty
+// when there is none.
+QString SystemTool(std::string_view name)
+{
+    const fs::path program = p::FindProgram(name);
+    return program.empty() ? QString() : Q(program);
+}
+
 // The Debian package that installed `file`; empty for a folder installation.
 QString OwningPackage(const fs::path& file)
 {
-    const QString dpkgQuery = QStandardPaths::findExecutable(QStringLiteral("dpkg-query"));
+    const QString dpkgQuery = SystemTool("dpkg-query");
     if (dpkgQuery.isEmpty())
         return {};
     QProcess query;
@@ -94,8 +102,9 @@ QString RemoveAutorun(const fs::path& programFolder)
     switch (companions::JudgeAutorunEntry(entry, programFolder)) {
     case companions::AutorunVerdict::Ours:
     case companions::AutorunVerdict::Stale: {
-        std::error_code ec;
-        if (!fs::remove(entry, ec) && ec)
+        // The name itself goes, never what a link swapped in since it was judged leads to; a
+        // folder swapped in stays.
+        if (const std::error_code ec = p::posix::Unlink(entry))
             return QObject::tr("The autorun entry %1 could not be removed: %2")
                 .arg(Q(entry), QString::fromStdString(ec.message()));
         return {};
@@ -127,22 +136,21 @@ bool RemovePackage(const QString& package)
 {
     QString program;
     QStringList arguments;
-    const QString aptGet = QStandardPaths::findExecutable(QStringLiteral("apt-get"));
+    const QString aptGet = SystemTool("apt-get");
     if (aptGet.isEmpty())
         return false;
     if (platform::posix::EffectiveUser() == 0) {
         program = aptGet;
         arguments = {QStringLiteral("remove"), QStringLiteral("--yes"), package};
-    } else if (const QString pkexec = QStandardPaths::findExecutable(QStringLiteral("pkexec"));
-               !pkexec.isEmpty()) {
+    } else if (const QString pkexec = SystemTool("pkexec"); !pkexec.isEmpty()) {
         program = pkexec;
         arguments = {aptGet, QStringLiteral("remove"), QStringLiteral("--yes"), package};
-    } else if (const QString terminal =
-                   QStandardPaths::findExecutable(QStringLiteral("x-terminal-emulator"));
-               !terminal.isEmpty()) {
+    } else if (const QString terminal = SystemTool("x-terminal-emulator"),
+               sudo = SystemTool("sudo");
+               !terminal.isEmpty() && !sudo.isEmpty()) {
+        // sudo by its full path: the terminal would look it up on PATH in its own way.
         program = terminal;
-        arguments = {QStringLiteral("-e"), QStringLiteral("sudo"), aptGet, QStringLiteral("remove"),
-                     package};
+        arguments = {QStringLiteral("-e"), sudo, aptGet, QStringLiteral("remove"), package};
     } else {
         return false;
     }

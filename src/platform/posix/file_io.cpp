@@ -19,6 +19,8 @@ public:
         case Refusal::LockTimedOut: return "locked by another process for too long";
         case Refusal::TooManyLinks: return "too many symbolic links";
         case Refusal::OutsideFolder: return "lies outside the folder";
+        case Refusal::LinkedFolder: return "a folder on the way is a symbolic link";
+        case Refusal::Replaced: return "was replaced since it was looked at";
         }
         return "refused";
     }

@@ -92,7 +92,7 @@ std::optional<std::string> HostName()
 
 std::optional<fs::path> UserHomeFolder()
 {
-    const passwd* pw = ::getpwuid(Sys().getuid());
+    const passwd* pw = Sys().getpwuid(Sys().getuid());
     if (pw == nullptr || pw->pw_dir == nullptr || pw->pw_dir[0] != '/')
         return std::nullopt;
     return fs::path(pw->pw_dir);

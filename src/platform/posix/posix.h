@@ -1,8 +1,8 @@
 // The POSIX kit: file descriptors owned by one RAII class, every call retried on EINTR in one
 // place, bounded reads of files another user may have put in place (also confined to a folder),
-// file locks that give up after a while, whole-file replacement by rename, local sockets, event
-// counters and signals turned into descriptors, starting programs, and what /proc says about a
-// process. It is the one place of the product that calls the system, and it needs no Qt.
+// file locks that give up after a while, whole-file replacement by rename, folders worked in
+// through descriptors without following links, local sockets, event counters and signals turned
+// into descriptors, starting programs, and what /proc says about a process. It is the one place of the product that calls the system, and it needs no Qt.
 //
 // Failures come back as std::error_code: errno values (std::system_category) or a Refusal (the
 // kit's own reasons, such as "is not a regular file"). Nothing here throws or logs; the caller
@@ -34,6 +34,8 @@ enum class Refusal {
     LockTimedOut,   // another process held the lock for longer than the caller would wait
     TooManyLinks,   // a chain of symbolic links too long to follow
     OutsideFolder,  // leads outside the folder it was confined to
+    LinkedFolder,   // a symbolic link where a folder on the way belongs
+    Replaced,       // no longer the file or folder that was looked at before
 };
 std::error_code make_error_code(Refusal refusal);
 
@@ -111,6 +113,32 @@ std::optional<std::filesystem::path> PathOf(int fd, std::error_code& ec);
 std::optional<std::string> HostName();
 // The home folder the user database gives the user who started this process (an absolute path).
 std::optional<std::filesystem::path> UserHomeFolder();
+
+// Folders worked in through descriptors. A name is looked up in the folder the descriptor holds
+// and a symbolic link is never followed, neither in a folder on the way nor in the last part, so
+// whatever is renamed or swapped for a link around that folder, nothing outside it is reached.
+
+// The folder `path` itself (links in the folders above it are followed, not in its last part).
+UniqueFd OpenFolder(const std::filesystem::path& path, std::error_code& ec);
+// The folder `name` (one part: no "/", not "." or "..") inside `folderFd`. Refusal::LinkedFolder
+// for a symbolic link by that name, ENOTDIR for another kind of file, EINVAL for a bad name.
+UniqueFd OpenFolderAt(int folderFd, const char* name, std::error_code& ec);
+// The folder `relative` below `folderFd`, opened one part at a time as OpenFolderAt does; an
+// empty path opens `folderFd`'s folder anew. Refusal::OutsideFolder for an absolute path or a
+// ".." part.
+UniqueFd OpenFolderBelow(int folderFd, const std::filesystem::path& relative, std::error_code& ec);
+// The names in the folder (not "." and ".."), in the order the file system keeps them.
+std::optional<std::vector<std::string>> ListFolder(int folderFd, std::error_code& ec);
+// lstat(2) of `name` in `folderFd`: a link is described, not what it leads to.
+std::error_code StatAt(int folderFd, const char* name, struct stat& st);
+// Removes the name `name` from `folderFd`: a file, or a link itself (never what it leads to);
+// with `folder` only an empty folder (ENOTEMPTY else, ENOTDIR for anything else). ENOENT when
+// nothing by that name is there.
+std::error_code RemoveAt(int folderFd, const char* name, bool folder);
+// StatAt and RemoveAt of the file `relative` below `folderFd`, its folders opened as
+// OpenFolderBelow does.
+std::error_code StatBelow(int folderFd, const std::filesystem::path& relative, struct stat& st);
+std::error_code RemoveBelow(int folderFd, const std::filesystem::path& relative, bool folder);
 
 // How a file another program may have placed is opened: never blocking in open() (a FIFO or a
 // device never holds the caller), and checked on the opened descriptor, so nothing can be

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/syscall.h>
@@ -75,6 +77,14 @@ const SystemCalls kReal = {
     [] { return ::geteuid(); },
     [] { return ::getegid(); },
     [] { return ::getuid(); },
+    [](int folderFd, const char* name, struct stat* st, int flags) {
+        return ::fstatat(folderFd, name, st, flags);
+    },
+    [](int folderFd, const char* name, int flags) { return ::unlinkat(folderFd, name, flags); },
+    [](int fd) { return ::fdopendir(fd); },
+    [](DIR* folder) { return ::readdir(folder); },
+    [](DIR* folder) { return ::closedir(folder); },
+    [](uid_t uid) { return ::getpwuid(uid); },
 };
 
 const SystemCalls* gCalls = &kReal;

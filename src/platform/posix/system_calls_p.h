@@ -5,7 +5,9 @@
 
 #include <csignal>
 #include <cstddef>
+#include <dirent.h>
 #include <poll.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -56,6 +58,12 @@ struct SystemCalls {
     uid_t (*geteuid)();
     gid_t (*getegid)();
     uid_t (*getuid)();
+    int (*fstatat)(int folderFd, const char* name, struct stat* st, int flags);
+    int (*unlinkat)(int folderFd, const char* name, int flags);
+    DIR* (*fdopendir)(int fd);
+    dirent* (*readdir)(DIR* folder);
+    int (*closedir)(DIR* folder);
+    passwd* (*getpwuid)(uid_t uid);
 };
 
 // The system's own calls.

@@ -70,6 +70,14 @@ int OpenWithDesktop(const std::string& target, const fs::path& folder)
 
 } // namespace
 
+fs::path FindProgram(std::string_view name)
+{
+    if (name.empty() || name.find('/') != std::string_view::npos)
+        return {};
+    detail::Resolved found = detail::FindOnPath(std::string(name));
+    return found.error == 0 ? found.path : fs::path();
+}
+
 int WinExec(std::string_view commandLine, int /*showCommand*/)
 {
     std::vector<std::string> args = SplitCommandLine(commandLine);

@@ -21,6 +21,13 @@ inline constexpr int SUCCESS_RESULT = 33;
 // Splits a command line with the Windows (CommandLineToArgvW) quoting rules.
 std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 
+// The program `name` (a bare name, no "/") as a command would find it on PATH, but from absolute
+// PATH entries only: an empty or relative entry (".", "bin") would make it depend on the current
+// folder, where anyone may have put a file of that name. Empty when there is none this user may
+// run. Callers that start system tools (dpkg-query, pkexec) use this instead of the toolkit's
+// lookup, which resolves relative entries.
+std::filesystem::path FindProgram(std::string_view name);
+
 // Runs the command line's program with the arguments given, without a shell, in the caller's
 // folder. The program is the first word: a name with a "/" as written, a bare name in the
 // program folder, else on PATH (never the current folder); "X.exe" also finds "X". It must be

@@ -168,5 +168,47 @@ TEST_F(UninstallTest, CancelChangesNothingAndAnotherInstallationsAutorunStays)
     EXPECT_TRUE(fs::exists(session_.Ini()));
 }
 
+// Clk/ of the installation is a link to a folder of the user's: Remove with no box ticked takes
+// the installation's files and leaves every file over there, and the link.
+TEST_F(UninstallTest, AFolderLinkedElsewhereKeepsWhatItLeadsTo)
+{
+    const fs::path outside = session_.temp.path() / "my skins";
+    fs::rename(folder_ / "Clk", outside);
+    WriteBytes(outside / "Mine.ksn", "<svg/>");
+    const std::set<std::string> mine = FilesBelow(outside);
+    fs::create_directory_symlink(outside, folder_ / "Clk");
+
+    Child uninstaller = StartUninstaller("unins000");
+    ASSERT_TRUE(Press("Uninstall", "TButton", "Remove"));
+    ASSERT_TRUE(Press("UninstallDone", "TButton", "OK"));
+    EXPECT_EQ(uninstaller.Wait(20s), 0);
+    EXPECT_EQ(FilesBelow(outside), mine);
+    EXPECT_EQ(FilesBelow(prefix_), std::set<std::string>{"lib/zentrik/Clk"});
+}
+
+// With the current folder on PATH (".", or an empty entry), the uninstaller's tools - the
+// package query, pkexec, the terminal - are never taken from there.
+TEST_F(UninstallTest, ProgramsInTheCurrentFolderNeverRun)
+{
+    const fs::path here = session_.temp.path() / "here";
+    const fs::path ran = session_.temp.path() / "ran";
+    fs::create_directories(here);
+    for (const char* tool : {"dpkg-query", "pkexec", "apt-get", "x-terminal-emulator", "sudo"}) {
+        // Says that the package "zentrik" owns the file, as the real query would for a package.
+        WriteBytes(here / tool, "#!/bin/sh\necho \"$0\" >> '" + ran.string()
+                                    + "'\necho 'zentrik: /usr/lib/zentrik/Uninstall/unins000'\n");
+        fs::permissions(here / tool, fs::perms::owner_all);
+    }
+    const char* path = std::getenv("PATH");
+    Child uninstaller =
+        Child::Start({(folder_ / "Uninstall/unins000").string()},
+                     session_.Env({"QT_QPA_PLATFORM=offscreen",
+                                   "PATH=.::" + std::string(path != nullptr ? path : "/usr/bin")}),
+                     here.string());
+    ASSERT_TRUE(Press("Uninstall", "TButton", "Cancel"));
+    EXPECT_EQ(uninstaller.Wait(20s), 0);
+    EXPECT_FALSE(fs::exists(ran)) << ReadBytes(ran);
+}
+
 } // namespace
 } // namespace zentrik::testing

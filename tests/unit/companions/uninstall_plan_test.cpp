@@ -1,4 +1,5 @@
 #include "companions/uninstall/uninstall_plan.h"
+#include "platform/posix/system_calls_p.h"
 #include "platform_helper.h"
 #include "temp_folder.h"
 
@@ -6,6 +7,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <pwd.h>
 
 namespace zentrik::companions {
 namespace {
@@ -88,6 +91,109 @@ TEST(UninstallPlanTest, LinksAreNeverFollowed)
     CarryOut(PlanRemoval(inst.folder), true);
     EXPECT_FALSE(fs::exists(inst.folder));
     EXPECT_EQ(testing::ReadBytes(precious / "thesis.txt"), "keep me");
+}
+
+// The document the panel's help opens is made beside Help.hta when the folder is staged: ours.
+TEST(UninstallPlanTest, TheHelpDocumentsTwinIsShipped)
+{
+    Installation inst;
+    WriteBytes(inst.folder / "Clk/Help.html", "<html/>");
+    const UninstallPlan plan = PlanRemoval(inst.folder);
+    EXPECT_TRUE(Contains(plan.shipped, inst.folder / "Clk/Help.html"));
+    EXPECT_EQ(plan.added, std::vector<fs::path>{inst.folder / "Clk/Mine.ksn"});
+}
+
+// Files elsewhere that bear the names of an installation's files, and something of the user's.
+fs::path OutsideFiles(const fs::path& outside)
+{
+    fs::create_directories(outside);
+    for (const char* f : {"Clock1.ksn", "Help.hta", "Vantor", "thesis.txt"})
+        WriteBytes(outside / f, std::string("outside ") + f);
+    return outside;
+}
+
+void ExpectUntouched(const fs::path& outside)
+{
+    for (const char* f : {"Clock1.ksn", "Help.hta", "Vantor", "thesis.txt"})
+        EXPECT_EQ(testing::ReadBytes(outside / f), std::string("outside ") + f) << f;
+}
+
+// Clk/ is a link to another folder: the names there are not the installation's files, only the
+// link is (one the user added), and whatever is asked, nothing over there goes.
+TEST(UninstallPlanTest, AFolderThatIsALinkLeadsNowhere)
+{
+    for (bool withAdded : {false, true}) {
+        SCOPED_TRACE(withAdded);
+        Installation inst;
+        fs::remove_all(inst.folder / "Clk");
+        const fs::path outside = OutsideFiles(inst.temp / "outside");
+        fs::create_directory_symlink(outside, inst.folder / "Clk");
+
+        const UninstallPlan plan = PlanRemoval(inst.folder);
+        for (const fs::path& p : plan.shipped)
+            EXPECT_NE(*p.lexically_relative(inst.folder).begin(), "Clk") << p;
+        EXPECT_EQ(plan.added, std::vector<fs::path>{inst.folder / "Clk"});
+        EXPECT_TRUE(IsRemovableProgramFolder(inst.folder));
+
+        const RemovalReport report = CarryOut(plan, withAdded);
+        EXPECT_TRUE(report.failures.empty());
+        ExpectUntouched(outside);
+        EXPECT_FALSE(fs::exists(inst.folder / "Vantor"));
+        EXPECT_EQ(fs::is_symlink(inst.folder / "Clk"), !withAdded);
+    }
+}
+
+// While the question is on screen, a folder of the installation (or the program folder itself)
+// is swapped for a link to another folder holding the same names. Removal opens every folder
+// again without following links: the files over there stay, and are reported as not removed.
+TEST(UninstallPlanTest, AFolderSwappedForALinkAfterPlanningIsNotFollowed)
+{
+    for (const char* swapped : {"Clk", ""}) {
+        SCOPED_TRACE(swapped);
+        Installation inst;
+        const UninstallPlan plan = PlanRemoval(inst.folder);
+        const fs::path folder = *swapped != '\0' ? inst.folder / swapped : inst.folder;
+        const fs::path outside = inst.temp / "outside";
+        fs::rename(folder, inst.temp / "moved");
+        OutsideFiles(outside);
+        fs::create_directories(outside / "Clk");
+        fs::copy(outside / "Clock1.ksn", outside / "Clk/Clock1.ksn");
+        fs::create_directory_symlink(outside, folder);
+
+        const RemovalReport report = CarryOut(plan, true);
+        ExpectUntouched(outside);
+        EXPECT_EQ(testing::ReadBytes(outside / "Clk/Clock1.ksn"), "outside Clock1.ksn");
+        EXPECT_FALSE(report.failures.empty());
+        EXPECT_TRUE(fs::is_symlink(folder));
+        if (*swapped != '\0') {
+            EXPECT_FALSE(fs::exists(inst.folder / "Vantor")); // the rest went as planned
+        }
+    }
+}
+
+// Without HOME (or with one that names another folder) the user's home is known all the same.
+TEST(UninstallPlanTest, TheHomeFolderOfTheUserDatabaseIsNeverRemoved)
+{
+    static Installation* inst = nullptr;
+    Installation installation;
+    inst = &installation;
+    platform::posix::SystemCalls calls = platform::posix::RealSystemCalls();
+    calls.getpwuid = [](uid_t uid) {
+        static passwd entry{};
+        static std::string home;
+        entry = *platform::posix::RealSystemCalls().getpwuid(uid);
+        home = inst->folder.string();
+        entry.pw_dir = home.data();
+        return &entry;
+    };
+    const platform::posix::ScopedSystemCalls fake(calls);
+    for (const std::optional<std::string>& home :
+         {std::optional<std::string>(), std::optional<std::string>(""),
+          std::optional<std::string>("relative"), std::optional<std::string>("/elsewhere")}) {
+        SCOPED_TRACE(home.value_or("(unset)"));
+        testing::ScopedEnv env("HOME", home);
+        EXPECT_FALSE(IsRemovableProgramFolder(inst->folder));
+    }
 }
 
 TEST(UninstallPlanTest, OnlyAProgramFolderMayBeRemoved)

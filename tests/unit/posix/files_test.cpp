@@ -123,6 +123,66 @@ TEST(CheckedFiles, ConfinedToAFolderByRealPaths)
     }
 }
 
+// Below a folder's descriptor a link is never followed, on the way or at the end: a file is
+// looked at and removed in the folder held, and a link is removed itself.
+TEST(FolderWalk, NeverFollowsALinkOnTheWayOrAtTheEnd)
+{
+    TempFolder dir;
+    fs::create_directories(dir / "held/sub/deeper");
+    fs::create_directories(dir / "outside/sub");
+    WriteBytes(dir / "held/sub/file", "inside");
+    WriteBytes(dir / "outside/file", "outside");
+    WriteBytes(dir / "outside/sub/file", "outside");
+    fs::create_directory_symlink(dir / "outside", dir / "held/door");
+    fs::create_symlink(dir / "outside/file", dir / "held/sub/link");
+    std::error_code ec;
+    const UniqueFd held = OpenFolder(dir / "held", ec);
+    ASSERT_TRUE(held) << ec.message();
+
+    struct Case {
+        const char* path;
+        std::error_code stat;   // StatBelow's answer
+        std::error_code remove; // RemoveBelow's (not a folder)
+    };
+    const std::error_code none;
+    const std::error_code missing(ENOENT, std::system_category());
+    const Case cases[] = {
+        {"door/file", Refusal::LinkedFolder, Refusal::LinkedFolder},
+        {"door/sub/file", Refusal::LinkedFolder, Refusal::LinkedFolder},
+        {"sub/../../outside/file", Refusal::OutsideFolder, Refusal::OutsideFolder},
+        {"/outside/file", Refusal::OutsideFolder, Refusal::OutsideFolder},
+        {"sub/deeper", none, std::error_code(EISDIR, std::system_category())},
+        {"sub/absent", missing, missing},
+        {"sub/link", none, none}, // the link itself
+        {"sub/file", none, none},
+        {"door", none, none}, // a link to a folder, removed as a link
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        struct stat st {};
+        EXPECT_EQ(StatBelow(held.get(), c.path, st), c.stat);
+        EXPECT_EQ(RemoveBelow(held.get(), c.path, false), c.remove);
+    }
+    EXPECT_EQ(ReadBytes(dir / "outside/file"), "outside");
+    EXPECT_EQ(ReadBytes(dir / "outside/sub/file"), "outside");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "held/door")));
+    EXPECT_EQ(ListFolder(held.get(), ec), std::vector<std::string>{"sub"});
+    const UniqueFd sub = OpenFolderBelow(held.get(), "sub", ec);
+    ASSERT_TRUE(sub) << ec.message();
+    EXPECT_EQ(ListFolder(sub.get(), ec), std::vector<std::string>{"deeper"});
+    EXPECT_EQ(RemoveAt(held.get(), "sub", true), std::errc::directory_not_empty);
+    EXPECT_EQ(RemoveAt(sub.get(), "deeper/", true), std::errc::invalid_argument);
+    EXPECT_FALSE(RemoveAt(sub.get(), "deeper", true));
+
+    // The held folder stays the one opened, whatever takes its place under its name.
+    fs::rename(dir / "held", dir / "moved");
+    fs::create_directory_symlink(dir / "outside", dir / "held");
+    EXPECT_EQ(ListFolder(held.get(), ec), std::vector<std::string>{"sub"});
+    EXPECT_EQ(ListFolder(sub.get(), ec), std::vector<std::string>{});
+    EXPECT_EQ(OpenFolder(dir / "held", ec).valid(), false);
+    EXPECT_EQ(ec, Refusal::LinkedFolder);
+}
+
 TEST(FileLocks, AHeldLockIsGivenUpOnAfterThePatience)
 {
     TempFolder dir;

@@ -83,6 +83,42 @@ TEST(AutorunEntry, WrittenWholeIntoAFolderMadeForIt)
     EXPECT_NE(ReadBytes(entry).find("Exec=\"/new/Vantor\"\n"), std::string::npos);
 }
 
+// A link in the entry's place (one that leads to a file, or one whose target is missing) is
+// replaced by the entry, never written through: the file it leads to stays as it was, and a
+// missing one is not made. A linked autostart folder is the user's own arrangement: the entry is
+// written into the folder it leads to.
+TEST(AutorunEntry, WrittenAsAFileOfItsOwnNeverThroughALink)
+{
+    TempFolder root("zentrik-autorun");
+    const fs::path outside = root / "home";
+    fs::create_directories(outside);
+    std::ofstream(outside / ".bash_profile") << "keep me";
+    const fs::path autostart = root / "config" / "autostart";
+    fs::create_directories(autostart);
+    const fs::path entry = autostart / "Zentrik.desktop";
+
+    for (const fs::path& target : {outside / ".bash_profile", outside / ".profile"}) {
+        SCOPED_TRACE(target);
+        fs::remove(entry);
+        fs::create_symlink(target, entry);
+        ASSERT_TRUE(WriteAutorunEntry(entry, "/opt/zentrik/Vantor"));
+        struct stat st {};
+        ASSERT_EQ(::lstat(entry.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_NE(ReadBytes(entry).find("Exec=\"/opt/zentrik/Vantor\"\n"), std::string::npos);
+    }
+    EXPECT_EQ(ReadBytes(outside / ".bash_profile"), "keep me");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(outside / ".profile")));
+
+    const fs::path dotfiles = root / "dotfiles" / "autostart";
+    fs::create_directories(dotfiles);
+    fs::remove_all(autostart);
+    fs::create_directory_symlink(dotfiles, autostart);
+    ASSERT_TRUE(WriteAutorunEntry(entry, "/opt/zentrik/Vantor"));
+    EXPECT_TRUE(fs::is_symlink(autostart));
+    EXPECT_NE(ReadBytes(dotfiles / "Zentrik.desktop").find("Exec="), std::string::npos);
+}
+
 TEST(AutorunEntry, RemovingIsNoErrorWhenMissingAndNeverFollowsALink)
 {
     TempFolder root("zentrik-autorun");
