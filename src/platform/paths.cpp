@@ -267,12 +267,11 @@ std::optional<fs::path> UserDataSubfolder(std::string_view name, FolderUse use)
         return std::nullopt;
     }
     // The data home itself may be a link (a home arranged with links is common); it must lead to
-    // a folder of ours. One that others own (a shared folder, the variable of another user kept
-    // by "su") is not this user's store.
-    if (use == FolderUse::Create && !ForceDirectories(data)) {
-        Refuse(data, "it cannot be created", kData);
-        return std::nullopt;
-    }
+    // a folder of ours. One that others own (a shared folder, another user's home whose variables
+    // a "su" shell kept) is not this user's store. It is made when missing; whatever stands in
+    // its way is judged below.
+    if (use == FolderUse::Create)
+        ForceDirectories(data);
     struct stat st {};
     if (std::error_code ec = posix::Stat(data, st)) {
         if (use == FolderUse::Create || ec != std::errc::no_such_file_or_directory)
