@@ -122,24 +122,28 @@ bool Under(const fs::path& outer, const fs::path& inner)
     return true;
 }
 
-// Whether `path`, with every link on it resolved as far as it exists, lies inside `folder`
-// (itself resolved) or is that folder.
+// Whether `path`, with every link on it resolved as far as it exists, lies in the program folder
+// `folder` or in its Clk, each resolved too: Clk is the installation's own also where it is a
+// link (to data shared elsewhere, say); a link put inside either that leads out is not.
 bool ResolvesInside(const fs::path& folder, const fs::path& path)
 {
-    const std::optional<fs::path> realFolder = Resolved(folder);
-    const std::optional<fs::path> realPath = Resolved(path);
-    return realFolder && realPath && Under(*realFolder, *realPath);
+    const std::optional<fs::path> real = Resolved(path);
+    if (!real)
+        return false;
+    for (const fs::path& root : {folder, folder / "Clk"})
+        if (const std::optional<fs::path> realRoot = Resolved(root);
+            realRoot && Under(*realRoot, *real))
+            return true;
+    return false;
 }
 
 // What "Urlr" may open of the program folder: the text may stay inside while a link on the way
 // leads out, or to the uninstaller.
 bool MayOpen(const fs::path& folder, const fs::path& target)
 {
-    const std::optional<fs::path> realFolder = Resolved(folder);
     const std::optional<fs::path> uninstall = Resolved(folder / "Uninstall");
     const std::optional<fs::path> real = Resolved(target);
-    return realFolder && uninstall && real && Under(*realFolder, *real)
-           && !Under(*uninstall, *real);
+    return ResolvesInside(folder, target) && uninstall && real && !Under(*uninstall, *real);
 }
 
 // "Clk/Flvrs<n>" as the header writes it: the name of a file the user's store may hold.

@@ -36,13 +36,14 @@ std::optional<int> DecimalInteger(std::string_view text);
 
 // The program folder's file that "Urlr" names, as written under `folder` ("\" and "/" both
 // separate); nothing when the argument is absolute, climbs out with "..", leads out of the folder
-// through a link, or reaches the uninstaller's folder: a movie never starts the uninstaller.
+// (and out of its Clk, which may itself be a link) through a link, or reaches the uninstaller's
+// folder: a movie never starts the uninstaller.
 std::optional<std::filesystem::path> InsideProgramFolder(const std::filesystem::path& folder,
                                                          std::string_view argument);
 
 // <program folder>/Clk/<name>, the skin that "FldirT" names: a file name, not a path (no
 // separator of either kind, not empty, "." or ".."), that does not lead out of the program folder
-// through a link; nothing otherwise.
+// and its Clk through a link; nothing otherwise.
 std::optional<std::filesystem::path> SkinInClk(const std::filesystem::path& programFolder,
                                                std::string_view name);
 

@@ -264,6 +264,17 @@ TEST_F(HeaderCommandsTest, SkinSelectionTakesOnlyANameInsideClk)
         EXPECT_TRUE(form.ui().ShowDate->isEnabled());
     }
     EXPECT_TRUE(journal.lines.empty());
+    // A Clk that is itself a link (the installation keeps its skins elsewhere) is still Clk; a
+    // link inside it that leads out is not.
+    fs::rename(clk, elsewhere / "shared-Clk");
+    fs::create_directory_symlink(elsewhere / "shared-Clk", clk);
+    Command("FldirT", "Clock3.ksn");
+    EXPECT_EQ(form.ui().EStrtMuv->text().toStdString(), P("Clk/Clock3.ksn"));
+    Command("FldirT", "Out.ksn");
+    EXPECT_EQ(form.ui().EStrtMuv->text().toStdString(), P("Clk/Clock3.ksn"));
+    Command("Urlr", "Clk/Clock3.ksn");
+    Command("Urlr", "Clk/Out.ksn");
+    EXPECT_EQ(journal.lines, std::vector<std::string>{"shell " + P("Clk/Clock3.ksn")});
 }
 
 TEST_F(HeaderCommandsTest, FlvrsWritesTheNumberedFileByItsRules)
