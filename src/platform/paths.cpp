@@ -108,44 +108,57 @@ bool ForceDirectories(const fs::path& folder)
 
 namespace {
 
-void Refuse(const fs::path& folder, const std::string& why)
+constexpr const char* kRuntime = "runtime";
+constexpr const char* kData = "data";
+
+// `kind` says which of the user's folders it is: the runtime or the data folder.
+void Refuse(const fs::path& folder, const std::string& why, const char* kind = kRuntime)
 {
-    qCWarning(log::session, "the runtime folder %s cannot be used: %s", folder.c_str(),
+    qCWarning(log::session, "the %s folder %s cannot be used: %s", kind, folder.c_str(),
               why.c_str());
 }
 
-// Creates `folder` (mode 0700) when missing and checks it through a descriptor of the folder
-// itself, so the checks and the mode fix apply to the very folder that was checked, never to
-// something swapped in between: a real folder (not a link), ours, and closed to others. Says on
-// the log which folder cannot be used and why.
-bool SecureFolder(const fs::path& folder)
+// Creates `folder` (mode 0700) when missing, unless `use` says to take only one that exists, and
+// checks it through a descriptor of the folder itself, so the checks and the mode fix apply to
+// the very folder that was checked, never to something swapped in between: a real folder (not a
+// link), ours, and closed to others. Says on the log which folder cannot be used and why; a
+// folder that is merely missing (FolderUse::Existing) is no news.
+bool SecureFolder(const fs::path& folder, const char* kind = kRuntime,
+                  FolderUse use = FolderUse::Create)
 {
-    if (std::error_code ec = posix::MakeFolder(folder, 0700); ec && ec != std::errc::file_exists) {
-        Refuse(folder, "it cannot be created: " + ec.message());
-        return false;
+    if (use == FolderUse::Create) {
+        if (std::error_code ec = posix::MakeFolder(folder, 0700);
+            ec && ec != std::errc::file_exists) {
+            Refuse(folder, "it cannot be created: " + ec.message(), kind);
+            return false;
+        }
     }
     std::error_code ec;
     posix::UniqueFd fd = posix::Open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0, ec);
+    if (!fd && use == FolderUse::Existing && ec == std::errc::no_such_file_or_directory)
+        return false;
     if (!fd) {
         // O_NOFOLLOW with O_DIRECTORY says ENOTDIR for a link as for a file.
         struct stat st {};
         const bool link = !posix::Lstat(folder, st) && S_ISLNK(st.st_mode);
-        Refuse(folder, link                               ? "it is a symbolic link"
-                       : ec == std::errc::not_a_directory ? "it is not a folder"
-                                                          : ec.message());
+        Refuse(folder,
+               link                               ? "it is a symbolic link"
+               : ec == std::errc::not_a_directory ? "it is not a folder"
+                                                  : ec.message(),
+               kind);
         return false;
     }
     struct stat st {};
     if ((ec = posix::Fstat(fd.get(), st))) {
-        Refuse(folder, ec.message());
+        Refuse(folder, ec.message(), kind);
         return false;
     }
     if (st.st_uid != posix::EffectiveUser()) {
-        Refuse(folder, "it belongs to user " + std::to_string(st.st_uid));
+        Refuse(folder, "it belongs to user " + std::to_string(st.st_uid), kind);
         return false;
     }
     if ((st.st_mode & 077) != 0 && (ec = posix::Fchmod(fd.get(), 0700))) {
-        Refuse(folder, "it is open to others and cannot be closed: " + ec.message());
+        Refuse(folder, "it is open to others and cannot be closed: " + ec.message(), kind);
         return false;
     }
     return true;
@@ -227,6 +240,55 @@ std::optional<fs::path> RuntimeSubfolder(std::string_view name)
     qCWarning(log::session, "set aside %s, which was not this user's private folder",
               folder.c_str());
     if (!SecureFolder(folder))
+        return std::nullopt;
+    return folder;
+}
+
+std::string DataHome()
+{
+    if (std::string data = EnvAbsolute("XDG_DATA_HOME"); !data.empty())
+        return data;
+    if (std::string home = HomeFolder(); !home.empty())
+        return home + "/.local/share";
+    return {};
+}
+
+fs::path UserDataFolder()
+{
+    const std::string data = DataHome();
+    return data.empty() ? fs::path() : fs::path(data) / "Zentrik";
+}
+
+std::optional<fs::path> UserDataSubfolder(std::string_view name, FolderUse use)
+{
+    const std::string data = DataHome();
+    if (data.empty()) {
+        qCWarning(log::session, "no data folder: neither XDG_DATA_HOME nor a home folder is known");
+        return std::nullopt;
+    }
+    // The data home itself may be a link (a home arranged with links is common); it must lead to
+    // a folder of ours. One that others own (a shared folder, another user's home whose variables
+    // a "su" shell kept) is not this user's store. It is made when missing; whatever stands in
+    // its way is judged below.
+    if (use == FolderUse::Create)
+        ForceDirectories(data);
+    struct stat st {};
+    if (std::error_code ec = posix::Stat(data, st)) {
+        if (use == FolderUse::Create || ec != std::errc::no_such_file_or_directory)
+            Refuse(data, ec.message(), kData);
+        return std::nullopt;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        Refuse(data, "it is not a folder", kData);
+        return std::nullopt;
+    }
+    if (st.st_uid != posix::EffectiveUser()) {
+        Refuse(data, "it belongs to user " + std::to_string(st.st_uid), kData);
+        return std::nullopt;
+    }
+    const fs::path zentrik = UserDataFolder();
+    const fs::path folder = zentrik / name;
+    if (!SecureFolder(zentrik, kData, use) || !SecureFolder(folder, kData, use))
         return std::nullopt;
     return folder;
 }

@@ -1,5 +1,6 @@
-// Where things are: the program folder, the shell folders, the settings folder and file, and the
-// per-user runtime folder in which atoms and the window directory live.
+// Where things are: the program folder, the shell folders, the settings folder and file, the
+// user's data folder, and the per-user runtime folder in which atoms and the window directory
+// live.
 #pragma once
 
 #include <filesystem>
@@ -36,6 +37,24 @@ std::filesystem::path SettingsFile();
 
 // Creates `folder` with all missing parents; false when it cannot (never throws).
 bool ForceDirectories(const std::filesystem::path& folder);
+
+// $XDG_DATA_HOME, else ~/.local/share; empty when neither can be determined.
+std::string DataHome();
+
+// <data home>/Zentrik: the user's own store for what the programs keep for this user and cannot
+// keep in the program folder (a system installation's folder belongs to root).
+std::filesystem::path UserDataFolder();
+
+enum class FolderUse { Create, Existing };
+
+// <user data folder>/<name>, ready for use: the data home a folder of this user's (it may be
+// reached through a link), and "Zentrik" and `name` real folders (not links) of this user's,
+// closed to others (closed if they were open). With FolderUse::Create the missing ones are made
+// (mode 0700); with FolderUse::Existing nothing is made and a missing folder gives nothing
+// without a word. Nothing when it cannot be used; the log says which folder and why. Another
+// user's folder, or a link, in its place is refused, never taken over: its files would not be
+// this user's own.
+std::optional<std::filesystem::path> UserDataSubfolder(std::string_view name, FolderUse use);
 
 // $XDG_RUNTIME_DIR/zentrik (when that folder exists and is this user's), else
 // <cache home>/zentrik/runtime-<host> ($XDG_CACHE_HOME or ~/.cache: a place no other user can take

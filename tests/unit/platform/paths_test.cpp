@@ -208,5 +208,105 @@ TEST(RuntimeFolderTest, ASubfolderLeftByAnotherUserIsSetAside)
     }
 }
 
+// The user's data store: where it is, made only when asked, private, and never a folder that is
+// not the user's own.
+TEST(DataFolderTest, TheUsersStoreIsMadePrivateOnlyWhenAsked)
+{
+    TempFolder temp;
+    struct Place {
+        std::optional<std::string> dataHome;
+        std::optional<std::string> home;
+        std::string expected;
+    };
+    for (const Place& p : {Place{(temp / "data").string(), "/h", (temp / "data").string()},
+                           Place{std::nullopt, (temp / "home").string(),
+                                 (temp / "home" / ".local" / "share").string()},
+                           Place{"relative/data", (temp / "home2").string(),
+                                 (temp / "home2" / ".local" / "share").string()}}) {
+        SCOPED_TRACE(p.expected);
+        ScopedEnv data("XDG_DATA_HOME", p.dataHome);
+        ScopedEnv home("HOME", p.home);
+        EXPECT_EQ(DataHome(), p.expected);
+        const fs::path store = fs::path(p.expected) / "Zentrik" / "Clk";
+        EXPECT_EQ(UserDataFolder(), store.parent_path());
+        EXPECT_EQ(UserDataSubfolder("Clk", FolderUse::Existing), std::nullopt);
+        EXPECT_FALSE(fs::exists(p.expected)) << "looking made something";
+        EXPECT_EQ(UserDataSubfolder("Clk", FolderUse::Create), store);
+        EXPECT_EQ(ModeOf(store), 0700u);
+        EXPECT_EQ(ModeOf(store.parent_path()), 0700u);
+        ::chmod(store.parent_path().c_str(), 0777);
+        EXPECT_EQ(UserDataSubfolder("Clk", FolderUse::Existing), store);
+        EXPECT_EQ(ModeOf(store.parent_path()), 0700u) << "a store open to others is closed";
+    }
+}
+
+TEST(DataFolderTest, RefusesLinksFilesAndOtherUsersFoldersAndSaysWhy)
+{
+    TempFolder temp;
+    const fs::path data = temp / "data";
+    ScopedEnv dataHome("XDG_DATA_HOME", data.string());
+    fs::create_directories(temp / "elsewhere");
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        fs::path folder;
+        std::string reason;
+    };
+    std::vector<Case> cases = {
+        {"Zentrik a link",
+         [&] {
+             fs::create_directories(data);
+             fs::create_directory_symlink(temp / "elsewhere", data / "Zentrik");
+         },
+         data / "Zentrik", "it is a symbolic link"},
+        {"Clk a link",
+         [&] {
+             fs::create_directories(data / "Zentrik");
+             fs::create_directory_symlink(temp / "elsewhere", data / "Zentrik" / "Clk");
+         },
+         data / "Zentrik" / "Clk", "it is a symbolic link"},
+        {"Clk a file",
+         [&] {
+             fs::create_directories(data / "Zentrik");
+             testing::WriteText(data / "Zentrik" / "Clk", "x");
+         },
+         data / "Zentrik" / "Clk", "it is not a folder"},
+        {"the data home a file", [&] { testing::WriteText(data, "x"); }, data,
+         "it is not a folder"},
+    };
+    if (::geteuid() == 0) {
+        cases.push_back({"Zentrik someone else's",
+                         [&] {
+                             fs::create_directories(data / "Zentrik");
+                             ::chmod((data / "Zentrik").c_str(), 0777);
+                             ASSERT_EQ(::chown((data / "Zentrik").c_str(), 12345, 12345), 0);
+                         },
+                         data / "Zentrik", "it belongs to user 12345"});
+        cases.push_back({"the data home someone else's",
+                         [&] {
+                             fs::create_directories(data);
+                             ::chmod(data.c_str(), 01777);
+                             ASSERT_EQ(::chown(data.c_str(), 12345, 12345), 0);
+                         },
+                         data, "it belongs to user 12345"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.plant();
+        for (FolderUse use : {FolderUse::Existing, FolderUse::Create}) {
+            testing::LogCapture log;
+            EXPECT_EQ(UserDataSubfolder("Clk", use), std::nullopt);
+            EXPECT_EQ(
+                log.count("the data folder " + c.folder.string() + " cannot be used: " + c.reason),
+                1)
+                << log.text();
+        }
+        EXPECT_TRUE(fs::is_empty(temp / "elsewhere"));
+        fs::remove_all(data);
+    }
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a folder of another user needs root";
+}
+
 } // namespace
 } // namespace zentrik::platform

@@ -1,30 +1,36 @@
 // The header movie's command table: every word and what it runs, words that only look like
-// them, the skin selection's date rule, the Flvrs files, what "Urlr" may open and where
-// "Setfoc" puts the focus and the pointer.
+// them, Restart while the message editor is open, the skin selection's date rule and the names
+// it takes, the Flvrs files and the user's store, what "Urlr" may open (also through links) and
+// where "Setfoc" puts the focus and the pointer.
 #include "handling_fixture.h"
 
 #include "movie/qt/movie_widget.h"
 #include "panel/header_commands.h"
+#include "panel/message_editor.h"
 #include "panel/panel_layout.h"
 #include "panel/widgets/file_edit.h"
 
+#include "platform_helper.h"
 #include "temp_folder.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCursor>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 
 #include <fstream>
+#include <functional>
 
 namespace zentrik::panel::testing {
 namespace {
 
 namespace fs = std::filesystem;
 using ::zentrik::testing::ReadBytes;
+using ::zentrik::testing::ScopedEnv;
 
 class HeaderCommandsTest : public PanelHandlingTest {
 protected:
@@ -83,6 +89,69 @@ TEST_F(HeaderCommandsTest, EveryWordRunsItsAction)
     form.ui().PageC1->setCurrentIndex(2);
     Command("Setfoc");
     EXPECT_EQ(form.focusWidget(), form.ui().BBok);
+}
+
+// The header lies outside the pages' frame: its Restart and Start work while the message editor
+// has the frame disabled, and leave the editor as it was. While a command holds the controls
+// (its control lock, Restart's own disabled button) no second one starts.
+TEST_F(HeaderCommandsTest, RestartRunsWhileTheEditorIsOpenButNotDuringACommand)
+{
+    TWinT1& form = Form();
+    TWinT1Controls& ui = form.ui();
+    struct Case {
+        const char* state;
+        std::function<void()> enter;
+        bool restarts;
+    };
+    const Case cases[] = {
+        {"the editor open", [&] { form.messageEditor().Open(11); }, true},
+        {"nothing open", [] {}, true},
+        {"the editor open during Apply's lock",
+         [&] {
+             form.messageEditor().Open(12);
+             form.ControlLock();
+         },
+         false},
+        {"a restart running",
+         [&] {
+             ui.BBRun->setEnabled(false);
+             ui.FRW11->setEnabled(false);
+             form.ControlLock();
+         },
+         false},
+        {"the editor closed, its frame not yet given back", [&] { ui.FRW11->setEnabled(false); },
+         false},
+    };
+    for (const char* word : {"Flrest", "Flrun"})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(word) + " with " + c.state);
+            c.enter();
+            const bool editorOpen = !ui.RichEdit1->isHidden();
+            if (editorOpen)
+                ui.RichEdit1->setPlainText(QStringLiteral("a draft"));
+            journal.lines.clear();
+            remote.running = true;
+            Command(word);
+            if (c.restarts) {
+                EXPECT_TRUE(journal.Has("close"));
+                EXPECT_EQ(journal.Starting("shell "),
+                          std::vector<std::string>{"shell " + P("Vantor")});
+            } else {
+                EXPECT_TRUE(journal.lines.empty()) << journal.lines.front();
+            }
+            if (editorOpen) {
+                // Still open over a frame that stays disabled, its text untouched.
+                EXPECT_FALSE(ui.RichEdit1->isHidden());
+                EXPECT_EQ(ui.RichEdit1->toPlainText(), QStringLiteral("a draft"));
+                EXPECT_FALSE(ui.FRW11->isEnabled());
+                form.ControlUnlock();
+                form.messageEditor().Close();
+            }
+            form.ControlUnlock();
+            ui.BBRun->setEnabled(true);
+            ui.FRW11->setEnabled(true);
+            ASSERT_TRUE(ui.BBRun->isEnabled());
+        }
 }
 
 TEST_F(HeaderCommandsTest, WordsInAnotherCaseOrWithABlankDoNothing)
@@ -147,7 +216,7 @@ TEST_F(HeaderCommandsTest, SkinSelectionEnablesShowDateByTheExactName)
     for (const Step& step :
          {Step{"Clock4.ksn", false}, Step{"Clock1.ksn", true}, Step{"clock4.ksn", true},
           Step{"Clock5.ksn", false}, Step{"Clock1.ksn", true}, Step{"CLOCK5.KSN", true},
-          Step{"Clock5.ksn ", true}, Step{"Sub/Clock4.ksn", true}}) {
+          Step{"Clock5.ksn ", true}}) {
         Command("FldirT", QString::fromUtf8(step.skin));
         EXPECT_EQ(form.ui().EStrtMuv->text().toStdString(), P(std::string("Clk/") + step.skin));
         EXPECT_EQ(showDate->isEnabled(), step.showDateEnabled) << step.skin;
@@ -157,6 +226,55 @@ TEST_F(HeaderCommandsTest, SkinSelectionEnablesShowDateByTheExactName)
     // Nothing was stored and the clock was told nothing.
     EXPECT_EQ(Ini(), "");
     EXPECT_TRUE(journal.lines.empty());
+}
+
+// The movie names a skin of Clk; a path, a climb or a link out of the program folder changes
+// nothing at all.
+TEST_F(HeaderCommandsTest, SkinSelectionTakesOnlyANameInsideClk)
+{
+    TWinT1& form = Form();
+    ::zentrik::testing::TempFolder elsewhere("panel-handling-outside");
+    std::ofstream(elsewhere / "x.ksn") << "skin";
+    const fs::path clk = program() / "Clk";
+    std::ofstream(clk / "Clock3.ksn") << "skin";
+    fs::create_symlink(elsewhere / "x.ksn", clk / "Out.ksn");
+    fs::create_symlink("../../../outside.ksn", clk / "Climb.ksn");
+    fs::create_symlink(elsewhere / "missing.ksn", clk / "Gone.ksn");
+    fs::create_directory_symlink(elsewhere.path(), clk / "OutDir");
+    fs::create_symlink("Clock3.ksn", clk / "Same.ksn");
+    Touch(program() / "Vantor");
+    fs::create_symlink("../Vantor", clk / "Up.ksn");
+
+    for (const char* hostile :
+         {"../Vantor", "..", ".", "", "/etc/passwd", "Sub/Clock4.ksn", "Sub\\Clock4.ksn",
+          "..\\Clock4.ksn", "Clk/Clock4.ksn", "/", "Out.ksn", "Climb.ksn", "Gone.ksn", "OutDir"}) {
+        SCOPED_TRACE(hostile);
+        Command("FldirT", "Clock4.ksn");
+        ASSERT_FALSE(form.ui().ShowDate->isEnabled());
+        Command("FldirT", QString::fromUtf8(hostile));
+        EXPECT_EQ(form.ui().EStrtMuv->text().toStdString(), P("Clk/Clock4.ksn"));
+        EXPECT_FALSE(form.ui().ShowDate->isEnabled());
+        EXPECT_EQ(form.CollectValues().skinPath, P("Clk/Clock4.ksn"));
+    }
+    // Names, also of links that stay in the program folder, and of files not there yet.
+    for (const char* name : {"Same.ksn", "Up.ksn", "a..b.ksn", "My skin.ksn", "New.ksn"}) {
+        SCOPED_TRACE(name);
+        Command("FldirT", QString::fromUtf8(name));
+        EXPECT_EQ(form.ui().EStrtMuv->text().toStdString(), P(std::string("Clk/") + name));
+        EXPECT_TRUE(form.ui().ShowDate->isEnabled());
+    }
+    EXPECT_TRUE(journal.lines.empty());
+    // A Clk that is itself a link (the installation keeps its skins elsewhere) is still Clk; a
+    // link inside it that leads out is not.
+    fs::rename(clk, elsewhere / "shared-Clk");
+    fs::create_directory_symlink(elsewhere / "shared-Clk", clk);
+    Command("FldirT", "Clock3.ksn");
+    EXPECT_EQ(form.ui().EStrtMuv->text().toStdString(), P("Clk/Clock3.ksn"));
+    Command("FldirT", "Out.ksn");
+    EXPECT_EQ(form.ui().EStrtMuv->text().toStdString(), P("Clk/Clock3.ksn"));
+    Command("Urlr", "Clk/Clock3.ksn");
+    Command("Urlr", "Clk/Out.ksn");
+    EXPECT_EQ(journal.lines, std::vector<std::string>{"shell " + P("Clk/Clock3.ksn")});
 }
 
 TEST_F(HeaderCommandsTest, FlvrsWritesTheNumberedFileByItsRules)
@@ -252,6 +370,96 @@ TEST_F(HeaderCommandsTest, UrlrOpensOnlyInsideTheProgramFolder)
     journal.lines.clear();
     Command("Urlr", "Clk/Help.hta");
     EXPECT_EQ(journal.lines, std::vector<std::string>{"shell " + P("Clk/Help.html")});
+}
+
+// The check is on the file the path leads to: a link inside the folder that leads out, or to
+// the uninstaller, is refused as the written path would be.
+TEST_F(HeaderCommandsTest, UrlrFollowsLinksOnlyInsideAndNeverStartsTheUninstaller)
+{
+    Form();
+    ::zentrik::testing::TempFolder elsewhere("panel-handling-outside");
+    std::ofstream(elsewhere / "secret") << "secret";
+    const fs::path clk = program() / "Clk";
+    Touch(program() / "Uninstall" / "unins000");
+    Touch(program() / "Uninstall" / "unins001");
+    Touch(program() / "Vantor");
+    std::ofstream(clk / "Help.hta") << "<html/>";
+    std::ofstream(clk / "Evil.hta") << "<html/>";
+    fs::create_directory_symlink(elsewhere.path(), clk / "out");
+    fs::create_symlink(elsewhere / "secret", clk / "secret.txt");
+    fs::create_symlink(elsewhere / "secret", clk / "Evil.html");
+    fs::create_symlink("../Uninstall/unins000", clk / "un");
+    fs::create_directory_symlink("../Uninstall", clk / "undir");
+    fs::create_symlink(elsewhere / "missing", clk / "gone");
+    fs::create_symlink("Help.hta", clk / "ok.hta");
+    struct Case {
+        const char* argument;
+        std::string opened; // empty: refused
+    };
+    const Case cases[] = {
+        {"Clk/out/secret", ""},
+        {"Clk\\out\\secret", ""},
+        {"Clk/out", ""},
+        {"Clk/secret.txt", ""},
+        {"Clk/gone", ""},
+        {"Clk/gone/x", ""},
+        {"Clk/un", ""},
+        {"Clk/undir/unins001", ""},
+        {"Uninstall/unins000", ""},
+        {"Uninstall\\unins001", ""},
+        {"./Uninstall//unins000", ""},
+        {"Uninstall", ""},
+        {"Uninstall/new", ""},
+        // The twin that leads out is not taken; the document itself is.
+        {"Clk/Evil.hta", P("Clk/Evil.hta")},
+        {"Clk/ok.hta", P("Clk/ok.hta")},
+        {"Vantor", P("Vantor")},
+    };
+    for (const Case& c : cases) {
+        journal.lines.clear();
+        Command("Urlr", QString::fromUtf8(c.argument));
+        if (c.opened.empty())
+            EXPECT_TRUE(journal.lines.empty()) << c.argument << ": " << journal.lines.front();
+        else
+            EXPECT_EQ(journal.lines, std::vector<std::string>{"shell " + c.opened}) << c.argument;
+    }
+}
+
+// A Flvrs file the program folder could not take lies in the user's store, and "Urlr" opens
+// that one first; only Flvrs files are looked for there, and only in a store that is the user's.
+TEST_F(HeaderCommandsTest, UrlrOpensTheUsersOwnFlvrsFileFirst)
+{
+    Form();
+    ::zentrik::testing::TempFolder data("panel-handling-data");
+    ScopedEnv dataHome("XDG_DATA_HOME", data.path().string());
+    const fs::path store = data / "Zentrik" / "Clk";
+    fs::create_directories(store);
+    fs::permissions(data / "Zentrik", fs::perms::owner_all, fs::perm_options::replace);
+    fs::permissions(store, fs::perms::owner_all, fs::perm_options::replace);
+    for (const char* name : {"Flvrs3", "Help.hta", "Flvrs03"})
+        std::ofstream(store / name) << "mine";
+    for (const char* name : {"Flvrs3", "Flvrs4", "Help.hta", "Flvrs03"})
+        std::ofstream(program() / "Clk" / name) << "shipped";
+    struct Case {
+        const char* argument;
+        std::string opened;
+    };
+    const Case cases[] = {
+        {"Clk/Flvrs3", (store / "Flvrs3").string()},   {"Clk\\Flvrs3", (store / "Flvrs3").string()},
+        {"./Clk/Flvrs3", (store / "Flvrs3").string()}, {"Clk/Flvrs4", P("Clk/Flvrs4")},
+        {"Clk/Help.hta", P("Clk/Help.hta")},           {"Clk/Flvrs03", P("Clk/Flvrs03")},
+    };
+    for (const Case& c : cases) {
+        journal.lines.clear();
+        Command("Urlr", QString::fromUtf8(c.argument));
+        EXPECT_EQ(journal.lines, std::vector<std::string>{"shell " + c.opened}) << c.argument;
+    }
+    // A store that is a link is not the user's own: the shipped file is opened.
+    fs::rename(data / "Zentrik", data / "Real");
+    fs::create_directory_symlink(data / "Real", data / "Zentrik");
+    journal.lines.clear();
+    Command("Urlr", "Clk/Flvrs3");
+    EXPECT_EQ(journal.lines, std::vector<std::string>{"shell " + P("Clk/Flvrs3")});
 }
 
 TEST_F(HeaderCommandsTest, SetfocFocusesThePagesFirstControlAndBringsThePointer)
