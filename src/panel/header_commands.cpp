@@ -2,6 +2,7 @@
 
 #include "movie/qt/movie_widget.h"
 #include "panel/alarm_rows.h"
+#include "panel/gui_wait.h"
 #include "panel/main_form.h"
 #include "panel/panel_layout.h"
 #include "panel/widgets/file_edit.h"
@@ -198,9 +199,11 @@ std::optional<fs::path> SkinInClk(const fs::path& programFolder, std::string_vie
 
 HeaderCommands::HeaderCommands(TWinT1& form) : form_(form)
 {
-    connect(
-        form_.ui().SFlash1, &movie::MovieWidget::fsCommand, this,
-        [this](const QString& command, const QString& args) { SFlash1FSCommand(command, args); });
+    // A command from the header that comes while another command waits runs after it.
+    connect(form_.ui().SFlash1, &movie::MovieWidget::fsCommand, this,
+            [this](const QString& command, const QString& args) {
+                RunOutsideWaits(this, [this, command, args] { SFlash1FSCommand(command, args); });
+            });
 }
 
 void HeaderCommands::SFlash1FSCommand(const QString& command, const QString& args)

@@ -3,19 +3,23 @@
 // request, an activation's handler, the form's own timers) runs before the command has ended.
 #include "panel_fixture.h"
 
+#include "movie/qt/movie_widget.h"
 #include "panel/gui_wait.h"
 #include "panel/panel_layout.h"
 #include "panel/widgets/date_picker.h"
+#include "panel/widgets/file_edit.h"
 #include "platform_helper.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 
+#include <fstream>
 #include <functional>
 
 namespace zentrik::panel::testing {
@@ -143,6 +147,21 @@ TEST_F(CommandWaits, AnActivationDuringAPauseIsHandledAfterIt)
     EXPECT_TRUE(f.isActiveWindow());
     EXPECT_EQ(ui().ShowDate->isEnabled(), !enabled) << "the activation's handler ran in the pause";
     EXPECT_TRUE(QTest::qWaitFor([&] { return ui().ShowDate->isEnabled() == enabled; }, 2000))
+        << "and not after it";
+}
+
+TEST_F(CommandWaits, AHeaderCommandDuringAPauseRunsAfterIt)
+{
+    std::ofstream(app_ / "Clk" / "Clock2.ksn") << "<svg/>";
+    Make();
+    const QString before = ui().EStrtMuv->text();
+    sleeper_.arrival = [this] {
+        emit ui().SFlash1->fsCommand(QStringLiteral("FldirT"), QStringLiteral("Clock2.ksn"));
+    };
+    sleeper_.sleep(200);
+    EXPECT_EQ(ui().EStrtMuv->text(), before) << "the header's command ran in the pause";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return ui().EStrtMuv->text().endsWith(QStringLiteral("Clock2.ksn")); }, 2000))
         << "and not after it";
 }
 
