@@ -86,6 +86,21 @@ void TMyThreadA::CheckSlot(SlotId id, const char* noteletSwitch)
     Fire(id, *arming, noteletSwitch);
 }
 
+bool TMyThreadA::CommandStarted(std::uint64_t ticket)
+{
+    // The GUI thread runs the command when it handles the press, in a moment; a GUI thread held
+    // up elsewhere must not hold the note back for long, and a command nobody ran counts as
+    // started: the note then says nothing it does not know.
+    for (unsigned waited = 0; waited < kCommandWaitMs; waited += kCommandPollMs) {
+        if (const std::optional<bool> started = state_.commandStarted(ticket))
+            return *started;
+        if (state_.StopFlag.load())
+            break;
+        sleeper_.sleep(kCommandPollMs);
+    }
+    return state_.commandStarted(ticket).value_or(true);
+}
+
 namespace {
 
 // Disarms the arming that fired on every way out of the firing: a slot whose programs could
@@ -113,12 +128,16 @@ void TMyThreadA::Fire(SlotId id, const ClockState::Arming& arming, const char* n
     const DisarmOnExit disarm(state_, id, arming.generation);
     const settings::AlarmSlot& slot = arming.slot;
     sleeper_.sleep(0);
-    state_.setPendingCommand(slot.FileToOpen);
+    const std::uint64_t ticket = state_.setPendingCommand(slot.FileToOpen);
     sleeper_.sleep(0);
     hooks_.pressTemp34();
-    if (!slot.Message.empty())
-        launcher_.shellExecute("open", "Notelet.exe", noteletSwitch, programFolder_,
+    if (!slot.Message.empty()) {
+        std::string parameters = noteletSwitch;
+        if (!settings::TrimMessage(slot.FileToOpen).empty() && !CommandStarted(ticket))
+            parameters += " " + std::string(kNoteletNotStarted);
+        launcher_.shellExecute("open", "Notelet.exe", parameters, programFolder_,
                                platform::SW_HIDE);
+    }
     sleeper_.sleep(0);
     if (slot.Beep) {
         // Gives the GUI thread time to take the pending command before another slot could

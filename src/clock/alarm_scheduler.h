@@ -14,6 +14,10 @@
 
 namespace zentrik::clock {
 
+// Follows Notelet's switch when the slot's program and document both could not be started:
+// the note then names the command.
+inline constexpr const char* kNoteletNotStarted = "--not-started";
+
 class TMyThreadA {
 public:
     struct Hooks {
@@ -43,6 +47,10 @@ private:
     void Cycle();
     void CheckSlot(SlotId id, const char* noteletSwitch);
     void Fire(SlotId id, const ClockState::Arming& arming, const char* noteletSwitch);
+    // Whether the command stored with `ticket` started, once the GUI thread has run it.
+    bool CommandStarted(std::uint64_t ticket);
+    static constexpr unsigned kCommandPollMs = 20;
+    static constexpr unsigned kCommandWaitMs = 2000;
     enum class Zone { Same, LookAgain };
     // Formats the clock read at this moment.
     std::string Format(const char* picture, Zone zone = Zone::Same);

@@ -108,11 +108,28 @@ void ClockController::Button2Click()
 
 void ClockController::Button3Click()
 {
-    const std::string command = d_.state.takePendingCommand();
+    const ClockState::PendingCommand pending = d_.state.takePendingCommand();
+    const std::string& command = pending.command;
     if (command.empty())
         return;
-    if (d_.launcher.winExec(command, platform::SW_RESTORE) < kMinExecResult)
-        d_.launcher.shellExecute("", command, "", {}, platform::SW_RESTORE);
+    // A file that exists under the whole text is what the text means: a program is started, a
+    // document opened. Only a text that names no file is split as a command line, so a file
+    // whose name has a blank never runs a program that happens to lie beside it under the part
+    // before the blank.
+    const std::string whole = settings::TrimMessage(command);
+    int result = 0;
+    if (platform::NamesExistingFile(whole)) {
+        result = d_.launcher.shellExecute("", whole, "", {}, platform::SW_RESTORE);
+    } else {
+        result = d_.launcher.winExec(command, platform::SW_RESTORE);
+        if (result < kMinExecResult)
+            result = d_.launcher.shellExecute("", command, "", {}, platform::SW_RESTORE);
+    }
+    const bool started = result >= kMinExecResult;
+    if (!started)
+        qCWarning(log::clock, "could not start \"%s\" as a program or open it as a file (%d)",
+                  whole.c_str(), result);
+    d_.state.setCommandStarted(pending.ticket, started);
 }
 
 void ClockController::Button4Click()

@@ -94,10 +94,11 @@ void ClockState::disarm(SlotId id, std::uint64_t generation)
         SlotOf(settings_, id).Armed = false;
 }
 
-void ClockState::setPendingCommand(std::string command)
+std::uint64_t ClockState::setPendingCommand(std::string command)
 {
     std::lock_guard lock(pendingLock_);
     pending_ = std::move(command);
+    return ++pendingTicket_;
 }
 
 std::string ClockState::pendingCommand() const
@@ -106,12 +107,27 @@ std::string ClockState::pendingCommand() const
     return pending_;
 }
 
-std::string ClockState::takePendingCommand()
+ClockState::PendingCommand ClockState::takePendingCommand()
 {
     std::lock_guard lock(pendingLock_);
     if (settings::TrimMessage(pending_).empty())
         return {};
-    return std::exchange(pending_, std::string());
+    return {std::exchange(pending_, std::string()), pendingTicket_};
+}
+
+void ClockState::setCommandStarted(std::uint64_t ticket, bool started)
+{
+    std::lock_guard lock(pendingLock_);
+    reportedTicket_ = ticket;
+    reportedStarted_ = started;
+}
+
+std::optional<bool> ClockState::commandStarted(std::uint64_t ticket) const
+{
+    std::lock_guard lock(pendingLock_);
+    if (ticket == 0 || ticket != reportedTicket_)
+        return std::nullopt;
+    return reportedStarted_;
 }
 
 } // namespace zentrik::clock

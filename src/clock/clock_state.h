@@ -74,20 +74,33 @@ public:
     // (Apply, "ld12258") stays.
     void disarm(SlotId id, std::uint64_t generation);
 
-    void setPendingCommand(std::string command);
+    // Stores the command "Temp34" runs; its ticket is how the one who stored it learns whether
+    // it started (commandStarted).
+    std::uint64_t setPendingCommand(std::string command);
     std::string pendingCommand() const;
+    struct PendingCommand {
+        std::string command;
+        std::uint64_t ticket = 0;
+    };
     // Hands out the command and leaves nothing pending, in one step, so a command stored by the
     // scheduler while an earlier one runs is never cleared unseen. A command that is blank after
     // trimming stays where it is and an empty text comes back.
-    std::string takePendingCommand();
+    PendingCommand takePendingCommand();
+    // Whether the command handed out with `ticket` could be started, as its runner reports it;
+    // nothing until then. Only the latest report is kept.
+    void setCommandStarted(std::uint64_t ticket, bool started);
+    std::optional<bool> commandStarted(std::uint64_t ticket) const;
 
 private:
     mutable std::mutex settingsLock_;
     settings::ClockSettings settings_;
     std::string defaultSkinPath_;
     std::array<std::uint64_t, 4> armings_{}; // per slot, counts the replace() calls
-    mutable std::mutex pendingLock_;
+    mutable std::mutex pendingLock_;         // guards the four below
     std::string pending_;
+    std::uint64_t pendingTicket_ = 0;
+    std::uint64_t reportedTicket_ = 0;
+    bool reportedStarted_ = false;
 };
 
 } // namespace zentrik::clock

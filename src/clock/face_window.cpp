@@ -6,8 +6,11 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zentrik::clock {
@@ -116,6 +119,21 @@ TClkOsn1::TClkOsn1(ClockState& state, const settings::ClockSettings& bounds, QWi
             });
     connect(flash1_, &movie::MovieWidget::frameRendered, this, &TClkOsn1::ReshapeFromFrame);
 
+    // A face larger than its screen shows nothing more and costs memory by its area (its
+    // window buffer alone is a gigabyte at 16000 pixels a side): a side beyond the screen's is
+    // taken as the screen's, here and when the user sizes the frame in position/size mode.
+    const QScreen* screen = QGuiApplication::screenAt(QPoint(bounds.FaceLeft, bounds.FaceTop));
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+        const QSize limit = screen->geometry().size();
+        setMaximumSize(limit);
+        if (bounds.FaceWidth > limit.width() || bounds.FaceHeight > limit.height())
+            qCWarning(log::clock, "the face's size %dx%d is larger than the screen; shown at %dx%d",
+                      bounds.FaceWidth, bounds.FaceHeight,
+                      std::min(bounds.FaceWidth, limit.width()),
+                      std::min(bounds.FaceHeight, limit.height()));
+    }
     setGeometry(bounds.FaceLeft, bounds.FaceTop, bounds.FaceWidth, bounds.FaceHeight);
     flash1_->setGeometry(rect());
     setWindowOpacity(alpha_ / 255.0);

@@ -1,36 +1,54 @@
 // Chimer: started by the clock when an alarm with its beep on fires (and by a note that returns
 // from a snooze). Sounds the chime once and ends. While one Chimer sounds, another one of the
 // same session ends at once, so alarms that fire together do not make a din. With no sound
-// device it ends quietly after saying why in the log.
+// device it ends quietly after saying why in the log. Whatever the device does, it ends within
+// its deadline, so a device that never answers cannot keep later alarms quiet; every chime that
+// does not sound says why in the log.
 #include "companions/chimer/chime.h"
+#include "companions/chimer/chime_deadline.h"
+#include "companions/chimer/chime_lock.h"
 #include "companions/chimer/pcm_sink.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 
-#include <QCoreApplication>
-#include <QLockFile>
-#include <QString>
-
 #include <chrono>
-#include <exception>
-#include <memory>
+#include <cstdlib>
+#include <optional>
 #include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Set-up, the chime's three seconds and the drain, with room for a slow sound server.
+constexpr auto kDeadline = 8s;
+// A holder of the lock this long after taking it has outlived its deadline.
+constexpr auto kStaleLock = 10s;
+
+} // namespace
 
 int main(int, char**)
 {
     using namespace zentrik;
     log::InstallLogPrefix("Chimer");
 
-    std::unique_ptr<QLockFile> lock;
+    // First of all, so that the lock below is never held past it.
+    const companions::ChimeDeadline deadline(kDeadline, [] {
+        qCWarning(log::companion,
+                  "no chime: the sound device did not finish within %lld s; giving up",
+                  static_cast<long long>(kDeadline.count()));
+        // Another thread may be stuck inside the sound library: end without running anything
+        // that could wait for it.
+        std::_Exit(1);
+    });
+
+    std::optional<companions::ChimeLock> lock;
     // Without a runtime folder (its lookup says why on the log) the chime sounds unguarded.
     if (const auto folder = platform::RuntimeFolder()) {
-        lock =
-            std::make_unique<QLockFile>(QString::fromStdString((*folder / "chimer.lock").string()));
-        // A lock left by a Chimer that died is taken over (QLockFile checks its process).
-        if (!lock->tryLock(0)) {
-            if (lock->error() == QLockFile::LockFailedError)
-                return 0; // another chime is sounding right now
-            qCWarning(log::companion, "cannot take the chime lock; chiming anyway");
+        lock = companions::ChimeLock::Take(*folder / "chimer.lock", kStaleLock);
+        if (lock->state() == companions::ChimeLock::State::Busy) {
+            qCInfo(log::companion, "no chime: another chime is sounding right now");
+            return 0;
         }
     } else {
         qCWarning(log::companion, "no runtime folder; chiming anyway");

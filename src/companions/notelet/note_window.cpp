@@ -26,6 +26,7 @@ QLabel { color: #2b2a28; }
 QLabel#Heading { color: #9a6a3c; font-weight: 600; letter-spacing: 1px; }
 QLabel#Time { color: #1f1e1c; }
 QLabel#Date, QLabel#Snoozed { color: #7a746b; }
+QLabel#NotStarted { color: #a33a1f; }
 QLabel#Message { color: #2b2a28; }
 QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }
 QPushButton {
@@ -89,6 +90,14 @@ NoteWindow::NoteWindow(const QString& message, const QString& iconPath, QWidget*
     scroll->setFixedSize(textWidth,
                          std::min(message_->heightForWidth(textWidth) + 4, kMessageMaxHeight));
 
+    notStarted_ = new QLabel(this);
+    notStarted_->setObjectName(QStringLiteral("NotStarted"));
+    notStarted_->setTextFormat(Qt::PlainText);
+    notStarted_->setWordWrap(true);
+    notStarted_->setFixedWidth(textWidth);
+    notStarted_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    notStarted_->hide();
+
     auto* snooze5 = new QPushButton(tr("Snooze 5 min"), this);
     snooze5->setObjectName(QStringLiteral("Snooze5"));
     auto* snooze10 = new QPushButton(tr("Snooze 10 min"), this);
@@ -126,6 +135,7 @@ NoteWindow::NoteWindow(const QString& message, const QString& iconPath, QWidget*
     layout->addLayout(whenRow);
     layout->addSpacing(6);
     layout->addWidget(scroll);
+    layout->addWidget(notStarted_);
     layout->addSpacing(10);
     layout->addLayout(buttons);
 
@@ -145,6 +155,13 @@ void NoteWindow::setSnoozedSince(const QString& time)
 {
     snoozed_->setText(tr("rang at %1").arg(time));
     snoozed_->show();
+    adjustSize();
+}
+
+void NoteWindow::setNotStarted(const QString& line)
+{
+    notStarted_->setText(line);
+    notStarted_->show();
     adjustSize();
 }
 

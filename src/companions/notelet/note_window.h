@@ -21,6 +21,8 @@ public:
     void setWhen(const QString& time, const QString& date);
     // Below the time: when the alarm first rang, once it has been snoozed.
     void setSnoozedSince(const QString& time);
+    // Below the message: the alarm's program or document that could not be started.
+    void setNotStarted(const QString& line);
     // Top right, below the clock, stepped down by `stack` notes already open.
     void placeOnScreen(int stack);
 
@@ -38,6 +40,7 @@ private:
     QLabel* date_ = nullptr;
     QLabel* snoozed_ = nullptr;
     QLabel* message_ = nullptr;
+    QLabel* notStarted_ = nullptr;
 };
 
 } // namespace zentrik::companions

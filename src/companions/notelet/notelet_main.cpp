@@ -1,5 +1,7 @@
 // Notelet: started by the clock with the switch of the alarm that fired ("-a" .. "-d"); shows
-// that alarm's message until the user dismisses it, and offers to snooze it. The message is
+// that alarm's message until the user dismisses it, and offers to snooze it. When the alarm's
+// program or document could not be started the clock says so after the switch, and the note
+// names the command. The message is
 // read from the settings file, never taken from the command line. Bad input ends quietly.
 #include "companions/notelet/desktop_notification.h"
 #include "companions/notelet/note_session.h"
@@ -65,9 +67,13 @@ int main(int argc, char** argv)
     log::InstallLogPrefix("Notelet");
 
     const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
-    const settings::AlarmSlotKeys* slot = companions::SlotOfArguments(arguments);
+    const companions::NoteRequest request = companions::RequestOfArguments(arguments);
+    const settings::AlarmSlotKeys* slot = request.slot;
     if (slot == nullptr) {
-        qCWarning(log::companion, "expects one of -a, -b, -c or -d; nothing to show");
+        qCWarning(log::companion,
+                  "expects one of -a, -b, -c or -d (then perhaps %s); nothing "
+                  "to show",
+                  companions::kNotStartedSwitch.data());
         return 2;
     }
 
@@ -79,6 +85,16 @@ int main(int argc, char** argv)
         return 0;
 
     const QString message = QString::fromStdString(note.message);
+    // The alarm's program or document did not start: the user learns it here, where they look.
+    // A command of any length would make a note of any height: a long one is cut short.
+    constexpr qsizetype kShownCommand = 200;
+    QString command = QString::fromStdString(note.command);
+    if (command.size() > kShownCommand)
+        command = command.left(kShownCommand) + QChar(0x2026);
+    const QString notStarted = request.commandNotStarted && !command.isEmpty()
+                                   ? QObject::tr("Could not start: %1").arg(command)
+                                   : QString();
+    const QString body = notStarted.isEmpty() ? message : message + '\n' + notStarted;
     const std::filesystem::path icon = programFolder / "zentrik.svg";
     const QString iconPath =
         std::filesystem::is_regular_file(icon) ? QString::fromStdString(icon.string()) : QString();
@@ -92,7 +108,7 @@ int main(int argc, char** argv)
                       note.slotName.data());
             return 1;
         }
-        notification.show(QObject::tr("Alarm %1").arg(Now().time), message, iconPath);
+        notification.show(QObject::tr("Alarm %1").arg(Now().time), body, iconPath);
         QTimer::singleShot(2000, &app, &QCoreApplication::quit);
         return app.exec();
     }
@@ -103,6 +119,8 @@ int main(int argc, char** argv)
 
     const int stack = OpenNotes();
     companions::NoteWindow window(message, iconPath);
+    if (!notStarted.isEmpty())
+        window.setNotStarted(notStarted);
     companions::DesktopNotification notification;
     const When first = Now();
     bool snoozedOnce = false;
@@ -117,7 +135,7 @@ int main(int argc, char** argv)
         window.show();
         window.raise();
         window.activateWindow();
-        notification.show(QObject::tr("Alarm %1").arg(when.time), message, iconPath);
+        notification.show(QObject::tr("Alarm %1").arg(when.time), body, iconPath);
     };
     actions.hide = [&] {
         window.hide();

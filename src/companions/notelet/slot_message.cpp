@@ -12,11 +12,22 @@ const settings::AlarmSlotKeys* SlotOfSwitch(std::string_view noteletSwitch)
     return nullptr;
 }
 
+NoteRequest RequestOfArguments(std::span<const std::string> arguments)
+{
+    if (arguments.empty() || arguments.size() > 2)
+        return {};
+    const bool notStarted = arguments.size() == 2;
+    if (notStarted && arguments[1] != kNotStartedSwitch)
+        return {};
+    const settings::AlarmSlotKeys* slot = SlotOfSwitch(arguments.front());
+    if (slot == nullptr)
+        return {};
+    return {slot, notStarted};
+}
+
 const settings::AlarmSlotKeys* SlotOfArguments(std::span<const std::string> arguments)
 {
-    if (arguments.size() != 1)
-        return nullptr;
-    return SlotOfSwitch(arguments.front());
+    return RequestOfArguments(arguments).slot;
 }
 
 SlotMessage ReadSlotMessage(const settings::AlarmSlotKeys& slot, const platform::IniFile& file,
@@ -28,6 +39,8 @@ SlotMessage ReadSlotMessage(const settings::AlarmSlotKeys& slot, const platform:
     result.message =
         settings::TrimMessage(settings::ReadText(file, slot.message, Program::Clock, env));
     result.beep = settings::ReadBool(file, slot.beep, Program::Clock, env);
+    result.command =
+        settings::TrimMessage(settings::ReadText(file, slot.file, Program::Clock, env));
     return result;
 }
 

@@ -17,13 +17,25 @@ struct SlotMessage {
     std::string_view slotName; // "Vddd" .. "Vaaa"
     std::string message;       // trimmed as the clock trims it; empty = nothing to show
     bool beep = true;          // the slot's beep key: Chimer sounds when a snoozed note returns
+    std::string command;       // the slot's program or document, trimmed
 };
+
+// After the slot's switch, the clock's word that the slot's program or document could not be
+// started: the note names the command.
+inline constexpr std::string_view kNotStartedSwitch = "--not-started";
 
 // The slot of a switch; nothing for anything but exactly one of "-a", "-b", "-c", "-d".
 const settings::AlarmSlotKeys* SlotOfSwitch(std::string_view noteletSwitch);
 
-// Takes the program's arguments (without the program name); nothing when they are not one
-// known switch.
+// What the clock asks for: one known switch, optionally followed by kNotStartedSwitch.
+struct NoteRequest {
+    const settings::AlarmSlotKeys* slot = nullptr; // nothing for any other arguments
+    bool commandNotStarted = false;
+};
+NoteRequest RequestOfArguments(std::span<const std::string> arguments);
+
+// Takes the program's arguments (without the program name); nothing when they are not what
+// RequestOfArguments accepts.
 const settings::AlarmSlotKeys* SlotOfArguments(std::span<const std::string> arguments);
 
 // Reads the slot's message and beep flag with the clock's defaults. A missing or unreadable

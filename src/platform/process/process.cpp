@@ -140,6 +140,20 @@ int ShellExecute(std::string_view verb, std::string_view file, std::string_view 
     return OpenWithDesktop(target.string(), workingFolder);
 }
 
+bool NamesExistingFile(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    const std::string name(text);
+    const bool bare = name.find('/') == std::string::npos;
+    std::error_code ec;
+    if (!bare && !detail::ExistingFile(name, fs::current_path(ec)).empty())
+        return true;
+    if (fs::path(name).is_relative() && !detail::ExistingFile(name, ProgramFolder()).empty())
+        return true;
+    return bare && detail::FindOnPath(name).error == 0;
+}
+
 int SystemLauncher::winExec(std::string_view commandLine, int showCommand)
 {
     return WinExec(commandLine, showCommand);

@@ -50,6 +50,13 @@ int WinExec(std::string_view commandLine, int showCommand);
 int ShellExecute(std::string_view verb, std::string_view file, std::string_view parameters,
                  const std::filesystem::path& workingFolder, int showCommand);
 
+// Whether `text` as a whole names something that exists where ShellExecute looks for a file
+// given no working folder: a path with a "/" as written, a relative one also in the program
+// folder, a bare name in the program folder or (a program) on PATH, with the "X.exe" mapping.
+// Lets a caller that takes a text as "a command line, or else a file" put the file first, so
+// that "/dir/Team Alarm.wav" is that document and never the program "/dir/Team" with an argument.
+bool NamesExistingFile(std::string_view text);
+
 // The stand-in for "CONTROL.EXE TIMEDATE.CPL": the command line of the desktop's date-and-time
 // settings, the first of a short list found on PATH (the running desktop's own tool, named by
 // XDG_CURRENT_DESKTOP, first), ready for WinExec; empty when there is none, so that the caller

@@ -5,6 +5,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zentrik::testing {
 namespace {
@@ -141,6 +146,137 @@ TEST(ChimerTest, SecondChimeStaysQuietAndNoDeviceEndsQuietly)
     EXPECT_NE(ReadBytes(log).find("Chimer: companion: no chime: cannot open sound device"),
               std::string::npos)
         << ReadBytes(log);
+}
+
+// The session's lock, in the runtime folder Chimer uses (made as the program makes it).
+fs::path LockPath(const CompanionSession& session)
+{
+    const fs::path folder = session.runtime / "zentrik";
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+    return folder / "chimer.lock";
+}
+
+// A sound device whose opening never ends: ALSA's file plugin writing into a FIFO that nobody
+// reads waits in open() for a reader.
+TEST(ChimerTest, ADeviceThatNeverOpensEndsAtTheDeadlineAndDoesNotSilenceLaterChimes)
+{
+    CompanionSession session;
+    const fs::path fifo = session.temp.path() / "nobody-reads";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    RouteDefaultToFile(session.home, fifo);
+    const fs::path stuckLog = session.temp.path() / "stuck.log";
+    const auto start = std::chrono::steady_clock::now();
+    Child stuck = Child::Start({(kApp / "Chimer").string()}, session.Env(), {}, stuckLog.string());
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(LockPath(session)); }, 5s));
+
+    const fs::path otherHome = session.temp.path() / "other-home";
+    fs::create_directories(otherHome);
+    const fs::path record = session.temp.path() / "record.raw";
+    RouteDefaultToFile(otherHome, record);
+    const std::vector<std::string> otherEnv = session.Env({"HOME=" + otherHome.string()});
+
+    // While the stuck one is within its time, a second chime stays quiet and says so.
+    const fs::path quietLog = session.temp.path() / "quiet.log";
+    Child quiet = Child::Start({(kApp / "Chimer").string()}, otherEnv, {}, quietLog.string());
+    EXPECT_EQ(quiet.Wait(3s), 0);
+    EXPECT_FALSE(fs::exists(record));
+    EXPECT_NE(ReadBytes(quietLog).find("Chimer: companion: no chime: another chime is sounding"),
+              std::string::npos)
+        << ReadBytes(quietLog);
+
+    EXPECT_EQ(stuck.Wait(15s), 1) << "the stuck chime never ended";
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 7s);
+    EXPECT_NE(ReadBytes(stuckLog).find("Chimer: companion: no chime: the sound device did not "
+                                       "finish"),
+              std::string::npos)
+        << ReadBytes(stuckLog);
+
+    Child next = Child::Start({(kApp / "Chimer").string()}, otherEnv);
+    EXPECT_EQ(next.Wait(10s), 0);
+    EXPECT_TRUE(fs::exists(record) && fs::file_size(record) == 3 * 48000u * 2)
+        << "the chime after the stuck one stayed quiet";
+}
+
+// A folder, a FIFO, a link or another kind of file at the lock's place is set aside with a line
+// in the log, and the chime sounds; what a link led to is left alone.
+TEST(ChimerTest, WhateverStandsAtTheLocksPlaceIsSetAsideAndTheChimeSounds)
+{
+    CompanionSession session;
+    const fs::path lock = LockPath(session);
+    const fs::path elsewhere = session.temp.path() / "elsewhere.txt";
+    WriteBytes(elsewhere, "not a lock\n");
+    const struct Case {
+        const char* name;
+        std::function<bool()> plant; // false: cannot be made here
+    } cases[] = {
+        {"folder",
+         [&] {
+             fs::create_directories(lock);
+             WriteBytes(lock / "kept.txt", "mine\n");
+             return true;
+         }},
+        {"FIFO", [&] { return mkfifo(lock.c_str(), 0600) == 0; }},
+        {"link", [&] { return fs::create_symlink(elsewhere, lock), true; }},
+        {"another user's file",
+         [&] {
+             WriteBytes(lock, "theirs\n");
+             return ::geteuid() == 0 && ::chown(lock.c_str(), 65534, 65534) == 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(lock);
+        if (!c.plant())
+            continue;
+        const fs::path record = session.temp.path() / "record.raw";
+        fs::remove(record);
+        RouteDefaultToFile(session.home, record);
+        const fs::path log = session.temp.path() / "chimer.log";
+        fs::remove(log);
+        Child chimer = Child::Start({(kApp / "Chimer").string()}, session.Env(), {}, log.string());
+        EXPECT_EQ(chimer.Wait(15s), 0);
+        EXPECT_TRUE(fs::exists(record) && fs::file_size(record) == 3 * 48000u * 2) << "no chime";
+        EXPECT_NE(ReadBytes(log).find("stands where the chime lock belongs"), std::string::npos)
+            << ReadBytes(log);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lock)));
+    }
+    EXPECT_EQ(ReadBytes(elsewhere), "not a lock\n");
+    bool folderKept = false;
+    for (const auto& entry : fs::directory_iterator(lock.parent_path()))
+        if (fs::exists(entry.path() / "kept.txt"))
+            folderKept = ReadBytes(entry.path() / "kept.txt") == "mine\n";
+    EXPECT_TRUE(folderKept) << "the folder's content was not kept aside";
+}
+
+// A holder of the lock within a chime's time keeps the next chime quiet (and the log says so);
+// one that has held it far longer (a stopped or hung process) loses it, and the chime sounds.
+TEST(ChimerTest, AHolderPastEveryChimesDeadlineLosesTheLock)
+{
+    CompanionSession session;
+    const fs::path lock = LockPath(session);
+    const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    const fs::path record = session.temp.path() / "record.raw";
+    RouteDefaultToFile(session.home, record);
+
+    const fs::path freshLog = session.temp.path() / "fresh.log";
+    Child fresh = Child::Start({(kApp / "Chimer").string()}, session.Env(), {}, freshLog.string());
+    EXPECT_EQ(fresh.Wait(10s), 0);
+    EXPECT_FALSE(fs::exists(record)) << "sounded beside a chime still within its time";
+    EXPECT_NE(ReadBytes(freshLog).find("another chime is sounding"), std::string::npos)
+        << ReadBytes(freshLog);
+
+    // The holder took the lock a minute ago and never let go.
+    fs::last_write_time(lock, fs::file_time_type::clock::now() - std::chrono::minutes(1));
+    const fs::path staleLog = session.temp.path() / "stale.log";
+    Child chimer = Child::Start({(kApp / "Chimer").string()}, session.Env(), {}, staleLog.string());
+    EXPECT_EQ(chimer.Wait(10s), 0);
+    EXPECT_TRUE(fs::exists(record) && fs::file_size(record) == 3 * 48000u * 2)
+        << "a stuck holder kept the chime quiet";
+    EXPECT_NE(ReadBytes(staleLog).find("taking it over"), std::string::npos) << ReadBytes(staleLog);
+    ::close(fd);
 }
 
 } // namespace

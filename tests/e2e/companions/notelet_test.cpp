@@ -250,5 +250,31 @@ TEST_F(NoteletTest, NotificationServiceShowsTheNoteAndItsActionsWork)
     }
 }
 
+// Told after the switch that the alarm's program could not be started, the note names the
+// command below the message: in the window and in the notification's text.
+TEST_F(NoteletTest, ACommandThatDidNotStartIsNamedBelowTheMessage)
+{
+    if (!fs::exists("/usr/bin/dbus-daemon"))
+        GTEST_SKIP() << "no dbus-daemon";
+    session_.WriteIni("[vars]\nVVddd=Radio news\n[direct]\nZZDirect= /opt/radio/play --loud \n");
+    Bus bus = StartBus(session_);
+    const std::string busEnv = "DBUS_SESSION_BUS_ADDRESS=" + bus.address;
+    const fs::path log = session_.temp.path() / "service.log";
+    Child service = Child::Start({FAKE_NOTIFICATION_SERVICE, log.string()}, {busEnv});
+    ASSERT_TRUE(WaitFor([&] { return !Lines(log).empty(); }, 10s));
+
+    Child note = Start({"-d", "--not-started"}, {busEnv});
+    ASSERT_TRUE(WaitFor([&] { return ShowsNote(note.pid(), "Radio news"); }, 15s))
+        << "the note did not come up";
+    ASSERT_TRUE(WaitFor([&] { return Lines(log).size() >= 3; }, 10s));
+    // The notification's text spans two lines of the service's log.
+    EXPECT_TRUE(QString::fromStdString(Lines(log)[1]).endsWith("|Radio news")) << Lines(log)[1];
+    EXPECT_TRUE(QString::fromStdString(Lines(log)[2])
+                    .startsWith("Could not start: /opt/radio/play --loud|"))
+        << Lines(log)[2];
+    EXPECT_TRUE(Press(note.pid(), "Dismiss"));
+    EXPECT_EQ(note.Wait(10s), 0);
+}
+
 } // namespace
 } // namespace zentrik::testing

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace zentrik::testing {
 namespace {
@@ -70,6 +71,47 @@ TEST_F(Lifecycle, StoredPositionAndSizePlaceTheFace)
     WriteIni("[Position]\r\nCX=210\r\nCY=145\r\nCW=160\r\nCH=130\r\n");
     Child clock = StartVantor();
     EXPECT_EQ(Geometry(FaceWindow(clock.pid())), QRect(210, 145, 160, 130));
+}
+
+// The kernel's high-water mark of the process's resident memory, in MiB; -1 when unknown.
+long PeakMemoryMiB(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6)) / 1024;
+    return -1;
+}
+
+// A face of 16000 pixels a side in the settings: the face is the screen's size and no larger,
+// the clock's memory stays far from the gigabytes such a window would take, the log says so
+// once, and the frame of position/size mode cannot be sized past the screen either.
+TEST_F(Lifecycle, AFaceLargerThanTheScreenIsBoundedToTheScreen)
+{
+    WriteIni("[Position]\r\nCX=0\r\nCY=0\r\nCW=16000\r\nCH=16000\r\n");
+    Child clock = StartVantor();
+    const unsigned long face = FaceWindow(clock.pid());
+    ASSERT_NE(face, 0u);
+    EXPECT_EQ(Geometry(face).size(), QSize(XDesktop::kWidth, XDesktop::kHeight));
+    std::this_thread::sleep_for(2s); // a few of the face's paints
+    const long peak = PeakMemoryMiB(clock.pid());
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, 400) << "MiB at the most";
+
+    ASSERT_EQ(Press("Set Pos/Size").exitCode, 0);
+    std::this_thread::sleep_for(1s);
+    const unsigned long framed = FaceWindow(clock.pid());
+    XRun(*desktop_, {"xdotool", "windowsize", std::to_string(framed), "5000", "4000"});
+    std::this_thread::sleep_for(1s);
+    const QRect sized = Geometry(framed);
+    EXPECT_LE(sized.width(), XDesktop::kWidth);
+    EXPECT_LE(sized.height(), XDesktop::kHeight);
+
+    std::ifstream out(root_ / "vantor.out");
+    int said = 0;
+    for (std::string line; std::getline(out, line);)
+        said += line.find("larger than the screen") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(said, 1);
 }
 
 // Apply, UnLoadApp and a WM_CLOSE from position/size mode first return the face to top-screen

@@ -5,6 +5,7 @@
 
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace zentrik::testing {
@@ -157,6 +158,63 @@ TEST_F(AlarmE2E, DocumentAlarmGoesToTheOpenerWithoutMessageOrSound)
     EXPECT_NE(Starts(log, "xdg-open")[0].find("|" + document.string()), std::string::npos);
     EXPECT_TRUE(Starts(log, "Notelet").empty()) << "no message, no Notelet";
     EXPECT_TRUE(Starts(log, "Chimer").empty()) << "beep off, no Chimer";
+}
+
+// A downloaded folder holds a program "Wake" and a song "Wake up.mp3"; the alarm's file is the
+// song. The song goes to the opener; "Wake" is never run, although the path read as a command
+// line names it with "up.mp3" as its argument.
+TEST_F(AlarmE2E, AFileWithABlankIsOpenedAndNeverRunsTheProgramBesideIt)
+{
+    const std::filesystem::path downloads = root_ / "Downloads";
+    std::filesystem::create_directories(downloads);
+    const std::filesystem::path wake = downloads / "Wake";
+    std::ofstream(wake) << "#!/bin/sh\nprintf 'Wake|%s|%s\\n' \"$(pwd)\" \"$*\" >> '"
+                        << log_.string() << "'\n";
+    std::filesystem::permissions(wake, std::filesystem::perms::owner_all);
+    const std::filesystem::path song = downloads / "Wake up.mp3";
+    std::ofstream(song) << "ID3";
+    const std::string minute = NextMinute();
+    WriteIni("[vars]\r\nTimeVaaa=" + minute
+             + "\r\nCheckVaaa=1\r\nCheckAdd1=0\r\nVVaaa=\r\n"
+               "CheckVbbb=0\r\nCheckVccc=0\r\nCheckVddd=0\r\n"
+               "[direct]\r\nXDirect="
+             + song.string() + "\r\n");
+    Child clock = StartVantor();
+
+    ASSERT_TRUE(WaitFor([&] { return !Log().empty(); }, kMinuteWait))
+        << "the alarm for " << minute << " started nothing";
+    std::this_thread::sleep_for(3s);
+    const auto log = Log();
+    EXPECT_TRUE(Starts(log, "Wake").empty()) << Starts(log, "Wake")[0];
+    ASSERT_EQ(Starts(log, "xdg-open").size(), 1u);
+    EXPECT_NE(Starts(log, "xdg-open")[0].find("|" + song.string()), std::string::npos)
+        << Starts(log, "xdg-open")[0];
+}
+
+// An alarm whose program cannot be started, as a program or as a document, tells Notelet so
+// after the slot's switch: the note names the command.
+TEST_F(AlarmE2E, ACommandThatCannotStartIsToldToTheNote)
+{
+    const std::string command = (root_ / "gone" / "radio").string() + " --station 4";
+    const std::string minute = NextMinute();
+    WriteIni("[vars]\r\nTimeVccc=" + minute
+             + "\r\nCheckVccc=1\r\nCheckAdd3=0\r\nVVccc=Radio news\r\n"
+               "CheckVaaa=0\r\nCheckVbbb=0\r\nCheckVddd=0\r\n"
+               "[direct]\r\nZDirect="
+             + command + "\r\n");
+    Child clock = StartVantor();
+
+    ASSERT_TRUE(WaitFor([&] { return !Starts(Log(), "Notelet").empty(); }, kMinuteWait))
+        << "the alarm for " << minute << " did not fire";
+    std::this_thread::sleep_for(3s);
+    const auto log = Log();
+    ASSERT_EQ(Starts(log, "Notelet").size(), 1u);
+    EXPECT_EQ(Starts(log, "Notelet")[0], "Notelet|" + app_.string() + "|-c --not-started");
+    EXPECT_TRUE(Starts(log, "xdg-open").empty());
+    EXPECT_TRUE(clock.running());
+    std::ifstream out(root_ / "vantor.out");
+    const std::string said((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+    EXPECT_NE(said.find("could not start \"" + command + "\""), std::string::npos) << said;
 }
 
 // The real program across midnight, its wall clock moved by libfaketime to 20 s before the

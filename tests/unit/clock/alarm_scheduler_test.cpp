@@ -51,12 +51,16 @@ protected:
                 state.StopFlag = true;
         };
         endMillis = EndMillis(end) + extraDays * 86'400'000LL;
-        TMyThreadA::Hooks hooks{
-            [this] { presses.push_back(clock.clockText() + " " + state.pendingCommand()); },
-            [this] {
-                loads.push_back(clock.clockText());
-                state.replace(file);
-            }};
+        TMyThreadA::Hooks hooks{[this] {
+                                    presses.push_back(clock.clockText() + " "
+                                                      + state.pendingCommand());
+                                    if (gui)
+                                        gui();
+                                },
+                                [this] {
+                                    loads.push_back(clock.clockText());
+                                    state.replace(file);
+                                }};
         TMyThreadA scheduler(state, launcher, clock, clock, platform::LocaleFormats::Default(),
                              kFolder, hooks);
         scheduler.Execute();
@@ -84,6 +88,10 @@ protected:
     SimClock clock;
     FakeLauncher launcher;
     std::vector<std::string> presses;
+    // What the GUI thread does with the press: runs the command, which starts.
+    std::function<void()> gui = [this] {
+        state.setCommandStarted(state.takePendingCommand().ticket, true);
+    };
     std::vector<std::string> loads;
     std::int64_t endMillis = 0;
 };
@@ -288,10 +296,45 @@ TEST_F(SchedulerTest, NoMessageNoNoteletBeepOffNoPauseNoChimer)
 
 TEST_F(SchedulerTest, LaterSlotReplacesAPendingCommandNobodyTook)
 {
+    gui = nullptr;
     Slot(SlotId::Vddd) = {true, "07:00", "", "", "first.txt", false};
     Slot(SlotId::Vaaa) = {true, "07:00", "", "", "second.txt", false};
     Run([&] { clock.set(2024, 6, 19, 7, 0, 0); }, "07:00:01");
     EXPECT_EQ(state.pendingCommand(), "second.txt");
+}
+
+// Notelet hears after the switch when the slot's command could not be started, so the note can
+// name it. The scheduler learns it from the GUI thread that runs the command, and waits for
+// that two seconds at the most; a command nobody ran, or none at all, is not called failed.
+TEST_F(SchedulerTest, NoteletHearsWhenTheSlotsCommandDidNotStart)
+{
+    struct Case {
+        const char* file;
+        std::function<void()> gui;
+        const char* notelet;
+        const char* at;
+    } cases[] = {
+        {"/opt/wake.sh",
+         [this] { state.setCommandStarted(state.takePendingCommand().ticket, true); },
+         "Notelet.exe -d", "07:00:00"},
+        {"/opt/wake.sh",
+         [this] { state.setCommandStarted(state.takePendingCommand().ticket, false); },
+         "Notelet.exe -d --not-started", "07:00:00"},
+        {"/opt/wake.sh", nullptr, "Notelet.exe -d", "07:00:02"},
+        {"", [this] { state.setCommandStarted(state.takePendingCommand().ticket, false); },
+         "Notelet.exe -d", "07:00:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.gui ? "" : " (nobody runs it)"));
+        launcher.launches.clear();
+        state.StopFlag = false;
+        gui = c.gui;
+        Slot(SlotId::Vddd) = {true, "07:00", "", "wake up", c.file, false};
+        Run([&] { clock.set(2024, 6, 19, 7, 0, 0); }, "07:00:05");
+        ASSERT_EQ(launcher.launches.size(), 1u);
+        EXPECT_EQ(Files()[0], c.notelet);
+        EXPECT_EQ(launcher.launches[0].at, c.at);
+    }
 }
 
 TEST_F(SchedulerTest, MidnightReReadsAtOnceAndStartsPauserOnceAtOneMinutePast)

@@ -4,6 +4,7 @@
 
 #include "fake_launcher.h"
 #include "sim_clock.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +245,66 @@ TEST_F(ControllerTest, Temp34RunsThePendingCommand)
     controller.Button3Click();
     controller.Button3Click();
     EXPECT_EQ(launcher.launches.size(), 1u);
+}
+
+// A file named by the whole text is that file, even where the text read as a command line would
+// name a program lying beside it (a downloaded "Wake" beside "Wake up.mp3"): it goes to the
+// shell as a whole, trimmed, and never to WinExec. A text that names no file is a command line.
+TEST_F(ControllerTest, Temp34TakesAFileNamedByTheWholeTextBeforeACommandLine)
+{
+    zentrik::testing::TempFolder temp;
+    const std::filesystem::path wake = temp / "Wake";
+    zentrik::testing::WriteBytes(wake, "#!/bin/sh\n");
+    std::filesystem::permissions(wake, std::filesystem::perms::owner_all);
+    const std::string song = (temp / "Wake up.mp3").string();
+    zentrik::testing::WriteBytes(song, "ID3");
+    std::filesystem::create_directories(temp / "My Music");
+    const std::string folder = (temp / "My Music").string();
+    const std::string program = wake.string();
+
+    struct Case {
+        std::string pending;
+        std::vector<Launch> expected;
+    } cases[] = {
+        {song, {{"shell", "", song, "", "", 9, ""}}},
+        {"  " + song + " \t", {{"shell", "", song, "", "", 9, ""}}},
+        {folder, {{"shell", "", folder, "", "", 9, ""}}},
+        // A program named as a whole is started by the shell as a program.
+        {program, {{"shell", "", program, "", "", 9, ""}}},
+        // No file of that name: a command line.
+        {program + " --ring", {{"winexec", "", program + " --ring", "", "", 9, ""}}},
+        {song + " --loud", {{"winexec", "", song + " --loud", "", "", 9, ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pending);
+        launcher.launches.clear();
+        state.setPendingCommand(c.pending);
+        controller.Button3Click();
+        EXPECT_EQ(launcher.launches, c.expected);
+    }
+}
+
+// The one who stored the command learns by its ticket whether it started: by WinExec, by the
+// shell after WinExec failed, or not at all.
+TEST_F(ControllerTest, Temp34ReportsWhetherThePendingCommandStarted)
+{
+    struct Case {
+        int winExecResult;
+        int shellResult;
+        bool started;
+    } cases[] = {{33, 2, true}, {2, 42, true}, {2, 2, false}, {11, 31, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.winExecResult) + " " + std::to_string(c.shellResult));
+        launcher.winExecResult = c.winExecResult;
+        launcher.shellResult = c.shellResult;
+        const std::uint64_t ticket = state.setPendingCommand("/no/such/program --now");
+        EXPECT_EQ(state.commandStarted(ticket), std::nullopt);
+        controller.Button3Click();
+        EXPECT_EQ(state.commandStarted(ticket), c.started);
+        // A later command has a ticket of its own.
+        EXPECT_EQ(state.commandStarted(state.setPendingCommand("x")), std::nullopt);
+        state.takePendingCommand();
+    }
 }
 
 TEST_F(ControllerTest, Edit2SetsTheLowByteOrReportsTheText)

@@ -57,6 +57,32 @@ TEST(SlotMessageTest, AnythingButOneKnownSwitchIsRefused)
     EXPECT_EQ(SlotOfArguments(good)->name, "Vccc");
 }
 
+// The clock adds "--not-started" after the switch when the slot's command could not be
+// started; the note reads that command, as the clock reads it, from the file.
+TEST(SlotMessageTest, NotStartedAfterTheSwitchAsksTheNoteToNameTheCommand)
+{
+    using Args = std::vector<std::string>;
+    const NoteRequest told = RequestOfArguments(Args{"-b", "--not-started"});
+    ASSERT_NE(told.slot, nullptr);
+    EXPECT_EQ(told.slot->name, "Vbbb");
+    EXPECT_TRUE(told.commandNotStarted);
+    EXPECT_FALSE(RequestOfArguments(Args{"-b"}).commandNotStarted);
+    for (const Args& bad :
+         {Args{"--not-started", "-b"}, Args{"-b", "--not-started", "x"},
+          Args{"-b", "--Not-Started"}, Args{"--not-started"}, Args{"-e", "--not-started"}}) {
+        SCOPED_TRACE(bad.front());
+        EXPECT_EQ(RequestOfArguments(bad).slot, nullptr);
+        EXPECT_EQ(SlotOfArguments(bad), nullptr);
+    }
+
+    TempFolder temp;
+    const auto ini = temp / "Vantor.ini";
+    WriteBytes(ini, "[vars]\nVVbbb=Tea\n[direct]\nYDirect=  /opt/tea/kettle --boil  \n");
+    const SlotMessage m = ReadSlotMessage(*told.slot, platform::IniFile(ini), {temp.path(), 0});
+    EXPECT_EQ(m.message, "Tea");
+    EXPECT_EQ(m.command, "/opt/tea/kettle --boil");
+}
+
 // No file, an empty or blank message: nothing to show. A missing beep key means the clock's
 // default, on.
 TEST(SlotMessageTest, MissingFileOrBlankMessageGivesNothingToShow)
