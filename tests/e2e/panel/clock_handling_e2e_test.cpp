@@ -17,7 +17,6 @@
 #include <QTabWidget>
 
 #include <fstream>
-#include <thread>
 
 namespace zentrik::testing {
 namespace {
@@ -37,6 +36,7 @@ struct Places {
     QPoint posSizeTab;
     QPoint trackBar;
     QPoint showDate;
+    QPoint showSec;
 };
 
 Places PanelPlaces()
@@ -58,6 +58,7 @@ Places PanelPlaces()
     places.trackBar =
         ui.TrackBar1->mapTo(&form, QPoint(ui.TrackBar1->width() - 8, ui.TrackBar1->height() / 2));
     places.showDate = ui.ShowDate->mapTo(&form, QPoint(8, ui.ShowDate->height() / 2));
+    places.showSec = ui.ShowSec->mapTo(&form, QPoint(8, ui.ShowSec->height() / 2));
     return places;
 }
 
@@ -299,6 +300,30 @@ TEST_F(PanelHandlingE2E, ShowDateTogglesTheClocksDateBox)
     EXPECT_TRUE(WaitFor([&] { return Listed(clockDate + (before ? "checked" : "unchecked")); }, 5s))
         << Msg({"list"}).out;
     EXPECT_EQ(Listed(panelDate), panelBox);
+}
+
+// With a skin that has no date the panel greys its ShowDate box: a click on it changes
+// nothing, neither there nor on the clock.
+TEST_F(PanelHandlingE2E, AGreyedShowDateLeavesTheClocksDateAlone)
+{
+    WriteIni("[Main]\r\nQQQ=0\r\n");
+    Child clock = StartVantor();
+    StartPanel();
+    const std::string clockDate = "    TCheckBox \"Date\" ";
+    const bool before = Listed(clockDate + "checked");
+    ASSERT_TRUE(before || Listed(clockDate + "unchecked")) << Msg({"list"}).out;
+    const std::string clockSec = "    TCheckBox \"ShowTheSeconds/ LongTimeFormat\" ";
+    const bool secBefore = Listed(clockSec + "checked");
+    const Places places = PanelPlaces();
+    ClickPanel(places.posSizeTab);
+    ClickPanel(places.showDate);
+    ClickPanel(places.showDate, "3");
+    // The seconds box still acts: once the clock has its click, it has had the ones before.
+    ClickPanel(places.showSec);
+    ASSERT_TRUE(
+        WaitFor([&] { return Listed(clockSec + (secBefore ? "unchecked" : "checked")); }, 5s))
+        << Msg({"list"}).out;
+    EXPECT_TRUE(Listed(clockDate + (before ? "checked" : "unchecked"))) << Msg({"list"}).out;
 }
 
 TEST_F(PanelHandlingE2E, CloseEndsTheClockWhichStoresItsPosition)

@@ -2,7 +2,10 @@
 // its point, F1, the power event, and its kill-by-window against a running clock.
 #include "dialdeck_fixture.h"
 
+#include "panel/panel_layout.h"
 #include "settings/command_form.h"
+
+#include <QDate>
 
 #include <csignal>
 #include <thread>
@@ -58,6 +61,53 @@ TEST_F(PanelE2E, TheClientAreaIs628By419)
     RunResult hints = XRun(
         *desktop_, {"xprop", "-id", std::to_string(MainWindow(panel.pid())), "WM_NORMAL_HINTS"});
     EXPECT_NE(hints.out.find("maximum size: 628 by 419"), std::string::npos) << hints.out;
+}
+
+// A window of fixed size: the hints the window manager reads allow moving and closing only.
+TEST_F(PanelE2E, TheWindowAsksForNoMinimiseMaximiseOrResize)
+{
+    Child panel = StartPanel();
+    ASSERT_TRUE(WaitReady(panel));
+    const std::string id = std::to_string(MainWindow(panel.pid()));
+    const RunResult motif = XRun(*desktop_, {"xprop", "-id", id, "_MOTIF_WM_HINTS"});
+    // flags: functions and decorations; functions: move, close; decorations: border, title,
+    // window menu.
+    EXPECT_NE(motif.out.find("= 0x3, 0x24, 0x1a,"), std::string::npos) << motif.out;
+    const RunResult actions = XRun(*desktop_, {"xprop", "-id", id, "_NET_WM_ALLOWED_ACTIONS"});
+    for (const char* action :
+         {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"})
+        EXPECT_EQ(actions.out.find(action), std::string::npos) << action << ": " << actions.out;
+}
+
+// By mouse, as a user met it: a date ticked on the top row, Apply with no clock, its box
+// dismissed, then OK: the file gets the date, not the one the panel started with.
+TEST_F(PanelE2E, ADateTickedBeforeABoxIsStoredByOk)
+{
+    WriteIni("[vars]\nCheckVddd=1\n");
+    Child panel = StartPanel();
+    ASSERT_TRUE(WaitReady(panel));
+    const unsigned long main = MainWindow(panel.pid());
+    const QPoint origin = Geometry(main).topLeft();
+    auto click = [&](QPoint client) {
+        const QPoint at = origin + client;
+        XRun(*desktop_, {"xdotool", "mousemove", std::to_string(at.x()), std::to_string(at.y()),
+                         "sleep", "0.2", "click", "1"});
+    };
+    // Dismisses the box that is up (another window than the panel's takes the focus).
+    auto dismissBox = [&] {
+        EXPECT_TRUE(WaitFor([&] { return ActiveWindow() != 0 && ActiveWindow() != main; }, 10s))
+            << "no box came up";
+        XRun(*desktop_, {"xdotool", "key", "Return"});
+    };
+    const QDate today = QDate::currentDate();
+    click(panel::layout::kRowPoints[0].date); // the box of the top row's date
+    click(panel::layout::kApplyPoint);
+    dismissBox();
+    ASSERT_TRUE(WaitFor([&] { return ActiveWindow() == main; }, 10s));
+    click(panel::layout::kOkPoint);
+    dismissBox();
+    ASSERT_TRUE(panel.Wait(10s).has_value()) << "OK did not end the panel";
+    EXPECT_EQ(IniValue("vars", "DateVaaa"), today.toString("MMddyy").toStdString());
 }
 
 TEST_F(PanelE2E, AClickOnQuitsPointWritesTheExitStoreAndEnds)
