@@ -317,7 +317,6 @@ TEST_F(PanelHandlingE2E, AGreyedShowDateLeavesTheClocksDateAlone)
     const Places places = PanelPlaces();
     ClickPanel(places.posSizeTab);
     ClickPanel(places.showDate);
-    ClickPanel(places.showDate, "3");
     // The seconds box still acts: once the clock has its click, it has had the ones before.
     ClickPanel(places.showSec);
     ASSERT_TRUE(
