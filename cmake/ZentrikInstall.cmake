@@ -20,6 +20,9 @@ if(TARGET unins000)
           RENAME unins001)
 endif()
 install(DIRECTORY "${CMAKE_SOURCE_DIR}/assets/Clk" DESTINATION "${ZENTRIK_INSTALL_FOLDER}")
+# The help document under the name browsers open (the panel opens this twin).
+install(FILES "${CMAKE_SOURCE_DIR}/assets/Clk/Help.hta" DESTINATION "${ZENTRIK_INSTALL_FOLDER}/Clk"
+        RENAME Help.html)
 install(FILES "${CMAKE_SOURCE_DIR}/assets/desktop/zentrik.svg"
         DESTINATION "${ZENTRIK_INSTALL_FOLDER}")
 install(FILES "${CMAKE_SOURCE_DIR}/assets/desktop/zentrik.svg"
