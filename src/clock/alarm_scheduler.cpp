@@ -134,7 +134,7 @@ void TMyThreadA::Fire(SlotId id, const ClockState::Arming& arming, const char* n
     if (!slot.Message.empty()) {
         std::string parameters = noteletSwitch;
         if (!settings::TrimMessage(slot.FileToOpen).empty() && !CommandStarted(ticket))
-            parameters += " " + std::string(kNoteletNotStarted);
+            parameters += " " + std::string(settings::kNoteletNotStartedSwitch);
         launcher_.shellExecute("open", "Notelet.exe", parameters, programFolder_,
                                platform::SW_HIDE);
     }

@@ -14,10 +14,6 @@
 
 namespace zentrik::clock {
 
-// Follows Notelet's switch when the slot's program and document both could not be started:
-// the note then names the command.
-inline constexpr const char* kNoteletNotStarted = "--not-started";
-
 class TMyThreadA {
 public:
     struct Hooks {

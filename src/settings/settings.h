@@ -243,6 +243,10 @@ std::span<const AlarmSlotKeys, 4> AlarmSlots();
 // The same slots from the bottom row up (Vaaa, Vbbb, Vccc, Vddd): the order of the keys' own
 // numbering, in which the load and store procedures walk them.
 std::span<const AlarmSlotKeys, 4> AlarmSlotsBottomUp();
+
+// Follows Notelet's switch when the clock could start neither the slot's program nor its
+// document: the note then names the command.
+inline constexpr std::string_view kNoteletNotStartedSwitch = "--not-started";
 // The slot of a panel row (1..4); nullptr for another number.
 const AlarmSlotKeys* AlarmSlotOfRow(int row);
 

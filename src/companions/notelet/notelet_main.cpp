@@ -73,7 +73,7 @@ int main(int argc, char** argv)
         qCWarning(log::companion,
                   "expects one of -a, -b, -c or -d (then perhaps %s); nothing "
                   "to show",
-                  companions::kNotStartedSwitch.data());
+                  settings::kNoteletNotStartedSwitch.data());
         return 2;
     }
 

@@ -17,7 +17,7 @@ NoteRequest RequestOfArguments(std::span<const std::string> arguments)
     if (arguments.empty() || arguments.size() > 2)
         return {};
     const bool notStarted = arguments.size() == 2;
-    if (notStarted && arguments[1] != kNotStartedSwitch)
+    if (notStarted && arguments[1] != settings::kNoteletNotStartedSwitch)
         return {};
     const settings::AlarmSlotKeys* slot = SlotOfSwitch(arguments.front());
     if (slot == nullptr)

@@ -20,14 +20,10 @@ struct SlotMessage {
     std::string command;       // the slot's program or document, trimmed
 };
 
-// After the slot's switch, the clock's word that the slot's program or document could not be
-// started: the note names the command.
-inline constexpr std::string_view kNotStartedSwitch = "--not-started";
-
 // The slot of a switch; nothing for anything but exactly one of "-a", "-b", "-c", "-d".
 const settings::AlarmSlotKeys* SlotOfSwitch(std::string_view noteletSwitch);
 
-// What the clock asks for: one known switch, optionally followed by kNotStartedSwitch.
+// What the clock asks for: one known switch, optionally followed by settings::kNoteletNotStartedSwitch.
 struct NoteRequest {
     const settings::AlarmSlotKeys* slot = nullptr; // nothing for any other arguments
     bool commandNotStarted = false;
