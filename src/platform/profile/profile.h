@@ -28,9 +28,8 @@
 // other's. A store of many keys takes the lock once (ProfileStoreLock) and still replaces the
 // file key by key. Getting the file onto the disk (fsync of file and folder) is done once per
 // store by FlushPrivateProfile: forty fsyncs for one Apply would stall the panel for half a
-// second. The
-// file keeps its permissions and owner; a symbolic link is written through, also one whose
-// target does not exist yet.
+// second. The file keeps its permissions and owner; a symbolic link is written through, also one
+// whose target does not exist yet.
 //
 // The file is taken as hostile: it is opened without blocking and used only when the open
 // descriptor shows a regular file of at most kMaxProfileFile bytes. Anything else (a FIFO, a
