@@ -1,5 +1,6 @@
-// The panel's full store (one locked, atomic write per key, then one flush to disk) against one
-// atomic write of the same final file (temporary file, fsync, rename, folder fsync), in the same run.
+// The panel's full store (the lock taken once, one atomic write per key, then one flush to disk)
+// against one atomic write of the same final file (temporary file, fsync, rename, folder fsync),
+// in the same run.
 // The settings folder is a fresh folder under $TMPDIR (default /tmp), on the normal disk.
 #include "platform/profile/profile.h"
 #include "settings/settings.h"
@@ -53,6 +54,7 @@ const std::string kPositionOnly =
 
 void FullStore(platform::IniFile& ini, int variant)
 {
+    platform::ProfileStoreLock store(ini.fileName());
     for (const settings::KeyRef& key : settings::PanelFullStoreOrder())
         ini.WriteString(key.section, key.name, ValueOf(key, variant));
     ini.Flush();
@@ -127,6 +129,7 @@ void BM_FullStoreOneChanged(benchmark::State& state)
     FullStore(ini, 1);
     int n = 0;
     for (auto _ : state) {
+        platform::ProfileStoreLock store(file);
         ini.WriteInteger("Main", "Opacity", 100 + (++n % 50)); // the slider moved
         for (const settings::KeyRef& key : settings::PanelFullStoreOrder())
             if (!(key == settings::Keys::Main::Opacity))

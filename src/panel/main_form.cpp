@@ -291,8 +291,9 @@ bool TWinT1::FormDestroy()
     values.opacity = state_.opacity;
     platform::IniFile file(state_.SettingsFile());
     try {
+        platform::ProfileStoreLock store(file.fileName());
         IniKeySink sink(file);
-        WriteExitStore(sink, values);
+        WriteExitStore(sink, values, loaded_);
         file.Flush();
     } catch (const platform::ProfileWriteError& error) {
         file.Flush();
@@ -322,7 +323,17 @@ void TWinT1::StartupLoad()
 {
     const platform::IniFile file(state_.SettingsFile());
     const settings::Environment env{state_.programFolder, 0};
-    ApplyValues(ReadPanelSettings(file, env, services_.formats));
+    const PanelValues read = ReadPanelSettings(file, env, services_.formats);
+    ApplyValues(read);
+    // What the controls show for the file; the date pickers and ShowDate's enabled state get
+    // theirs from the same values at activation.
+    PanelValues shown = CollectValues();
+    shown.qqq = read.qqq;
+    for (std::size_t i = 0; i < shown.rows.size(); ++i) {
+        const std::optional<CalendarDate> date = ParseDateString(read.rows[i].date);
+        shown.rows[i].date = date ? FormatDateString(*date) : std::string();
+    }
+    loaded_ = LoadedValues(file, shown, env, services_.formats);
 }
 
 // Each assignment runs the control's change handler when it changes the value, as a user's
@@ -419,8 +430,9 @@ bool TWinT1::FullStore()
     platform::IniFile file(state_.SettingsFile());
     const settings::Environment env{state_.programFolder, 0};
     try {
+        platform::ProfileStoreLock store(file.fileName());
         IniKeySink sink(file);
-        WriteFullStore(sink, CollectValues(), env, services_.formats);
+        WriteFullStore(sink, CollectValues(), env, services_.formats, loaded_);
     } catch (const platform::ProfileWriteError& error) {
         file.Flush();
         ReportWriteError(error);

@@ -150,6 +150,7 @@ private:
 
     PanelServices services_;
     PanelState state_;
+    LoadedValues loaded_; // the settings file's texts at the load, for the stores
     TWinT1Controls ui_;
     KeyboardFocusFlag focusFlag_;
     std::unique_ptr<FocusFlagHook> focusHook_;

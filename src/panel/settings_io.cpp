@@ -61,6 +61,8 @@ void IniKeySink::Write(KeyRef key, const StoredValue& value)
         settings::WriteBool(file_, key, *b);
     else if (const int* n = std::get_if<int>(&value))
         settings::WriteInteger(file_, key, *n);
+    else if (const StoredText* stored = std::get_if<StoredText>(&value))
+        file_.WriteStored(key.section, key.name, stored->text);
     else
         settings::WriteText(file_, key, std::get<std::string>(value));
 }
@@ -69,7 +71,8 @@ namespace {
 
 using Known = std::vector<std::pair<KeyRef, StoredValue>>;
 
-void WriteInOrder(KeySink& sink, std::span<const KeyRef> order, const Known& known)
+void WriteInOrder(KeySink& sink, std::span<const KeyRef> order, const Known& known,
+                  const LoadedValues& loaded)
 {
     for (const KeyRef& key : order) {
         const StoredValue* value = nullptr;
@@ -79,14 +82,13 @@ void WriteInOrder(KeySink& sink, std::span<const KeyRef> order, const Known& kno
         if (value == nullptr)
             throw std::logic_error("the panel has no value for " + std::string(key.section) + "/"
                                    + std::string(key.name));
-        sink.Write(key, *value);
+        sink.Write(key, loaded.ForStore(key, *value));
     }
 }
 
-} // namespace
-
-void WriteFullStore(KeySink& sink, const PanelValues& values, const settings::Environment& env,
-                    const platform::LocaleFormats& formats)
+// The full store's keys with the values `values` gives them.
+Known FullStoreValues(const PanelValues& values, const settings::Environment& env,
+                      const platform::LocaleFormats& formats)
 {
     Known known{
         {K::Main::Opacity, values.opacity},
@@ -116,10 +118,35 @@ void WriteFullStore(KeySink& sink, const PanelValues& values, const settings::En
         known.emplace_back(slot.message, row.message);
         known.emplace_back(slot.file, row.file);
     }
-    WriteInOrder(sink, settings::PanelFullStoreOrder(), known);
+    return known;
 }
 
-void WriteExitStore(KeySink& sink, const ExitValues& values)
+} // namespace
+
+LoadedValues::LoadedValues(const platform::IniFile& file, const PanelValues& shown,
+                           const settings::Environment& env, const platform::LocaleFormats& formats)
+{
+    for (auto& [key, value] : FullStoreValues(shown, env, formats))
+        if (std::optional<std::string> stored = file.ReadStored(key.section, key.name))
+            entries_.push_back({key, std::move(*stored), std::move(value)});
+}
+
+StoredValue LoadedValues::ForStore(KeyRef key, StoredValue value) const
+{
+    for (const Entry& entry : entries_)
+        if (entry.key == key && entry.shown == value)
+            return StoredText{entry.stored};
+    return value;
+}
+
+void WriteFullStore(KeySink& sink, const PanelValues& values, const settings::Environment& env,
+                    const platform::LocaleFormats& formats, const LoadedValues& loaded)
+{
+    WriteInOrder(sink, settings::PanelFullStoreOrder(), FullStoreValues(values, env, formats),
+                 loaded);
+}
+
+void WriteExitStore(KeySink& sink, const ExitValues& values, const LoadedValues& loaded)
 {
     const Known known{
         {K::Position::X, values.x},
@@ -131,7 +158,7 @@ void WriteExitStore(KeySink& sink, const ExitValues& values)
         {K::Main::QQQ, values.showDateEnabled},
         {K::Main::Opacity, values.opacity},
     };
-    WriteInOrder(sink, settings::PanelExitStoreOrder(), known);
+    WriteInOrder(sink, settings::PanelExitStoreOrder(), known, loaded);
 }
 
 } // namespace zentrik::panel

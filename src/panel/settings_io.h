@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace zentrik::panel {
 
@@ -52,8 +53,42 @@ struct PanelValues {
 PanelValues ReadPanelSettings(const platform::IniFile& file, const settings::Environment& env,
                               const platform::LocaleFormats& formats);
 
+// A key's text as the settings file held it (quotes and all, never cut), written back as it
+// stood.
+struct StoredText {
+    std::string text;
+    friend bool operator==(const StoredText&, const StoredText&) = default;
+};
+
 // A value as the store hands it to the file.
-using StoredValue = std::variant<bool, int, std::string>;
+using StoredValue = std::variant<bool, int, std::string, StoredText>;
+
+// The full store's keys as the start-up load found them: each key's text as the file held it,
+// and the value the panel showed for it once loaded. A key whose control still shows that value
+// at a store is written back as the file held it, so a value the panel cannot show (longer than
+// a read gives, a date or time that does not parse, text after a NUL) outlives a store made for
+// something else; a control the user changed writes its own value. A key the file did not hold
+// is written from its control.
+class LoadedValues {
+public:
+    // Nothing loaded: every key is written from its control.
+    LoadedValues() = default;
+    // `file` as the load found it; `shown` is what the controls show for it, in the form the
+    // full store takes its values (dates as the pickers will show them, "" for none).
+    LoadedValues(const platform::IniFile& file, const PanelValues& shown,
+                 const settings::Environment& env, const platform::LocaleFormats& formats);
+
+    // What a store writes for `key` when its control gives `value`.
+    StoredValue ForStore(settings::KeyRef key, StoredValue value) const;
+
+private:
+    struct Entry {
+        settings::KeyRef key;
+        std::string stored;
+        StoredValue shown;
+    };
+    std::vector<Entry> entries_;
+};
 
 // Where a store writes, one key at a time; throws platform::ProfileWriteError on failure.
 class KeySink {
@@ -74,10 +109,11 @@ private:
 
 // The full store: every key of the table's full-store list, in its order. Dates come as the
 // rows' date texts (empty for no date), times as "hh:mm", an empty skin path as the default
-// skin. Stops at the first key that cannot be written (the exception propagates); keys written
+// skin; a key whose control shows what it showed after the load keeps the file's text (`loaded`).
+// Stops at the first key that cannot be written (the exception propagates); keys written
 // before it stay written.
 void WriteFullStore(KeySink& sink, const PanelValues& values, const settings::Environment& env,
-                    const platform::LocaleFormats& formats);
+                    const platform::LocaleFormats& formats, const LoadedValues& loaded = {});
 
 struct ExitValues {
     int x = 0, y = 0, w = 0, h = 0;
@@ -87,7 +123,8 @@ struct ExitValues {
     int opacity = 120;
 };
 
-// The exit store: the table's exit-store list in its order. Stops like the full store.
-void WriteExitStore(KeySink& sink, const ExitValues& values);
+// The exit store: the table's exit-store list in its order; keys of the full store keep the
+// file's text like there. Stops like the full store.
+void WriteExitStore(KeySink& sink, const ExitValues& values, const LoadedValues& loaded = {});
 
 } // namespace zentrik::panel

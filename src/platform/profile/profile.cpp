@@ -14,6 +14,8 @@
 #include <mutex>
 #include <optional>
 #include <sys/file.h>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -233,10 +235,103 @@ private:
     posix::FileLock folder_;
 };
 
+// The folder a store's file lies in, known by its identity rather than by the spelling of its
+// path: a write through another spelling must find the lock this thread already holds, or it
+// would wait for itself.
+struct FolderId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    friend bool operator==(const FolderId&, const FolderId&) = default;
+};
+
+std::optional<FolderId> FolderIdentity(const fs::path& folder)
+{
+    struct stat st {};
+    if (posix::Stat(folder, st))
+        return std::nullopt;
+    return FolderId{st.st_dev, st.st_ino};
+}
+
+} // namespace
+
+struct profile_detail::HeldStore {
+    fs::path target; // as this store's first write spelt it
+    FolderId folder;
+    std::string name;
+    WriteLock lock;
+    bool held = false;
+    // The file as this store last wrote it. While the lock is held no other writer can change it,
+    // so a file that still has the same identity, size and times holds exactly these bytes and
+    // is not read again for the next key.
+    std::optional<FileStamp> writtenStamp;
+    std::shared_ptr<const Profile> written;
+};
+
+namespace {
+
+// The stores this thread holds open (ProfileStoreLock): most often none, sometimes one.
+thread_local std::vector<profile_detail::HeldStore*> tHeldStores;
+
+profile_detail::HeldStore* HeldStoreOf(const fs::path& target, const fs::path& folder,
+                                       const std::string& name)
+{
+    if (tHeldStores.empty())
+        return nullptr;
+    for (profile_detail::HeldStore* store : tHeldStores)
+        if (store->target == target)
+            return store;
+    const std::optional<FolderId> identity = FolderIdentity(folder);
+    if (!identity)
+        return nullptr;
+    for (profile_detail::HeldStore* store : tHeldStores)
+        if (store->folder == *identity && store->name == name)
+            return store;
+    return nullptr;
+}
+
+// What one write asks for: the text the key's line gets after "=", and for a value written with
+// the quote rule the value a reader must then see; a key that already reads so keeps its line.
+struct KeyWrite {
+    std::string_view section;
+    std::string_view key;
+    std::string_view text;
+    std::optional<std::string_view> readsAs;
+
+    bool AlreadyIn(const Profile& profile) const
+    {
+        return profile.Holds(section, key, text)
+               || (readsAs && profile.ReadsAs(section, key, *readsAs));
+    }
+};
+
+// The file under the write lock: what it holds (nullptr when there is none yet), or why it
+// cannot be written.
+std::error_code ReadLocked(const fs::path& target, profile_detail::HeldStore* store,
+                           std::shared_ptr<const Profile>& current)
+{
+    struct stat st {};
+    if (store != nullptr && store->written && !posix::Stat(target, st)
+        && FileStamp::Of(st) == store->writtenStamp) {
+        current = store->written; // what this store wrote, checked when it was first read
+        return {};
+    }
+    std::error_code ec;
+    posix::FileRules rules = kReadRules;
+    rules.followLinks = false; // links were followed before; one swapped in since is refused
+    std::optional<std::string> before = posix::ReadRegularFile(target, rules, ec, &st);
+    if (!before)
+        return ec == std::errc::no_such_file_or_directory ? std::error_code() : ec;
+    // Replacing by rename would get round a read-only file; Windows refuses one to every user,
+    // so a file whose mode has no write bit is refused to root too.
+    if ((st.st_mode & 0222) == 0 || posix::CheckAccess(target, W_OK))
+        return std::make_error_code(std::errc::permission_denied);
+    current = std::make_shared<const Profile>(std::move(*before));
+    return {};
+}
+
 // One key written under the lock, through a temporary file that replaces the old one only when
 // it is complete. Returns why it failed, leaving the old file as it was.
-std::error_code WriteKey(std::string_view section, std::string_view key, std::string_view value,
-                         const fs::path& file)
+std::error_code WriteKey(const KeyWrite& write, const fs::path& file)
 {
     std::error_code ec;
     // Through a symbolic link, also one whose target does not exist yet: the link stays.
@@ -251,30 +346,35 @@ std::error_code WriteKey(std::string_view section, std::string_view key, std::st
         return std::make_error_code(std::errc::is_a_directory);
 
     // A key that already holds the value needs no write, and so no lock: the common case of a
-    // store, where most keys say what they said (often answered from the parsed copy).
-    if (auto current = LoadForReading(target); current && current->Holds(section, key, value))
-        return {};
+    // store, where most keys say what they said (often answered from the parsed copy). Once a
+    // store holds the lock, the file is only looked at under it, below.
+    profile_detail::HeldStore* store = HeldStoreOf(target, folder, name);
+    if (store == nullptr || !store->held)
+        if (auto current = LoadForReading(target); current && write.AlreadyIn(*current))
+            return {};
 
-    WriteLock lock;
-    if ((ec = lock.Acquire(folder, name)))
+    WriteLock ownLock;
+    if (store == nullptr) {
+        if ((ec = ownLock.Acquire(folder, name)))
+            return ec;
+    } else if (!store->held) {
+        if ((ec = store->lock.Acquire(folder, name))) {
+            store->lock = WriteLock();
+            return ec;
+        }
+        store->held = true;
+    }
+
+    std::shared_ptr<const Profile> current;
+    if ((ec = ReadLocked(target, store, current)))
         return ec;
-
-    struct stat st {};
-    posix::FileRules rules = kReadRules;
-    rules.followLinks = false; // links were followed above; one swapped in since is refused
-    std::optional<std::string> before = posix::ReadRegularFile(target, rules, ec, &st);
-    const bool exists = before.has_value();
-    if (!exists && ec != std::errc::no_such_file_or_directory)
-        return ec;
-    // Replacing by rename would get round a read-only file; Windows refuses one to every user,
-    // so a file whose mode has no write bit is refused to root too.
-    if (exists && ((st.st_mode & 0222) == 0 || posix::CheckAccess(target, W_OK)))
-        return std::make_error_code(std::errc::permission_denied);
-
-    Profile profile(before.value_or(std::string()));
-    std::string after = profile.WithValue(section, key, value);
-    if (exists && after == profile.bytes())
+    if (current && write.AlreadyIn(*current))
         return {}; // the file already says exactly this
+    const Profile none{std::string()};
+    const Profile& profile = current ? *current : none;
+    std::string after = profile.WithValue(write.section, write.key, write.text);
+    if (current && after == profile.bytes())
+        return {};
     if (after.size() > kReadRules.maxBytes)
         return posix::Refusal::TooLarge;
 
@@ -287,7 +387,30 @@ std::error_code WriteKey(std::string_view section, std::string_view key, std::st
         return ec;
     Cache().Forget(target.string());
     Cache().Forget(file.string());
+    if (store != nullptr) {
+        struct stat st {};
+        store->written.reset();
+        if (!posix::Stat(target, st)) {
+            store->writtenStamp = FileStamp::Of(st);
+            store->written = std::make_shared<const Profile>(std::move(after));
+        }
+    }
     return {};
+}
+
+// Section and key as they may stand in the file; throws for a name that would read back as
+// something else: refusing is safer than writing a line that means another key.
+std::pair<std::string, std::string> CheckedNames(std::string_view section, std::string_view key,
+                                                 const fs::path& file)
+{
+    std::string cleanSection = profile_detail::SanitiseForLine(section);
+    std::string cleanKey = profile_detail::SanitiseForLine(key);
+    const std::string_view trimmedKey = profile_detail::TrimBlanks(cleanKey);
+    if (profile_detail::TrimBlanks(cleanSection).empty() || trimmedKey.empty()
+        || cleanKey.find('=') != std::string::npos || trimmedKey.front() == '['
+        || trimmedKey.front() == ';')
+        throw ProfileWriteError(file, std::make_error_code(std::errc::invalid_argument));
+    return {std::move(cleanSection), std::move(cleanKey)};
 }
 
 } // namespace
@@ -315,18 +438,54 @@ void FlushPrivateProfile(const fs::path& file)
 void WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, const fs::path& file)
 {
-    const std::string cleanSection = profile_detail::SanitiseForLine(section);
-    const std::string cleanKey = profile_detail::SanitiseForLine(key);
+    const auto [cleanSection, cleanKey] = CheckedNames(section, key, file);
     const std::string cleanValue = profile_detail::SanitiseForLine(value);
-    // A name that is empty, or that would read back as something else, cannot be written as
-    // asked; refusing is safer than writing a line that means another key.
-    if (profile_detail::TrimBlanks(cleanSection).empty()
-        || profile_detail::TrimBlanks(cleanKey).empty() || cleanKey.find('=') != std::string::npos
-        || profile_detail::TrimBlanks(cleanKey).front() == '['
-        || profile_detail::TrimBlanks(cleanKey).front() == ';')
-        throw ProfileWriteError(file, std::make_error_code(std::errc::invalid_argument));
-    if (std::error_code ec = WriteKey(cleanSection, cleanKey, cleanValue, file))
+    const std::string text = profile_detail::QuoteForReading(cleanValue);
+    if (std::error_code ec = WriteKey({cleanSection, cleanKey, text, cleanValue}, file))
         throw ProfileWriteError(file, ec);
+}
+
+std::optional<std::string> GetPrivateProfileStored(std::string_view section, std::string_view key,
+                                                   const fs::path& file)
+{
+    auto profile = LoadForReading(file);
+    if (!profile)
+        return std::nullopt;
+    return profile->FindStored(section, key);
+}
+
+void WritePrivateProfileStored(std::string_view section, std::string_view key,
+                               std::string_view stored, const fs::path& file)
+{
+    const auto [cleanSection, cleanKey] = CheckedNames(section, key, file);
+    const std::string text = profile_detail::LineBreaksToBlanks(stored);
+    if (std::error_code ec = WriteKey({cleanSection, cleanKey, text, std::nullopt}, file))
+        throw ProfileWriteError(file, ec);
+}
+
+ProfileStoreLock::ProfileStoreLock(const fs::path& file)
+{
+    std::error_code ec;
+    const fs::path target = posix::ResolveLinks(file, ec);
+    fs::path folder = target.parent_path();
+    if (folder.empty())
+        folder = ".";
+    const std::string name = target.filename().string();
+    const std::optional<FolderId> identity = FolderIdentity(folder);
+    // Without a folder there is nothing to lock: each write then fails on its own.
+    if (ec || name.empty() || !identity || HeldStoreOf(target, folder, name) != nullptr)
+        return;
+    held_ = std::make_unique<profile_detail::HeldStore>();
+    held_->target = target;
+    held_->folder = *identity;
+    held_->name = name;
+    tHeldStores.push_back(held_.get());
+}
+
+ProfileStoreLock::~ProfileStoreLock()
+{
+    if (held_)
+        std::erase(tHeldStores, held_.get());
 }
 
 // ---- encodings ----------------------------------------------------------------------------
@@ -395,6 +554,16 @@ void IniFile::WriteInteger(std::string_view section, std::string_view key, int v
 void IniFile::WriteBool(std::string_view section, std::string_view key, bool value)
 {
     WritePrivateProfileString(section, key, value ? "1" : "0", file_);
+}
+
+std::optional<std::string> IniFile::ReadStored(std::string_view section, std::string_view key) const
+{
+    return GetPrivateProfileStored(section, key, file_);
+}
+
+void IniFile::WriteStored(std::string_view section, std::string_view key, std::string_view stored)
+{
+    WritePrivateProfileStored(section, key, stored, file_);
 }
 
 } // namespace zentrik::platform

@@ -3,6 +3,8 @@
 #include "platform/profile/profile.h"
 #include "platform/text.h"
 
+#include <algorithm>
+
 namespace zentrik::platform::profile_detail {
 namespace {
 
@@ -35,6 +37,11 @@ std::string SanitiseForLine(std::string_view text)
 {
     if (auto nul = text.find('\0'); nul != std::string_view::npos)
         text = text.substr(0, nul);
+    return LineBreaksToBlanks(text);
+}
+
+std::string LineBreaksToBlanks(std::string_view text)
+{
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -58,6 +65,18 @@ std::string_view Unquote(std::string_view text) noexcept
     return text;
 }
 
+std::string QuoteForReading(std::string_view value)
+{
+    if (Unquote(value).size() == value.size())
+        return std::string(value);
+    std::string out;
+    out.reserve(value.size() + 2);
+    out.push_back('"');
+    out.append(value);
+    out.push_back('"');
+    return out;
+}
+
 std::string_view CutToLimit(std::string_view text, std::size_t limit) noexcept
 {
     if (text.size() <= limit)
@@ -77,10 +96,15 @@ Profile::Profile(std::string bytes) : bytes_(std::move(bytes))
 
     bool newlineSeen = false;
     std::size_t pos = bodyBegin_;
+    // Line ends are found with one search per kind (memchr underneath); the next CR is kept, so
+    // a file of LF lines is searched for CR once, not at every line.
+    std::size_t nextCr = all.find('\r', pos);
     while (pos < all.size()) {
         Line line;
         line.begin = pos;
-        std::size_t stop = all.find_first_of("\r\n", pos);
+        if (nextCr != std::string_view::npos && nextCr < pos)
+            nextCr = all.find('\r', pos);
+        const std::size_t stop = std::min(all.find('\n', pos), nextCr);
         if (stop == std::string_view::npos) {
             line.end = line.next = all.size();
         } else {
@@ -173,10 +197,24 @@ std::optional<std::string> Profile::Find(std::string_view section, std::string_v
     return std::string(CutToLimit(Unquote(rawValue(*found.key)), kMaxProfileValue));
 }
 
-bool Profile::Holds(std::string_view section, std::string_view key, std::string_view value) const
+std::optional<std::string> Profile::FindStored(std::string_view section, std::string_view key) const
+{
+    Located found = Locate(*this, section, key);
+    if (found.key == nullptr)
+        return std::nullopt;
+    return std::string(rawValue(*found.key));
+}
+
+bool Profile::Holds(std::string_view section, std::string_view key, std::string_view text) const
 {
     const Located found = Locate(*this, section, key);
-    return found.key != nullptr && rawValue(*found.key) == value;
+    return found.key != nullptr && rawValue(*found.key) == text;
+}
+
+bool Profile::ReadsAs(std::string_view section, std::string_view key, std::string_view value) const
+{
+    const Located found = Locate(*this, section, key);
+    return found.key != nullptr && Unquote(rawValue(*found.key)) == value;
 }
 
 std::string Profile::WithValue(std::string_view section, std::string_view key,

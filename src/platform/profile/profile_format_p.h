@@ -40,9 +40,16 @@ public:
     // nullopt when the section or key is missing.
     std::optional<std::string> Find(std::string_view section, std::string_view key) const;
 
-    // True when the first `key` of the first `section` holds exactly `value` (its text between
+    // The text of the first `key` in the first `section` as the file holds it: between the
+    // blanks, quotes and all, never cut; nullopt when the section or key is missing.
+    std::optional<std::string> FindStored(std::string_view section, std::string_view key) const;
+
+    // True when the first `key` of the first `section` holds exactly `text` (its text between
     // the blanks, quotes and all): writing it would change nothing.
-    bool Holds(std::string_view section, std::string_view key, std::string_view value) const;
+    bool Holds(std::string_view section, std::string_view key, std::string_view text) const;
+    // True when the first `key` of the first `section` reads as exactly `value` (without the
+    // limit a read has): writing `value` would change nothing a reader sees.
+    bool ReadsAs(std::string_view section, std::string_view key, std::string_view value) const;
 
     // The file after writing `key`=`value` into `section`. `section`, `key` and `value` must
     // already be sanitised (SanitiseForLine).
@@ -63,9 +70,14 @@ std::string_view TrimBlanks(std::string_view text) noexcept;
 // A text as it may stand on one line: cut at a NUL (the Windows functions take C strings), and
 // every CR, LF and CRLF pair turned into one blank, so outside text can never start a new line.
 std::string SanitiseForLine(std::string_view text);
+// Every CR, LF and CRLF pair turned into one blank; a NUL stays.
+std::string LineBreaksToBlanks(std::string_view text);
 
 // `text` without one pair of matching double or single quotes around it.
 std::string_view Unquote(std::string_view text) noexcept;
+// The text to store for `value` so that a read (Unquote) gives `value` back: a value in a
+// matching pair of quotes goes inside one more pair of double quotes; any other value as it is.
+std::string QuoteForReading(std::string_view value);
 
 // Cuts `text` to at most `limit` bytes without splitting a UTF-8 sequence.
 std::string_view CutToLimit(std::string_view text, std::size_t limit) noexcept;

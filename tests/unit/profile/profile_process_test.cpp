@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 using namespace zentrik::platform;
@@ -91,8 +93,13 @@ Step StepAt(int i)
             std::string(static_cast<std::size_t>((i * 13) % 41), 'x') + std::to_string(i)};
 }
 
-TEST(ProfileProcesses, WriterKilledAtRandomMomentsNeverLeavesATornFile)
+// A writer that writes key by key, or in stores of many keys under one lock (the panel's full
+// store is 39 keys).
+class ProfileKilledWriter : public ::testing::TestWithParam<int> {};
+
+TEST_P(ProfileKilledWriter, NeverLeavesATornFile)
 {
+    const int storeSize = GetParam();
     TempFolder dir;
     const auto file = dir / "Vantor.ini";
     const std::string seed = "; seed\r\n[S1]\r\nK0=start\r\n\r\n";
@@ -117,7 +124,12 @@ TEST(ProfileProcesses, WriterKilledAtRandomMomentsNeverLeavesATornFile)
         pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            std::optional<ProfileStoreLock> store;
             for (int i = from; i < kSteps; ++i) {
+                if (storeSize > 0 && (i - from) % storeSize == 0) {
+                    store.reset();
+                    store.emplace(file);
+                }
                 Step s = StepAt(i);
                 WritePrivateProfileString(s.section, s.key, s.value, file);
             }
@@ -143,9 +155,118 @@ TEST(ProfileProcesses, WriterKilledAtRandomMomentsNeverLeavesATornFile)
     }
     EXPECT_EQ(torn, 0);
     EXPECT_GE(kills, 100);
-    // The last kill most likely hit a writer in the middle; the next writer carries on.
+    // The last kill most likely hit a writer in the middle (in a store: holding the lock); the
+    // next writer carries on.
     WritePrivateProfileString("S1", "after", "kill", file);
     EXPECT_EQ(GetPrivateProfileString("S1", "after", "", file), "kill");
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyByKeyAndInStores, ProfileKilledWriter, ::testing::Values(0, 39));
+
+// Whole stores under one lock in one process, single keys in another: every key of both is
+// there at the end, and each store's keys all carry its values.
+TEST(ProfileStores, AStoreLosesNoKeyOfAnotherWriter)
+{
+    TempFolder dir;
+    const auto file = dir / "Vantor.ini";
+    WriteBytes(file, "; shared\n[vars]\nkeep=me\n");
+    constexpr int kStores = 30;
+    constexpr int kStoreKeys = 39;
+    constexpr int kSingles = 1500;
+
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    auto start = [&](auto body) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(go[1]);
+            char c;
+            (void)::read(go[0], &c, 1);
+            try {
+                body();
+            } catch (...) {
+                ::_exit(3);
+            }
+            ::_exit(0);
+        }
+        return pid;
+    };
+    const pid_t storer = start([&] {
+        IniFile ini(file);
+        for (int n = 1; n <= kStores; ++n) {
+            ProfileStoreLock store(file);
+            for (int k = 0; k < kStoreKeys; ++k)
+                ini.WriteString(k % 3 ? "vars" : "Main", "S" + std::to_string(k),
+                                "store " + std::to_string(n));
+            ini.Flush();
+        }
+    });
+    const pid_t single = start([&] {
+        for (int i = 0; i < kSingles; ++i)
+            WritePrivateProfileString(i % 2 ? "vars" : "other", "W" + std::to_string(i),
+                                      std::to_string(i), file);
+    });
+    ASSERT_GT(storer, 0);
+    ASSERT_GT(single, 0);
+    ::close(go[0]);
+    ::close(go[1]);
+    EXPECT_EQ(WaitExitCode(storer), 0);
+    EXPECT_EQ(WaitExitCode(single), 0);
+
+    int lost = 0;
+    for (int i = 0; i < kSingles; ++i)
+        if (GetPrivateProfileString(i % 2 ? "vars" : "other", "W" + std::to_string(i), "?", file)
+            != std::to_string(i))
+            ++lost;
+    EXPECT_EQ(lost, 0);
+    for (int k = 0; k < kStoreKeys; ++k)
+        EXPECT_EQ(
+            GetPrivateProfileString(k % 3 ? "vars" : "Main", "S" + std::to_string(k), "?", file),
+            "store " + std::to_string(kStores))
+            << k;
+    EXPECT_EQ(GetPrivateProfileString("vars", "keep", "", file), "me");
+}
+
+// While a store holds the lock, a writer on another thread waits for its end, then writes
+// without losing any of the store's keys; a write of the storing thread through another
+// spelling of the path goes through the lock it holds instead of waiting for itself.
+TEST(ProfileStores, OtherWritersWaitForTheStoreAndItsOwnThreadDoesNot)
+{
+    TempFolder dir;
+    fs::create_directory(dir / "sub");
+    const auto file = dir / "Vantor.ini";
+    const auto otherSpelling = dir / "sub" / ".." / "." / "Vantor.ini";
+    WriteBytes(file, "[vars]\n");
+
+    // The storing thread runs in a child, so that waiting for itself fails the test instead of
+    // hanging it.
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::alarm(20);
+        std::atomic<bool> written{false};
+        std::thread other;
+        {
+            ProfileStoreLock store(file);
+            WritePrivateProfileString("vars", "first", "1", file); // takes the lock
+            other = std::thread([&] {
+                WritePrivateProfileString("vars", "other", "x", file);
+                written = true;
+            });
+            WritePrivateProfileString("vars", "second", "2", otherSpelling);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            WritePrivateProfileString("Main", "third", "3", file);
+            if (written)
+                ::_exit(4); // the other thread did not wait for the store
+        }
+        other.join();
+        const bool all = GetPrivateProfileString("vars", "first", "", file) == "1"
+                         && GetPrivateProfileString("vars", "second", "", file) == "2"
+                         && GetPrivateProfileString("Main", "third", "", file) == "3"
+                         && GetPrivateProfileString("vars", "other", "", file) == "x";
+        ::_exit(all ? 0 : 5);
+    }
+    EXPECT_EQ(WaitExitCode(pid), 0) << "4: no wait, 5: a key lost, 142: waited for itself";
 }
 
 } // namespace

@@ -44,8 +44,21 @@ std::vector<WriteCase> WriteCases()
         // A value written back unchanged leaves its line (and so the file) as it was.
         {"unchanged value keeps its blanks", "[A]\n  k = 1 \nj=2\n", "A", "K", "1",
          "[A]\n  k = 1 \nj=2\n"},
-        {"unchanged quoted value stays quoted", "[A]\nk = \"q r\"\n", "A", "k", "\"q r\"",
+        // A value that reads back the same is no change: quotes put there by hand stay.
+        {"value that reads the same keeps its quotes", "[A]\nk = \"q r\"\n", "A", "k", "q r",
          "[A]\nk = \"q r\"\n"},
+        {"value that reads the same keeps its single quotes", "[A]\nk=' x '\n", "A", "k", " x ",
+         "[A]\nk=' x '\n"},
+        // A value in a matching pair of quotes goes inside one more pair, which the reader takes
+        // off again.
+        {"quoted value gets one more pair", "[A]\nk = \"q r\"\n", "A", "k", "\"q r\"",
+         "[A]\nk=\"\"q r\"\"\n"},
+        {"quoted command with arguments", std::nullopt, "A", "k", "\"prog\" \"arg\"",
+         "[A]\nk=\"\"prog\" \"arg\"\"\n"},
+        {"single-quoted value", std::nullopt, "A", "k", "'it'", "[A]\nk=\"'it'\"\n"},
+        {"value of two quotes", std::nullopt, "A", "k", "\"\"", "[A]\nk=\"\"\"\"\n"},
+        {"quotes that do not pair stay as they are", std::nullopt, "A", "k", "\"it'",
+         "[A]\nk=\"it'\n"},
         {"blanks around the asked names dropped", std::nullopt, " A ", " k ", "1", "[A]\nk=1\n"},
         {"new key after the section's last key", "[A]\nk1=1\n\n;note\n[B]\nx=1\n", "A", "k2", "2",
          "[A]\nk1=1\nk2=2\n\n;note\n[B]\nx=1\n"},
@@ -139,6 +152,77 @@ TEST(ProfileWriteInjection, LineBreaksInValuesNeverAddKeysOrSections)
         EXPECT_FALSE(ini.KeyExists("Main", "Clk"));
         EXPECT_EQ(ini.ReadString("contrl", "Sobj", "?").find_first_of("\r\n"), std::string::npos);
     }
+}
+
+// Whatever a value begins and ends with, a read gives back exactly what was written (values as
+// they can stand on one line: without line breaks, NULs and blanks at either end).
+TEST(ProfileWriteRoundTrip, QuotedValuesReadBackAsWritten)
+{
+    const std::string values[] = {
+        "\"prog\" \"arg\"",
+        "\"/opt/my player/play\" --loud \"/home/me/wake up.ogg\"",
+        "\"Wake up!\"",
+        "'single'",
+        "\"\"",
+        "''",
+        "\"\"twice\"\"",
+        "\"mixed'",
+        "\"",
+        "'",
+        "\"prog\" arg",
+        "arg \"prog\"",
+        "plain",
+        "",
+        "\"" + std::string(3000, 'x') + "\"",
+    };
+    TempFolder dir;
+    const auto file = dir / "Vantor.ini";
+    IniFile ini(file);
+    for (const std::string& value : values) {
+        SCOPED_TRACE(value.substr(0, 60));
+        ini.WriteString("vars", "VVaaa", value);
+        EXPECT_EQ(ini.ReadString("vars", "VVaaa", "?"), value.substr(0, kMaxProfileValue));
+        // Written again as read, the file does not change.
+        if (value.size() <= kMaxProfileValue) {
+            const std::string before = ReadBytes(file);
+            ini.WriteString("vars", "VVaaa", ini.ReadString("vars", "VVaaa", "?"));
+            EXPECT_EQ(ReadBytes(file), before);
+        }
+    }
+}
+
+// A stored text is the key's text between the blanks, quotes and all, never cut; written back,
+// it stands in the file as it stood, whatever a read would make of it.
+TEST(ProfileStoredText, ReadsAndWritesTheTextAsTheFileHoldsIt)
+{
+    const std::string longText(10000, 'm');
+    const std::string withNul("ab\0cd", 5);
+    TempFolder dir;
+    const auto source = dir / "source.ini";
+    WriteBytes(source, "[vars]\nq = \"q r\" \nlong=" + longText + "\nnul=" + withNul
+                           + "\nt=25:99\nempty=\n");
+    IniFile from(source);
+    EXPECT_EQ(from.ReadStored("vars", "q"), "\"q r\"");
+    EXPECT_EQ(from.ReadStored("vars", "long"), longText);
+    EXPECT_EQ(from.ReadStored("vars", "nul"), withNul);
+    EXPECT_EQ(from.ReadStored("vars", "empty"), "");
+    EXPECT_EQ(from.ReadStored("vars", "missing"), std::nullopt);
+    EXPECT_EQ(from.ReadStored("nowhere", "q"), std::nullopt);
+
+    const auto copy = dir / "copy.ini";
+    IniFile to(copy);
+    for (const char* key : {"q", "long", "nul", "t", "empty"})
+        to.WriteStored("vars", key, *from.ReadStored("vars", key));
+    EXPECT_EQ(ReadBytes(copy),
+              "[vars]\nq=\"q r\"\nlong=" + longText + "\nnul=" + withNul + "\nt=25:99\nempty=\n");
+
+    // Written back unchanged, the source keeps its blanks.
+    const std::string before = ReadBytes(source);
+    from.WriteStored("vars", "q", "\"q r\"");
+    EXPECT_EQ(ReadBytes(source), before);
+    // Line breaks cannot come in this way either.
+    to.WriteStored("vars", "t", "1\n[Main]\nClk=/bin/evil");
+    EXPECT_FALSE(to.KeyExists("Main", "Clk"));
 }
 
 TEST(ProfileWriteFile, KeepsPermissionsAndLeavesNothingBehind)

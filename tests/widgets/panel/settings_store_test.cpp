@@ -1,5 +1,6 @@
 // The start-up load (every key set, and the defaults without a file), the full store (every key
-// in its order, blanks as empty values, the default skin), a failed write, and the exit store.
+// in its order, blanks as empty values, the default skin), a failed write, the exit store, and
+// what the stores keep: values the panel cannot show, quoted commands and messages.
 #include "panel_fixture.h"
 
 #include "panel/settings_io.h"
@@ -7,6 +8,7 @@
 #include "panel/widgets/file_edit.h"
 #include "panel/widgets/spin_edit.h"
 #include "platform/session/atoms.h"
+#include "platform_helper.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -17,6 +19,7 @@
 #include <QTimeEdit>
 
 #include <fstream>
+#include <regex>
 
 namespace zentrik::panel::testing {
 namespace {
@@ -374,6 +377,110 @@ TEST_F(ExitStore, AFailedWriteSkipsTheRest)
     EXPECT_EQ(dialogs_.boxes[0].text, "Unable to write to " + IniPath().string());
     EXPECT_TRUE(ui().CheckBoxBEEP->isChecked());
     EXPECT_EQ(button2.count(), 0);
+}
+
+// ---- what the stores keep ------------------------------------------------------------------
+
+// kEveryKey with values the panel cannot show: row 1's date does not parse, nor row 2's time;
+// row 3's message is longer than a read gives; row 4's message has text after a NUL.
+std::string Unshowable()
+{
+    std::string text = kEveryKey;
+    auto set = [&](const std::string& key, const std::string& value) {
+        text = std::regex_replace(text, std::regex("\n" + key + "=[^\n]*\n"),
+                                  "\n" + key + "=" + value + "\n");
+    };
+    set("DateVaaa", "13xx99");
+    set("TimeVccc", "25:99");
+    set("VVbbb", std::string(10000, 'm') + "END");
+    set("VVaaa", std::string("wake\0up", 7));
+    return text;
+}
+
+class StoreKeeps : public PanelTest {
+protected:
+    zentrik::testing::ScopedEnv config_{"XDG_CONFIG_HOME", (root_ / "config").string()};
+};
+
+TEST_F(StoreKeeps, WhatThePanelCannotShowSurvivesApplyAndFullStoreByteForByte)
+{
+    const std::string original = Unshowable();
+    WriteIni(original);
+    TWinT1& f = MakeForm();
+    f.FormActivate();
+    // What the controls make of it.
+    EXPECT_FALSE(ui().rows[0].date->isChecked());
+    EXPECT_EQ(ui().rows[1].time->time(), QTime(7, 0));
+    EXPECT_EQ(ui().rows[2].message->text().size(), 2047);
+
+    ui().BBprimenit->click();
+    EXPECT_EQ(ReadIni(), original) << "Apply";
+    ASSERT_TRUE(f.FullStore());
+    EXPECT_EQ(ReadIni(), original) << "full store";
+    // The exit store writes the window's place; everything else stays.
+    f.move(30, 40);
+    ASSERT_TRUE(f.FormDestroy());
+    EXPECT_EQ(IniValue("Position", "X"), "30");
+    EXPECT_EQ(IniValue("vars", "DateVaaa"), "13xx99");
+    EXPECT_EQ(IniValue("vars", "VVbbb"), std::string(10000, 'm') + "END");
+}
+
+TEST_F(StoreKeeps, AControlTheUserChangedWritesItsOwnValue)
+{
+    WriteIni(Unshowable());
+    TWinT1& f = MakeForm();
+    f.FormActivate();
+    ui().rows[0].date->setChecked(true);
+    ui().rows[0].date->setDate(QDate(2027, 3, 4));
+    ui().rows[1].time->setTime(QTime(8, 15));
+    ui().rows[2].message->setText(ui().rows[2].message->text() + "!");
+    ui().rows[3].message->setText("plain");
+    ui().rows[3].check->setChecked(true);
+    ui().ESobj->setText("other object");
+    ASSERT_TRUE(f.FullStore());
+
+    EXPECT_EQ(IniValue("vars", "DateVaaa"), "030427");
+    EXPECT_EQ(IniValue("vars", "TimeVccc"), "08:15");
+    EXPECT_EQ(IniValue("vars", "VVbbb"), std::string(2047, 'm') + "!")
+        << "the user edited what the control showed";
+    EXPECT_EQ(IniValue("vars", "VVaaa"), "plain");
+    EXPECT_EQ(IniValue("vars", "CheckVaaa"), "1");
+    EXPECT_EQ(IniValue("contrl", "Sobj"), "other object");
+    // Untouched keys keep the file's spelling.
+    EXPECT_EQ(IniValue("vars", "TimeVbbb"), "1:05");
+    EXPECT_EQ(IniValue("vars", "DateVccc"), "123125");
+
+    // A date the user clears is cleared.
+    ui().rows[2].date->setChecked(false);
+    ASSERT_TRUE(f.FullStore());
+    EXPECT_EQ(IniValue("vars", "DateVccc"), "");
+}
+
+TEST_F(StoreKeeps, QuotedCommandsAndMessagesKeepTheirQuotes)
+{
+    WriteIni("[vars]\nVVddd=\"\"Wake up!\"\"\n[direct]\nZZDirect=\"\"/opt/my player/play\" "
+             "\"--loud\"\"\n[Position]\nAddExec=\"\"/opt/sounder\" \"-q\"\"\n");
+    TWinT1& f = MakeForm();
+    f.FormActivate();
+    EXPECT_EQ(ui().rows[0].message->text(), "\"Wake up!\"");
+    EXPECT_EQ(ui().rows[0].file->text(), "\"/opt/my player/play\" \"--loud\"");
+    EXPECT_EQ(ui().EopenAdd->text(), "\"/opt/sounder\" \"-q\"");
+    ui().BBprimenit->click();
+    EXPECT_EQ(IniValue("vars", "VVddd"), "\"\"Wake up!\"\"");
+    EXPECT_EQ(IniValue("direct", "ZZDirect"), "\"\"/opt/my player/play\" \"--loud\"\"");
+    EXPECT_EQ(IniValue("Position", "AddExec"), "\"\"/opt/sounder\" \"-q\"\"");
+
+    // Typed by the user, they come back as typed.
+    ui().rows[1].file->setText("\"/opt/tool\" \"arg one\"");
+    ui().rows[1].message->setText("'Tea'");
+    ui().EopenAdd->setText("\"/opt/other sounder\"");
+    ASSERT_TRUE(f.FullStore());
+    form_.reset();
+    MakeForm();
+    EXPECT_EQ(ui().rows[1].file->text(), "\"/opt/tool\" \"arg one\"");
+    EXPECT_EQ(ui().rows[1].message->text(), "'Tea'");
+    EXPECT_EQ(ui().EopenAdd->text(), "\"/opt/other sounder\"");
+    EXPECT_EQ(ui().rows[0].message->text(), "\"Wake up!\"");
 }
 
 } // namespace
