@@ -182,20 +182,23 @@ void AlarmRows::FileButtonClick(std::size_t i)
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.selectFile(QString::fromStdString(state.lastChosenFile));
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-            const QString chosen = dialog.selectedFiles().constFirst();
-            if (HasLineBreak(chosen)) {
-                // The field is one line: the name would reach the clock changed.
-                form_.services().dialogs->Message(kLineBreakInFileName,
-                                                  form_.applicationTitle().toStdString(),
-                                                  BoxIcon::Information);
-            } else {
-                state.lastChosenFile = chosen.toStdString();
-                ui.rows[i].file->setText(chosen);
-                ui.rows[i].file->SetCaret(kCaretAtEnd);
-            }
+            TakeChosenFile(i, dialog.selectedFiles().constFirst());
         }
     }
     form_.StartTimerFl();
+}
+
+void AlarmRows::TakeChosenFile(std::size_t i, const QString& chosen)
+{
+    if (HasLineBreak(chosen)) {
+        form_.services().dialogs->Message(
+            kLineBreakInFileName, form_.applicationTitle().toStdString(), BoxIcon::Information);
+        return;
+    }
+    form_.state().lastChosenFile = chosen.toStdString();
+    widgets::FileEdit* file = form_.ui().rows[i].file;
+    file->setText(chosen);
+    file->SetCaret(kCaretAtEnd);
 }
 
 void AlarmRows::MovePointerTo(int x, int y)

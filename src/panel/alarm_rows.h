@@ -40,6 +40,9 @@ public:
     void DateChange(std::size_t row);
     // The file choice with OpenDialog1 (FRW11BitBtn1Click ...).
     void FileButtonClick(std::size_t row);
+    // What the row's file dialog gives back: the row's file, unless its name holds a line break,
+    // which the one-line field would change on its way to the clock (a box says so then).
+    void TakeChosenFile(std::size_t row, const QString& chosen);
 
     // Moves the mouse pointer to (x, y) of the form's client area, only while the
     // keyboard-focus flag is set: the pointer follows a focus the keyboard moved.

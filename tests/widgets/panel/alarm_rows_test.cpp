@@ -317,16 +317,16 @@ TEST_F(FileChoice, QtsOwnDialogAndNoLineBreaks)
     std::ofstream(odd) << "x";
     TWinT1& f = MakeForm();
     f.show();
-    ui().rows[0].file->setText("/kept/as/it/was");
-    bool seen = false;
+    bool native = true;
     WhenDialogOpens([&](QFileDialog& dialog) {
-        seen = true;
-        EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
-        dialog.selectFile(QString::fromStdString(odd.string()));
-        static_cast<QDialog&>(dialog).accept();
+        native = !dialog.testOption(QFileDialog::DontUseNativeDialog);
+        dialog.reject();
     });
     ui().rows[0].fileButton->click();
-    ASSERT_TRUE(seen);
+    EXPECT_FALSE(native);
+
+    ui().rows[0].file->setText("/kept/as/it/was");
+    f.alarmRows().TakeChosenFile(0, QString::fromStdString(odd.string()));
     EXPECT_EQ(ui().rows[0].file->text(), "/kept/as/it/was");
     ASSERT_EQ(dialogs_.boxes.size(), 1u);
     EXPECT_EQ(dialogs_.boxes[0].text, kLineBreakInFileName);
