@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "movie/state_document.h"
+#include "platform/text.h"
 
 namespace zentrik::movie {
 
@@ -79,17 +80,6 @@ Properties(const MovieDocument& m, pugi::xml_node n,
     return props;
 }
 
-std::optional<int> HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return std::nullopt;
-}
-
 bool ParseColour(const std::string& v, PlainText& t)
 {
     if (v == "black") {
@@ -106,7 +96,7 @@ bool ParseColour(const std::string& v, PlainText& t)
         return false;
     int c[6];
     for (size_t i = 1; i < v.size(); ++i) {
-        std::optional<int> d = HexDigit(v[i]);
+        std::optional<int> d = platform::HexDigitValue(v[i]);
         if (!d)
             return false;
         c[i - 1] = *d;

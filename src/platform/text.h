@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace zentrik::platform {
@@ -15,6 +16,18 @@ constexpr char ToLowerAscii(char c) noexcept
 constexpr char ToUpperAscii(char c) noexcept
 {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The value of a hexadecimal digit, either case; nothing for any other character.
+constexpr std::optional<int> HexDigitValue(char c) noexcept
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return std::nullopt;
 }
 
 constexpr bool EqualsNoCase(std::string_view a, std::string_view b) noexcept

@@ -81,17 +81,10 @@ protected:
     {
         if (!ini.empty())
             WriteIni(ini);
-        PanelServices s;
-        s.programFolder = app_;
-        s.settingsFolder = settingsFolder_;
-        s.launcher = &launcher_;
-        s.time = &clock_;
-        s.sleeper = &timeline_;
-        s.tones = &timeline_;
+        // The snapshot stand-ins in place of the fixture's.
+        PanelServices s = Services();
         s.remote = &remote_;
         s.dialogs = &dialogs_;
-        s.formats = formats_;
-        s.sTimeFormat = sTimeFormat_;
         form_ = std::make_unique<TWinT1>(s);
         form_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));

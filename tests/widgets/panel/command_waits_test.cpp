@@ -56,17 +56,8 @@ class CommandWaits : public PanelTest {
 protected:
     TWinT1& Make()
     {
-        PanelServices s;
-        s.programFolder = app_;
-        s.settingsFolder = settingsFolder_;
-        s.launcher = &launcher_;
-        s.time = &clock_;
+        PanelServices s = Services();
         s.sleeper = &sleeper_;
-        s.tones = &timeline_;
-        s.remote = &remote_;
-        s.dialogs = &dialogs_;
-        s.formats = formats_;
-        s.sTimeFormat = sTimeFormat_;
         form_ = std::make_unique<TWinT1>(s);
         form_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
@@ -194,17 +185,8 @@ TEST_F(CommandWaits, ADatePickedSurvivesABoxShownAndDismissed)
 {
     WriteIni("[vars]\nCheckVddd=1\n");
     AnsweredBoxes answered;
-    PanelServices s;
-    s.programFolder = app_;
-    s.settingsFolder = settingsFolder_;
-    s.launcher = &launcher_;
-    s.time = &clock_;
-    s.sleeper = &timeline_;
-    s.tones = &timeline_;
-    s.remote = &remote_;
+    PanelServices s = Services();
     s.dialogs = &answered;
-    s.formats = formats_;
-    s.sTimeFormat = sTimeFormat_;
     form_ = std::make_unique<TWinT1>(s);
     form_->show();
     form_->activateWindow();

@@ -41,7 +41,7 @@ PanelTest::~PanelTest()
     form_.reset();
 }
 
-TWinT1& PanelTest::MakeForm()
+PanelServices PanelTest::Services()
 {
     PanelServices s;
     s.programFolder = app_;
@@ -54,7 +54,12 @@ TWinT1& PanelTest::MakeForm()
     s.dialogs = &dialogs_;
     s.formats = formats_;
     s.sTimeFormat = sTimeFormat_;
-    form_ = std::make_unique<TWinT1>(s);
+    return s;
+}
+
+TWinT1& PanelTest::MakeForm()
+{
+    form_ = std::make_unique<TWinT1>(Services());
     return *form_;
 }
 

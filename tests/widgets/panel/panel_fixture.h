@@ -99,6 +99,8 @@ protected:
     PanelTest();
     ~PanelTest() override;
 
+    // The folders and the recording stand-ins a form is given; a test replaces what it needs.
+    PanelServices Services();
     // Builds the form (which runs the start-up load) with the settings file as it is now.
     TWinT1& MakeForm();
     TWinT1& form() { return *form_; }

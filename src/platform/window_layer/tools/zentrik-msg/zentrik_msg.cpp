@@ -1,5 +1,6 @@
 // zentrik-msg: finds windows by class and caption and sends them what a user's click or typing
 // would, so the clock can be driven from a shell script.
+#include "platform/text.h"
 #include "platform/window_layer/windows.h"
 #include "settings/command_form.h"
 
@@ -58,17 +59,6 @@ int Usage(const char* problem)
     return kUsage;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // A caption as `list` prints it, without its quotes, names the same window: the escapes it
 // writes stand for what they wrote. A backslash that starts no such escape is itself, so a
 // caption with a lone backslash (a path) can still be typed as it reads; control characters
@@ -87,9 +77,10 @@ std::string Unquote(std::string_view text)
         } else if (next == 'n' || next == 'r' || next == 't') {
             out += next == 'n' ? '\n' : next == 'r' ? '\r' : '\t';
             ++i;
-        } else if (next == 'x' && i + 3 < text.size() && HexDigit(text[i + 2]) >= 0
-                   && HexDigit(text[i + 3]) >= 0) {
-            out += static_cast<char>(HexDigit(text[i + 2]) * 16 + HexDigit(text[i + 3]));
+        } else if (next == 'x' && i + 3 < text.size() && zp::HexDigitValue(text[i + 2])
+                   && zp::HexDigitValue(text[i + 3])) {
+            out += static_cast<char>(*zp::HexDigitValue(text[i + 2]) * 16
+                                     + *zp::HexDigitValue(text[i + 3]));
             i += 3;
         } else {
             out += text[i];
