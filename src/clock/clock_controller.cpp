@@ -67,11 +67,7 @@ void ClockController::ComputeIsSkin()
 
 void ClockController::FormActivate()
 {
-    std::string path = d_.state.skinPath();
-    if (settings::TrimMessage(path).empty()) {
-        path = settings::DefaultSkinPath(d_.programFolder);
-        d_.state.setSkinPath(path);
-    }
+    const std::string path = d_.state.adoptSkinInUse();
     d_.face.LoadMovie(path);
     d_.face.SetBase(SkinBase(path));
     d_.face.SetScaleMode(kExactFit);

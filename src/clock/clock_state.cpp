@@ -60,6 +60,14 @@ bool ClockState::skinInUseIsSkin() const
     return IsSkinPath(IsBlank(settings_.SkinPath) ? defaultSkinPath_ : settings_.SkinPath);
 }
 
+std::string ClockState::adoptSkinInUse()
+{
+    std::lock_guard lock(settingsLock_);
+    if (IsBlank(settings_.SkinPath))
+        settings_.SkinPath = defaultSkinPath_;
+    return settings_.SkinPath;
+}
+
 void ClockState::setDefaultSkinPath(std::string path)
 {
     std::lock_guard lock(settingsLock_);

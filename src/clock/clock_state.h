@@ -59,6 +59,9 @@ public:
     // IsSkinPath(skinInUse()) without copying the path: the face driver asks every cycle.
     bool skinInUseIsSkin() const;
     void setDefaultSkinPath(std::string path);
+    // The record takes the movie in use as its path (the default skin for a blank one) and it
+    // is returned: what the first activation loads.
+    std::string adoptSkinInUse();
 
     // A slot and the arming it belongs to: every replace() arms the slots anew.
     struct Arming {
