@@ -2,7 +2,6 @@
 
 #include "movie/qt/movie_widget.h"
 #include "panel/colours.h"
-#include "panel/main_form.h"
 #include "panel/widgets/spin_edit.h"
 
 #include <QKeyEvent>
@@ -25,9 +24,9 @@ void ColourByText(QLineEdit* edit)
 
 } // namespace
 
-Additions::Additions(TWinT1& form) : form_(form)
+Additions::Additions(PanelContext& context) : ctx_(context)
 {
-    TWinT1Controls& ui = form_.ui();
+    TWinT1Controls& ui = ctx_.ui;
     for (QLineEdit* edit : {ui.ESobj, ui.ESet1, ui.ESet2, ui.EH1, ui.EH2, ui.EH3}) {
         connect(edit, &QLineEdit::textChanged, this, [edit] { ColourByText(edit); });
         ColourByText(edit);
@@ -45,7 +44,7 @@ bool Additions::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            const TWinT1Controls& ui = form_.ui();
+            const TWinT1Controls& ui = ctx_.ui;
             if (watched == ui.ESobj || watched == ui.ESet1 || watched == ui.ESet2)
                 ui.BBS->click();
             else if (watched == ui.EH1 || watched == ui.EH2 || watched == ui.EH3)
@@ -57,37 +56,36 @@ bool Additions::eventFilter(QObject* watched, QEvent* event)
 
 void Additions::BBSClick()
 {
-    const bool clockFound = form_.services().remote->ClockRunning();
-    form_.services().sleeper->sleep(0);
+    const bool clockFound = ctx_.services.remote->ClockRunning();
+    ctx_.services.sleeper->sleep(0);
     // A store that failed has said so; "Settings saved" is said only after they were.
-    if (!form_.FullStore())
+    if (!ctx_.fullStore())
         return;
     if (clockFound)
-        form_.beeps().LongChime();
+        ctx_.beeps.LongChime();
     else
-        form_.services().dialogs->Message(
-            kClockNotStartedSaved, form_.applicationTitle().toStdString(), BoxIcon::Information);
+        ctx_.services.dialogs->Message(kClockNotStartedSaved, ctx_.applicationTitle(),
+                                       BoxIcon::Information);
 }
 
 void Additions::BBShClick()
 {
-    const TWinT1Controls& ui = form_.ui();
+    const TWinT1Controls& ui = ctx_.ui;
     movie::Player& header = ui.SFlash1->player();
     if (header.PercentLoaded() == kFullyLoaded) {
         header.SetVariable("HSend1", ui.EH1->text().toStdString());
         header.SetVariable("HSend2", ui.EH2->text().toStdString());
         header.SetVariable("HSend3", ui.EH3->text().toStdString());
-        form_.beeps().LongChime();
+        ctx_.beeps.LongChime();
     } else {
-        form_.services().dialogs->Message(kNoTopMovie, form_.applicationTitle().toStdString(),
-                                          BoxIcon::Information);
+        ctx_.services.dialogs->Message(kNoTopMovie, ctx_.applicationTitle(), BoxIcon::Information);
     }
-    form_.services().sleeper->sleep(0);
+    ctx_.services.sleeper->sleep(0);
 }
 
 void Additions::SpinEditEDelayChange()
 {
-    widgets::SpinEdit* spin = form_.ui().SpinEditEDelay;
+    widgets::SpinEdit* spin = ctx_.ui.SpinEditEDelay;
     if (spin->value() < 0)
         spin->setValue(0);
 }

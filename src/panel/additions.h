@@ -3,11 +3,11 @@
 // looked for, to say whether it runs); BBSh hands EH1..EH3 to the header movie.
 #pragma once
 
+#include "panel/panel_context.h"
+
 #include <QObject>
 
 namespace zentrik::panel {
-
-class TWinT1;
 
 inline constexpr const char* kClockNotStartedSaved = "Clock is not started,\r Settings saved.";
 inline constexpr const char* kNoTopMovie = "Cannot find a top movie. \r";
@@ -15,7 +15,7 @@ inline constexpr const char* kNoTopMovie = "Cannot find a top movie. \r";
 class Additions final : public QObject {
 public:
     // Connects its handlers to the form's controls.
-    explicit Additions(TWinT1& form);
+    explicit Additions(PanelContext& context);
 
     void BBSClick();
     void BBShClick();
@@ -25,7 +25,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    TWinT1& form_;
+    PanelContext& ctx_;
 };
 
 } // namespace zentrik::panel

@@ -2,7 +2,6 @@
 
 #include "panel/colours.h"
 #include "panel/dialogs.h"
-#include "panel/main_form.h"
 #include "panel/panel_layout.h"
 #include "panel/widgets/date_picker.h"
 #include "panel/widgets/file_edit.h"
@@ -69,9 +68,9 @@ bool HasLineBreak(const QString& text)
 
 } // namespace
 
-AlarmRows::AlarmRows(TWinT1& form) : form_(form)
+AlarmRows::AlarmRows(PanelContext& context) : ctx_(context)
 {
-    TWinT1Controls& ui = form_.ui();
+    TWinT1Controls& ui = ctx_.ui;
     for (std::size_t i = 0; i < ui.rows.size(); ++i) {
         const AlarmRowControls& row = ui.rows[i];
         // The switch's click comes with every change of its state, the program's too, and only
@@ -91,13 +90,13 @@ AlarmRows::AlarmRows(TWinT1& form) : form_(form)
 
 void AlarmRows::ShowDailyLabels()
 {
-    for (const AlarmRowControls& row : form_.ui().rows)
+    for (const AlarmRowControls& row : ctx_.ui.rows)
         row.daily->setVisible(!row.date->isChecked());
 }
 
 void AlarmRows::RowOn(std::size_t i, bool setDateColour)
 {
-    const AlarmRowControls& row = form_.ui().rows[i];
+    const AlarmRowControls& row = ctx_.ui.rows[i];
     SetFontColour(row.daily, SystemColour::WindowText);
     SetColour(row.time, SystemColour::Window);
     SetFontColour(row.message, SystemColour::WindowText);
@@ -112,7 +111,7 @@ void AlarmRows::RowOn(std::size_t i, bool setDateColour)
 
 void AlarmRows::RowOff(std::size_t i)
 {
-    const AlarmRowControls& row = form_.ui().rows[i];
+    const AlarmRowControls& row = ctx_.ui.rows[i];
     SetColour(row.time, SystemColour::BtnFace);
     SetColour(row.date, SystemColour::BtnFace);
     SetColour(row.message, SystemColour::BtnFace);
@@ -126,7 +125,7 @@ void AlarmRows::RowOff(std::size_t i)
 
 void AlarmRows::SwitchClick(std::size_t i)
 {
-    const AlarmRowControls& row = form_.ui().rows[i];
+    const AlarmRowControls& row = ctx_.ui.rows[i];
     const bool on = row.check->isChecked();
     row.time->setEnabled(on);
     row.date->setEnabled(on);
@@ -139,7 +138,7 @@ void AlarmRows::SwitchClick(std::size_t i)
 
 void AlarmRows::Timer1Timer()
 {
-    TWinT1Controls& ui = form_.ui();
+    TWinT1Controls& ui = ctx_.ui;
     for (const AlarmRowControls& row : ui.rows)
         row.fileButton->setEnabled(row.check->isChecked());
     for (std::size_t i = 0; i < ui.rows.size(); ++i) {
@@ -153,7 +152,7 @@ void AlarmRows::Timer1Timer()
 
 void AlarmRows::DateChange(std::size_t i)
 {
-    widgets::DatePicker* picker = form_.ui().rows[i].date;
+    widgets::DatePicker* picker = ctx_.ui.rows[i].date;
     SetColour(picker, picker->isChecked() ? SystemColour::Window : SystemColour::BtnFace);
     ShowDailyLabels();
     // A row that had no date when the panel started offers today when its box gets ticked; a row
@@ -161,19 +160,19 @@ void AlarmRows::DateChange(std::size_t i)
     // is a change too, and must stay.
     const bool ticked = picker->isChecked() && !boxTicked_[i];
     boxTicked_[i] = picker->isChecked();
-    if (form_.state().dateStrings[i].empty() && ticked) {
-        const platform::LocalDateTime now = form_.services().time->now();
+    if (ctx_.state.dateStrings[i].empty() && ticked) {
+        const platform::LocalDateTime now = ctx_.services.time->now();
         picker->setDate(QDate(now.year, now.month, now.day));
     }
 }
 
 void AlarmRows::FileButtonClick(std::size_t i)
 {
-    TWinT1Controls& ui = form_.ui();
-    PanelState& state = form_.state();
+    TWinT1Controls& ui = ctx_.ui;
+    PanelState& state = ctx_.state;
     ui.Pn1->setEnabled(false);
     {
-        QFileDialog dialog(&form_);
+        QFileDialog dialog(&ctx_.window);
         dialog.setObjectName(QStringLiteral("OpenDialog1"));
         dialog.setNameFilter(QStringLiteral("All files (*)"));
         dialog.setFileMode(QFileDialog::AnyFile);
@@ -185,34 +184,34 @@ void AlarmRows::FileButtonClick(std::size_t i)
             TakeChosenFile(i, dialog.selectedFiles().constFirst());
         }
     }
-    form_.StartTimerFl();
+    ctx_.startTimerFl();
 }
 
 void AlarmRows::TakeChosenFile(std::size_t i, const QString& chosen)
 {
     if (HasLineBreak(chosen)) {
-        form_.services().dialogs->Message(
-            kLineBreakInFileName, form_.applicationTitle().toStdString(), BoxIcon::Information);
+        ctx_.services.dialogs->Message(kLineBreakInFileName, ctx_.applicationTitle(),
+                                       BoxIcon::Information);
         return;
     }
-    form_.state().lastChosenFile = chosen.toStdString();
-    widgets::FileEdit* file = form_.ui().rows[i].file;
+    ctx_.state.lastChosenFile = chosen.toStdString();
+    widgets::FileEdit* file = ctx_.ui.rows[i].file;
     file->setText(chosen);
     file->SetCaret(kCaretAtEnd);
 }
 
 void AlarmRows::MovePointerTo(int x, int y)
 {
-    if (!form_.focusFlag().value())
+    if (!ctx_.focusFlag.value())
         return;
-    QCursor::setPos(form_.screen(), form_.mapToGlobal(QPoint(x, y)));
+    QCursor::setPos(ctx_.window.screen(), ctx_.window.mapToGlobal(QPoint(x, y)));
 }
 
 bool AlarmRows::PointOf(const QWidget* control, QPoint& point) const
 {
     if (control == nullptr)
         return false;
-    const TWinT1Controls& ui = form_.ui();
+    const TWinT1Controls& ui = ctx_.ui;
     auto owns = [control](const QWidget* w) { return w == control || w->isAncestorOf(control); };
     for (std::size_t i = 0; i < ui.rows.size(); ++i) {
         const AlarmRowControls& row = ui.rows[i];
@@ -254,7 +253,7 @@ bool AlarmRows::PointOf(const QWidget* control, QPoint& point) const
 // could still hold a Tab the panel saw before the user left it.
 void AlarmRows::FocusChanged(QWidget* old, QWidget* now)
 {
-    if (now == nullptr || now->window() != &form_)
+    if (now == nullptr || now->window() != &ctx_.window)
         return;
     if (old == nullptr) {
         if (activated_)

@@ -5,6 +5,8 @@
 // the clock or the settings file: the rows' values go out with the next Apply or OK.
 #pragma once
 
+#include "panel/panel_context.h"
+
 #include <QObject>
 #include <QPoint>
 
@@ -14,8 +16,6 @@
 class QWidget;
 
 namespace zentrik::panel {
-
-class TWinT1;
 
 // The most characters the user can type into an alarm message; longer texts that come from the
 // settings file or the message editor are kept whole.
@@ -27,7 +27,7 @@ inline constexpr const char* kLineBreakInFileName =
 class AlarmRows final : public QObject {
 public:
     // Connects its handlers to the form's controls and starts Timer1: the form is being created.
-    explicit AlarmRows(TWinT1& form);
+    explicit AlarmRows(PanelContext& context);
 
     // Each row's Daily label is shown exactly while the row's date box is clear.
     void ShowDailyLabels();
@@ -57,7 +57,7 @@ private:
     // A control of the form got the keyboard focus from `old`.
     void FocusChanged(QWidget* old, QWidget* now);
 
-    TWinT1& form_;
+    PanelContext& ctx_;
     // Each date box's state as the date rule last saw it.
     std::array<bool, 4> boxTicked_{};
     // The form's window has had the focus once.

@@ -4,7 +4,6 @@
 #include "panel/autorun.h"
 #include "panel/clock_handling.h"
 #include "panel/colours.h"
-#include "panel/main_form.h"
 #include "panel/message_editor.h"
 #include "platform/log.h"
 
@@ -19,15 +18,17 @@ namespace zentrik::panel {
 
 namespace form = settings::command_form;
 
-ApplyCommands::ApplyCommands(TWinT1& form) : QObject(nullptr), form_(form)
+ApplyCommands::ApplyCommands(PanelContext& context, MessageEditor& messageEditor,
+                             ClockHandling& clockHandling)
+    : QObject(nullptr), ctx_(context), messageEditor_(messageEditor), clockHandling_(clockHandling)
 {
-    connect(form_.ui().BBok, &QPushButton::clicked, this, [this] { BBokClick(); });
-    connect(form_.ui().BBprimenit, &QPushButton::clicked, this, [this] { BBprimenitClick(); });
+    connect(ctx_.ui.BBok, &QPushButton::clicked, this, [this] { BBokClick(); });
+    connect(ctx_.ui.BBprimenit, &QPushButton::clicked, this, [this] { BBprimenitClick(); });
 }
 
 void ApplyCommands::SendHeaderVariables()
 {
-    const TWinT1Controls& ui = form_.ui();
+    const TWinT1Controls& ui = ctx_.ui;
     movie::Player& header = ui.SFlash1->player();
     header.SetVariable("Okk", "true");
     header.SetVariable("HSend1", ui.EH1->text().toStdString());
@@ -37,10 +38,9 @@ void ApplyCommands::SendHeaderVariables()
 
 void ApplyCommands::ReloadClock(const char* notStarted)
 {
-    ClockRemote& remote = *form_.services().remote;
+    ClockRemote& remote = *ctx_.services.remote;
     if (!remote.HasControl(form::kReload))
-        form_.services().dialogs->Message(notStarted, form_.applicationTitle().toStdString(),
-                                          BoxIcon::Information);
+        ctx_.services.dialogs->Message(notStarted, ctx_.applicationTitle(), BoxIcon::Information);
     remote.SentPress(form::kReload);
 }
 
@@ -51,15 +51,15 @@ bool ApplyCommands::Autorun()
         qCWarning(log::panel, "no configuration folder: the autorun entry is left as it is");
         return true;
     }
-    const std::filesystem::path clock = form_.state().programFolder / "Vantor";
-    const bool write = form_.ui().CheckWin->isChecked();
+    const std::filesystem::path clock = ctx_.state.programFolder / "Vantor";
+    const bool write = ctx_.ui.CheckWin->isChecked();
     if (write ? WriteAutorunEntry(*entry, clock) : RemoveAutorunEntry(*entry))
         return true;
     std::string text = "Unable to write to " + entry->string();
     if (write && !AutorunEntryText(clock))
         text += "\rThe name of the program folder cannot be written in it: "
-                + form_.state().programFolder.string();
-    form_.services().dialogs->Message(text, form_.applicationTitle().toStdString(), BoxIcon::Error);
+                + ctx_.state.programFolder.string();
+    ctx_.services.dialogs->Message(text, ctx_.applicationTitle(), BoxIcon::Error);
     return false;
 }
 
@@ -67,8 +67,8 @@ bool ApplyCommands::Autorun()
 // and took its text back into the field), so the user can correct and try again.
 void ApplyCommands::Unlock()
 {
-    TWinT1Controls& ui = form_.ui();
-    form_.ControlUnlock();
+    TWinT1Controls& ui = ctx_.ui;
+    ctx_.controlUnlock();
     ui.FRW11->setEnabled(true);
     ui.RichEdit1->setEnabled(true);
     SetColour(ui.RichEdit1, SystemColour::Cream);
@@ -76,18 +76,18 @@ void ApplyCommands::Unlock()
 
 void ApplyCommands::BBokClick()
 {
-    TWinT1Controls& ui = form_.ui();
-    platform::Sleeper& sleeper = *form_.services().sleeper;
-    form_.ControlLock();
+    TWinT1Controls& ui = ctx_.ui;
+    platform::Sleeper& sleeper = *ctx_.services.sleeper;
+    ctx_.controlLock();
     ui.FRW11->setEnabled(false);
     // The header gets the texts the edits hold before the editor gives its text back.
     SendHeaderVariables();
     if (ui.RichEdit1->isVisible()) {
-        form_.messageEditor().Commit();
+        messageEditor_.Commit();
         sleeper.sleep(0);
         sleeper.sleep(100);
     }
-    if (!form_.FullStore()) {
+    if (!ctx_.fullStore()) {
         Unlock();
         return;
     }
@@ -99,41 +99,41 @@ void ApplyCommands::BBokClick()
         Unlock();
         return;
     }
-    form_.beeps().ShortChime();
+    ctx_.beeps.ShortChime();
     // The window closes 100 ms later; until then nothing of it can be used.
     ui.TimerExit->start();
 }
 
 void ApplyCommands::BBprimenitClick()
 {
-    TWinT1Controls& ui = form_.ui();
-    platform::Sleeper& sleeper = *form_.services().sleeper;
+    TWinT1Controls& ui = ctx_.ui;
+    platform::Sleeper& sleeper = *ctx_.services.sleeper;
     QApplication::processEvents();
-    form_.ControlLock();
+    ctx_.controlLock();
     ui.FRW11->setEnabled(false);
     SendHeaderVariables();
     if (ui.RichEdit1->isVisible()) {
-        form_.messageEditor().Commit();
+        messageEditor_.Commit();
         sleeper.sleep(120);
         ui.FRW11->setEnabled(true);
         ui.RichEdit1->setEnabled(true);
         SetColour(ui.RichEdit1, SystemColour::Cream);
     }
-    if (!form_.FullStore()) {
+    if (!ctx_.fullStore()) {
         Unlock();
         return;
     }
     const bool autorun = Autorun();
     sleeper.sleep(120);
     ReloadClock(kApplyClockNotStarted);
-    form_.ControlUnlock();
+    ctx_.controlUnlock();
     // End Pos/Size: the clock leaves its position and size mode; the button's handler itself,
     // since the frame that holds the button is still disabled here. Its chime says all went
     // well, so not after an autorun entry that failed.
     if (autorun)
-        form_.clockHandling().Button2Click();
+        clockHandling_.Button2Click();
     else
-        form_.clockHandling().EndPosSize();
+        clockHandling_.EndPosSize();
     ui.FRW11->setEnabled(true);
 }
 

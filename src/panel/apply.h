@@ -6,11 +6,14 @@
 // reloaded its skin. Neither command starts a clock: without one they only say so.
 #pragma once
 
+#include "panel/panel_context.h"
+
 #include <QObject>
 
 namespace zentrik::panel {
 
-class TWinT1;
+class ClockHandling;
+class MessageEditor;
 
 // The two boxes differ, each belongs to its command.
 inline constexpr const char* kOkClockNotStarted = "Clock is not started, \r Settings saved. ";
@@ -19,7 +22,8 @@ inline constexpr const char* kApplyClockNotStarted = "Clock is not started,\r Se
 class ApplyCommands final : public QObject {
 public:
     // Connects its handlers to the form's controls.
-    explicit ApplyCommands(TWinT1& form);
+    ApplyCommands(PanelContext& context, MessageEditor& messageEditor,
+                  ClockHandling& clockHandling);
 
     void BBokClick();
     void BBprimenitClick();
@@ -35,7 +39,9 @@ private:
     // After a store that failed (and said so): the panel is usable again.
     void Unlock();
 
-    TWinT1& form_;
+    PanelContext& ctx_;
+    MessageEditor& messageEditor_;
+    ClockHandling& clockHandling_;
 };
 
 } // namespace zentrik::panel

@@ -1,6 +1,5 @@
 #include "panel/clock_handling.h"
 
-#include "panel/main_form.h"
 #include "panel/widgets/track_bar.h"
 
 #include <QCheckBox>
@@ -12,9 +11,9 @@ namespace zentrik::panel {
 
 namespace form = settings::command_form;
 
-ClockHandling::ClockHandling(TWinT1& form) : form_(form)
+ClockHandling::ClockHandling(PanelContext& context) : ctx_(context)
 {
-    TWinT1Controls& ui = form_.ui();
+    TWinT1Controls& ui = ctx_.ui;
     connect(ui.TrackBar1, &widgets::TrackBar::changed, this, [this] { TrackBar1Change(); });
     connect(ui.Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(ui.Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
@@ -33,9 +32,9 @@ bool ClockHandling::eventFilter(QObject* watched, QEvent* event)
     // must not act.
     if (event->type() == QEvent::MouseButtonRelease && watched->isWidgetType()
         && static_cast<QWidget*>(watched)->isEnabled()) {
-        if (watched == form_.ui().ShowDate)
+        if (watched == ctx_.ui.ShowDate)
             ShowDateMouseUp();
-        else if (watched == form_.ui().ShowSec)
+        else if (watched == ctx_.ui.ShowSec)
             ShowSecMouseUp();
     }
     return QObject::eventFilter(watched, event);
@@ -43,44 +42,44 @@ bool ClockHandling::eventFilter(QObject* watched, QEvent* event)
 
 void ClockHandling::TrackBar1Change()
 {
-    TWinT1Controls& ui = form_.ui();
-    form_.state().opacity = 10 * ui.TrackBar1->position() + 5;
-    ui.Edit1->setText(QString::number(form_.state().opacity));
-    form_.services().sleeper->sleep(0);
-    form_.services().remote->SetText(form::kOpacityEdit, ui.Edit1->text().toStdString());
+    TWinT1Controls& ui = ctx_.ui;
+    ctx_.state.opacity = 10 * ui.TrackBar1->position() + 5;
+    ui.Edit1->setText(QString::number(ctx_.state.opacity));
+    ctx_.services.sleeper->sleep(0);
+    ctx_.services.remote->SetText(form::kOpacityEdit, ui.Edit1->text().toStdString());
 }
 
 void ClockHandling::Button1Click()
 {
-    TWinT1Controls& ui = form_.ui();
-    if (form_.services().remote->PostedPress(form::kSetPosSize))
+    TWinT1Controls& ui = ctx_.ui;
+    if (ctx_.services.remote->PostedPress(form::kSetPosSize))
         ui.Button1->setEnabled(false);
     else
-        form_.services().dialogs->Message(
-            kNoClockForPosSize, form_.applicationTitle().toStdString(), BoxIcon::Information);
-    form_.beeps().ShortChime();
+        ctx_.services.dialogs->Message(kNoClockForPosSize, ctx_.applicationTitle(),
+                                       BoxIcon::Information);
+    ctx_.beeps.ShortChime();
 }
 
 void ClockHandling::Button2Click()
 {
     EndPosSize();
-    form_.beeps().ShortChime();
+    ctx_.beeps.ShortChime();
 }
 
 void ClockHandling::EndPosSize()
 {
-    form_.services().remote->PostedPress(form::kSetTopScreen);
-    form_.ui().Button1->setEnabled(true);
+    ctx_.services.remote->PostedPress(form::kSetTopScreen);
+    ctx_.ui.Button1->setEnabled(true);
 }
 
 void ClockHandling::ShowDateMouseUp()
 {
-    form_.services().remote->PostedPress(form::kDate);
+    ctx_.services.remote->PostedPress(form::kDate);
 }
 
 void ClockHandling::ShowSecMouseUp()
 {
-    form_.services().remote->PostedPress(form::kShowSeconds);
+    ctx_.services.remote->PostedPress(form::kShowSeconds);
 }
 
 } // namespace zentrik::panel

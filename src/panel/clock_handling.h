@@ -4,11 +4,11 @@
 // change (and Button1 says so).
 #pragma once
 
+#include "panel/panel_context.h"
+
 #include <QObject>
 
 namespace zentrik::panel {
-
-class TWinT1;
 
 inline constexpr const char* kNoClockForPosSize =
     "Cannot find a clock.\rPlease restart the Clock. ";
@@ -16,7 +16,7 @@ inline constexpr const char* kNoClockForPosSize =
 class ClockHandling final : public QObject {
 public:
     // Connects its handlers to the form's controls.
-    explicit ClockHandling(TWinT1& form);
+    explicit ClockHandling(PanelContext& context);
 
     void TrackBar1Change();
     void Button1Click();
@@ -32,7 +32,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    TWinT1& form_;
+    PanelContext& ctx_;
 };
 
 } // namespace zentrik::panel

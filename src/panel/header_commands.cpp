@@ -3,7 +3,6 @@
 #include "movie/qt/movie_widget.h"
 #include "panel/alarm_rows.h"
 #include "panel/gui_wait.h"
-#include "panel/main_form.h"
 #include "panel/panel_layout.h"
 #include "panel/widgets/file_edit.h"
 #include "platform/log.h"
@@ -197,10 +196,11 @@ std::optional<fs::path> SkinInClk(const fs::path& programFolder, std::string_vie
     return skin;
 }
 
-HeaderCommands::HeaderCommands(TWinT1& form) : form_(form)
+HeaderCommands::HeaderCommands(PanelContext& context, AlarmRows& alarmRows)
+    : ctx_(context), alarmRows_(alarmRows)
 {
     // A command from the header that comes while another command waits runs after it.
-    connect(form_.ui().SFlash1, &movie::MovieWidget::fsCommand, this,
+    connect(ctx_.ui.SFlash1, &movie::MovieWidget::fsCommand, this,
             [this](const QString& command, const QString& args) {
                 RunOutsideWaits(this, [this, command, args] { SFlash1FSCommand(command, args); });
             });
@@ -208,7 +208,7 @@ HeaderCommands::HeaderCommands(TWinT1& form) : form_(form)
 
 void HeaderCommands::SFlash1FSCommand(const QString& command, const QString& args)
 {
-    TWinT1Controls& ui = form_.ui();
+    TWinT1Controls& ui = ctx_.ui;
     if (command == QLatin1String("Fscmod"))
         Fscmod(Narrow(args));
     else if (command == QLatin1String("Flrest"))
@@ -229,7 +229,7 @@ void HeaderCommands::SFlash1FSCommand(const QString& command, const QString& arg
 
 void HeaderCommands::ReportError(const std::string& text)
 {
-    form_.services().dialogs->Message(text, form_.applicationTitle().toStdString(), BoxIcon::Error);
+    ctx_.services.dialogs->Message(text, ctx_.applicationTitle(), BoxIcon::Error);
 }
 
 void HeaderCommands::Fscmod(const std::string& argument)
@@ -239,12 +239,12 @@ void HeaderCommands::Fscmod(const std::string& argument)
         ReportError("'" + argument + "' is not a valid integer value");
         return;
     }
-    form_.ui().SFlash1->player().SetScaleMode(*mode);
+    ctx_.ui.SFlash1->player().SetScaleMode(*mode);
 }
 
 void HeaderCommands::Restart()
 {
-    TWinT1Controls& ui = form_.ui();
+    TWinT1Controls& ui = ctx_.ui;
     // The open message editor disables the pages' frame, and with it Restart Clock, which Qt then
     // would not click; the header is outside the frame and stays usable, so the handler runs as a
     // click would. Anything else that disables the button (the control lock of a command that is
@@ -263,8 +263,8 @@ void HeaderCommands::Restart()
 
 void HeaderCommands::FldirT(const std::string& argument)
 {
-    TWinT1Controls& ui = form_.ui();
-    const std::optional<fs::path> skin = SkinInClk(form_.state().programFolder, argument);
+    TWinT1Controls& ui = ctx_.ui;
+    const std::optional<fs::path> skin = SkinInClk(ctx_.state.programFolder, argument);
     if (!skin) {
         qCWarning(log::panel,
                   "the header movie named the skin \"%s\", which is no file of Clk; refused",
@@ -273,8 +273,8 @@ void HeaderCommands::FldirT(const std::string& argument)
     }
     // Only the path changes here; it takes effect at the next store and reload or restart.
     ui.EStrtMuv->setText(QString::fromStdString(skin->string()));
-    form_.state().dateSupport = argument == "Clock4.ksn" || argument == "Clock5.ksn";
-    ui.ShowDate->setEnabled(!form_.state().dateSupport);
+    ctx_.state.dateSupport = argument == "Clock4.ksn" || argument == "Clock5.ksn";
+    ui.ShowDate->setEnabled(!ctx_.state.dateSupport);
 }
 
 void HeaderCommands::Flvrs(const QString& argument)
@@ -283,7 +283,7 @@ void HeaderCommands::Flvrs(const QString& argument)
         return;
     const FlvrsNote note = ParseFlvrs(argument);
     const std::string name = "Flvrs" + std::to_string(note.number);
-    const fs::path file = form_.ClkPath(name);
+    const fs::path file = ctx_.state.ClkPath(name);
     // Written beside it and renamed over it: a link or a special file someone put under that
     // name is replaced, never written through. The panel is the only writer of these files.
     platform::posix::ReplaceOptions options;
@@ -311,7 +311,7 @@ void HeaderCommands::Flvrs(const QString& argument)
 
 void HeaderCommands::Urlr(const std::string& argument)
 {
-    const fs::path& folder = form_.state().programFolder;
+    const fs::path& folder = ctx_.state.programFolder;
     std::optional<fs::path> target = InsideProgramFolder(folder, argument);
     if (!target) {
         qCWarning(log::panel,
@@ -328,8 +328,8 @@ void HeaderCommands::Urlr(const std::string& argument)
                 platform::UserDataSubfolder("Clk", platform::FolderUse::Existing)) {
             const fs::path stored = *store / relative.filename();
             if (fs::is_regular_file(fs::symlink_status(stored, ec))) {
-                form_.services().launcher->shellExecute("", stored.string(), "", {},
-                                                        platform::SW_RESTORE);
+                ctx_.services.launcher->shellExecute("", stored.string(), "", {},
+                                                     platform::SW_RESTORE);
                 return;
             }
         }
@@ -341,20 +341,19 @@ void HeaderCommands::Urlr(const std::string& argument)
         if (fs::is_regular_file(twin, ec) && MayOpen(folder, twin))
             target = twin;
     }
-    form_.services().launcher->shellExecute("", target->string(), "", {}, platform::SW_RESTORE);
+    ctx_.services.launcher->shellExecute("", target->string(), "", {}, platform::SW_RESTORE);
 }
 
 void HeaderCommands::Setfoc()
 {
-    TWinT1Controls& ui = form_.ui();
-    form_.focusFlag().Set(true);
+    TWinT1Controls& ui = ctx_.ui;
+    ctx_.focusFlag.Set(true);
     if (ui.PageC1->currentIndex() == 0) {
         ui.rows[0].check->setFocus(Qt::OtherFocusReason);
-        form_.alarmRows().MovePointerTo(layout::kRowPoints[0].check.x(),
-                                        layout::kRowPoints[0].check.y());
+        alarmRows_.MovePointerTo(layout::kRowPoints[0].check.x(), layout::kRowPoints[0].check.y());
     } else {
         ui.BBok->setFocus(Qt::OtherFocusReason);
-        form_.alarmRows().MovePointerTo(layout::kOkPoint.x(), layout::kOkPoint.y());
+        alarmRows_.MovePointerTo(layout::kOkPoint.x(), layout::kOkPoint.y());
     }
 }
 

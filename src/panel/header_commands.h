@@ -9,6 +9,8 @@
 // <user data folder>/Clk, which is also where "Urlr" looks first for such a file.
 #pragma once
 
+#include "panel/panel_context.h"
+
 #include <QObject>
 
 #include <filesystem>
@@ -20,7 +22,7 @@ class QString;
 
 namespace zentrik::panel {
 
-class TWinT1;
+class AlarmRows;
 
 // The "Flvrs" argument taken apart: the first two characters give the number (0 when they are
 // not a decimal integer), the rest the text with carriage returns removed, runs of blanks made
@@ -50,7 +52,7 @@ std::optional<std::filesystem::path> SkinInClk(const std::filesystem::path& prog
 class HeaderCommands final : public QObject {
 public:
     // Connects SFlash1's commands to SFlash1FSCommand.
-    explicit HeaderCommands(TWinT1& form);
+    HeaderCommands(PanelContext& context, AlarmRows& alarmRows);
 
     void SFlash1FSCommand(const QString& command, const QString& args);
 
@@ -63,7 +65,8 @@ private:
     void Setfoc();
     void ReportError(const std::string& text);
 
-    TWinT1& form_;
+    PanelContext& ctx_;
+    AlarmRows& alarmRows_;
 };
 
 } // namespace zentrik::panel

@@ -14,6 +14,7 @@
 #include "panel/panel_layout.h"
 #include "panel/skin_chooser.h"
 #include "panel/termination.h"
+#include "panel/value_binding.h"
 #include "panel/widgets/date_picker.h"
 #include "panel/widgets/file_edit.h"
 #include "panel/widgets/spin_edit.h"
@@ -60,30 +61,6 @@ std::string S(const QString& text)
     return text.toStdString();
 }
 
-// The control's own Enabled, whatever its parents' state (a locked page does not change what
-// the settings say about ShowDate).
-bool OwnEnabled(const QWidget* w)
-{
-    return !w->testAttribute(Qt::WA_ForceDisabled);
-}
-
-// The "mmddyy" text of what a picker shows; empty when its box is clear (every day).
-std::string PickerDateString(const widgets::DatePicker* picker)
-{
-    if (!picker->isChecked())
-        return {};
-    const QDate d = picker->date();
-    return FormatDateString(CalendarDate{d.year(), d.month(), d.day()});
-}
-
-void SetCaption(QWidget* control, const QString& text)
-{
-    if (auto* label = qobject_cast<QLabel*>(control))
-        label->setText(text);
-    else if (auto* button = qobject_cast<QAbstractButton*>(control))
-        button->setText(text);
-}
-
 } // namespace
 
 TWinT1::TWinT1(PanelServices services, QWidget* parent)
@@ -127,14 +104,18 @@ TWinT1::TWinT1(PanelServices services, QWidget* parent)
     RunsDuringWaits(ui_.TimerVremyaVzagoloke);
 
     // The pages' behaviour, before the load: the load runs their change handlers.
-    alarmRows_ = std::make_unique<AlarmRows>(*this);
-    messageEditor_ = std::make_unique<MessageEditor>(*this);
-    applyCommands_ = std::make_unique<ApplyCommands>(*this);
-    headerCommands_ = std::make_unique<HeaderCommands>(*this);
-    clockHandling_ = std::make_unique<ClockHandling>(*this);
-    termination_ = std::make_unique<Termination>(*this);
-    additions_ = std::make_unique<Additions>(*this);
-    skinChooser_ = std::make_unique<SkinChooser>(*this);
+    context_ = std::make_unique<PanelContext>(PanelContext{
+        ui_, state_, services_, *beeps_, focusFlag_, *this, [this] { ControlLock(); },
+        [this] { ControlUnlock(); }, [this] { return FullStore(); },
+        [this] { return applicationTitle().toStdString(); }, [this] { StartTimerFl(); }});
+    alarmRows_ = std::make_unique<AlarmRows>(*context_);
+    messageEditor_ = std::make_unique<MessageEditor>(*context_);
+    clockHandling_ = std::make_unique<ClockHandling>(*context_);
+    applyCommands_ = std::make_unique<ApplyCommands>(*context_, *messageEditor_, *clockHandling_);
+    headerCommands_ = std::make_unique<HeaderCommands>(*context_, *alarmRows_);
+    termination_ = std::make_unique<Termination>(*context_);
+    additions_ = std::make_unique<Additions>(*context_);
+    skinChooser_ = std::make_unique<SkinChooser>(*context_);
 
     FormCreate();
     ui_.TimerVremyaVzagoloke->start();
@@ -160,11 +141,6 @@ void TWinT1::SetApplicationTitle(const QString& title)
 {
     if (applicationWindow_->windowTitle() != title)
         applicationWindow_->setWindowTitle(title);
-}
-
-std::filesystem::path TWinT1::ClkPath(std::string_view name) const
-{
-    return state_.programFolder / "Clk" / name;
 }
 
 // ---- lifecycle ------------------------------------------------------------------------------
@@ -245,7 +221,7 @@ void TWinT1::FormActivate()
 
     movie::Player& header = ui_.SFlash1->player();
     header.SetBase("file://" + (state_.programFolder / "Clk").string());
-    header.LoadMovie(0, ClkPath("Select").string());
+    header.LoadMovie(0, state_.ClkPath("Select").string());
     header.SetVariable("Vmodv", "true");
 
     ui_.Image1->setPixmap(HelpIcon().pixmap(32, 32));
@@ -324,10 +300,12 @@ void TWinT1::StartupLoad()
     const platform::IniFile file(state_.SettingsFile());
     const settings::Environment env{state_.programFolder, 0};
     const PanelValues read = ReadPanelSettings(file, env, services_.formats);
-    ApplyValues(read);
+    ApplyValues(ui_, state_, read);
+    ApplyCaptions(*this, ui_, read);
+    move(read.x, read.y);
     // What the controls show for the file; the date pickers and ShowDate's enabled state get
     // theirs from the same values at activation.
-    PanelValues shown = CollectValues();
+    PanelValues shown = panel::CollectValues(ui_, state_);
     shown.qqq = read.qqq;
     for (std::size_t i = 0; i < shown.rows.size(); ++i) {
         const std::optional<CalendarDate> date = ParseDateString(read.rows[i].date);
@@ -336,93 +314,9 @@ void TWinT1::StartupLoad()
     loaded_ = LoadedValues(file, shown, env, services_.formats);
 }
 
-// Each assignment runs the control's change handler when it changes the value, as a user's
-// change would; the order is the load's.
-void TWinT1::ApplyValues(const PanelValues& v)
-{
-    state_.opacity = v.opacity;
-    ui_.CheckWin->setChecked(v.checkWin);
-    ui_.SpinEditEDelay->setValue(v.edelay);
-    ui_.ESobj->setText(Q(v.sobj));
-    ui_.ESet1->setText(Q(v.set1));
-    ui_.ESet2->setText(Q(v.set2));
-    ui_.EH1->setText(Q(v.hsend1));
-    ui_.EH2->setText(Q(v.hsend2));
-    ui_.EH3->setText(Q(v.hsend3));
-    ui_.CheckBoxBEEP->setChecked(v.bpClk);
-    // Switches and beep boxes in the keys' own numbering, from the bottom row up.
-    for (std::size_t i = ui_.rows.size(); i-- > 0;)
-        ui_.rows[i].check->setChecked(v.rows[i].armed);
-    for (std::size_t i = ui_.rows.size(); i-- > 0;)
-        ui_.rows[i].beep->setChecked(v.rows[i].beep);
-    ui_.ShowDate->setChecked(v.showDate);
-    ui_.ShowSec->setChecked(v.showSec);
-    state_.dateSupport = !v.qqq;
-    for (std::size_t i = ui_.rows.size(); i-- > 0;)
-        ui_.rows[i].time->setTime(QTime(v.rows[i].time.hour, v.rows[i].time.minute));
-    for (std::size_t i = 0; i < ui_.rows.size(); ++i)
-        state_.dateStrings[i] = v.rows[i].date;
-    for (std::size_t i = ui_.rows.size(); i-- > 0;)
-        ui_.rows[i].message->setText(Q(v.rows[i].message));
-    ui_.EStrtMuv->setText(Q(v.skinPath));
-    for (std::size_t i = ui_.rows.size(); i-- > 0;)
-        ui_.rows[i].file->setText(Q(v.rows[i].file));
-    ApplyCaptions(v);
-    state_.windowSize = ConstrainWindowSize(v.w, v.h);
-    move(v.x, v.y);
-    ui_.PageC1->setTabVisible(1, v.transmit);
-    ui_.EopenAdd->setText(Q(v.addExec));
-    for (const AlarmRowControls& row : ui_.rows)
-        row.time->setEnabled(row.check->isChecked());
-}
-
-void TWinT1::ApplyCaptions(const PanelValues& v)
-{
-    const auto captions = settings::Captions();
-    for (std::size_t i = 0; i < captions.size() && i < v.captions.size(); ++i) {
-        const QString name = QString::fromLatin1(
-            captions[i].control.data(), static_cast<qsizetype>(captions[i].control.size()));
-        if (QWidget* control = findChild<QWidget*>(name))
-            SetCaption(control, Q(v.captions[i]));
-    }
-    // The headings lie over their groups' frames: as wide as their text.
-    ui_.StaticText1->adjustSize();
-    ui_.StaticText6->adjustSize();
-}
-
 PanelValues TWinT1::CollectValues() const
 {
-    PanelValues v;
-    v.opacity = state_.opacity;
-    v.checkWin = ui_.CheckWin->isChecked();
-    v.edelay = ui_.SpinEditEDelay->value();
-    v.sobj = S(ui_.ESobj->text());
-    v.set1 = S(ui_.ESet1->text());
-    v.set2 = S(ui_.ESet2->text());
-    v.hsend1 = S(ui_.EH1->text());
-    v.hsend2 = S(ui_.EH2->text());
-    v.hsend3 = S(ui_.EH3->text());
-    v.bpClk = ui_.CheckBoxBEEP->isChecked();
-    for (std::size_t i = 0; i < ui_.rows.size(); ++i) {
-        const AlarmRowControls& row = ui_.rows[i];
-        RowValues& out = v.rows[i];
-        out.armed = row.check->isChecked();
-        out.beep = row.beep->isChecked();
-        const QTime t = row.time->time();
-        out.time = TimeOfDay{t.hour(), t.minute()};
-        if (row.date->isChecked()) {
-            const QDate d = row.date->date();
-            out.date = FormatDateString(CalendarDate{d.year(), d.month(), d.day()});
-        }
-        out.message = S(row.message->text());
-        out.file = S(row.file->text());
-    }
-    v.showDate = ui_.ShowDate->isChecked();
-    v.showSec = ui_.ShowSec->isChecked();
-    v.qqq = OwnEnabled(ui_.ShowDate);
-    v.skinPath = S(ui_.EStrtMuv->text());
-    v.addExec = S(ui_.EopenAdd->text());
-    return v;
+    return panel::CollectValues(ui_, state_);
 }
 
 bool TWinT1::FullStore()
@@ -432,7 +326,7 @@ bool TWinT1::FullStore()
     try {
         platform::ProfileStoreLock store(file.fileName());
         IniKeySink sink(file);
-        WriteFullStore(sink, CollectValues(), env, services_.formats, loaded_);
+        WriteFullStore(sink, panel::CollectValues(ui_, state_), env, services_.formats, loaded_);
     } catch (const platform::ProfileWriteError& error) {
         file.Flush();
         ReportWriteError(error);

@@ -6,12 +6,7 @@
 // its own files; README.md in this folder says which file holds what.
 #pragma once
 
-#include "panel/beeps.h"
-#include "panel/clock_remote.h"
-#include "panel/dialogs.h"
-#include "panel/focus_flag.h"
-#include "panel/panel_controls.h"
-#include "panel/panel_state.h"
+#include "panel/panel_context.h"
 #include "panel/settings_io.h"
 #include "panel/title_clock.h"
 #include "platform/process/process.h"
@@ -38,24 +33,6 @@ class Termination;
 class Additions;
 class SkinChooser;
 class TDlgA;
-
-// What the form is given: where it lives and the facilities it acts through, so tests can run
-// it on a simulated clock with recording stand-ins.
-struct PanelServices {
-    std::filesystem::path programFolder;
-    std::filesystem::path settingsFolder;
-    platform::Launcher* launcher = nullptr;
-    platform::TimeSource* time = nullptr;
-    platform::Sleeper* sleeper = nullptr;
-    ToneSink* tones = nullptr;
-    ClockRemote* remote = nullptr;
-    Dialogs* dialogs = nullptr;
-    platform::LocaleFormats formats = platform::LocaleFormats::Default();
-    // The user's own time format (a Windows-style picture); without one the pickers' format is
-    // made from the short time format.
-    std::optional<std::string> sTimeFormat;
-    BeepPath beepPath = BeepPath::KernelBeep;
-};
 
 class TWinT1 final : public QWidget {
     Q_OBJECT
@@ -113,8 +90,6 @@ public:
     PanelValues CollectValues() const;
     // Starts TimerFl unless it is already running.
     void StartTimerFl();
-    // P + "/Clk/...": files of the program folder's "Clk".
-    std::filesystem::path ClkPath(std::string_view name) const;
 
     // ---- handlers ----
     void BBexitClick();
@@ -141,8 +116,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void ApplyValues(const PanelValues& values);
-    void ApplyCaptions(const PanelValues& values);
     void ApplyPickerFormats();
     void ReportWriteError(const platform::ProfileWriteError& error);
     QPoint FramePosition() const;
@@ -165,11 +138,13 @@ private:
     bool returnedFromOwnWindow_ = false;
     bool remapping_ = false;
 
+    // What the subsystems work with; filled before they are made.
+    std::unique_ptr<PanelContext> context_;
     std::unique_ptr<AlarmRows> alarmRows_;
     std::unique_ptr<MessageEditor> messageEditor_;
+    std::unique_ptr<ClockHandling> clockHandling_;
     std::unique_ptr<ApplyCommands> applyCommands_;
     std::unique_ptr<HeaderCommands> headerCommands_;
-    std::unique_ptr<ClockHandling> clockHandling_;
     std::unique_ptr<Termination> termination_;
     std::unique_ptr<Additions> additions_;
     std::unique_ptr<SkinChooser> skinChooser_;

@@ -2,7 +2,6 @@
 
 #include "panel/colours.h"
 #include "panel/dialogs.h"
-#include "panel/main_form.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -67,9 +66,9 @@ QString OneLine(const QString& text)
     return out;
 }
 
-MessageEditor::MessageEditor(TWinT1& form) : QObject(nullptr), form_(form)
+MessageEditor::MessageEditor(PanelContext& context) : QObject(nullptr), ctx_(context)
 {
-    TWinT1Controls& ui = form_.ui();
+    TWinT1Controls& ui = ctx_.ui;
     for (const int code : kCodes) {
         QLineEdit* edit = EditOf(code);
         edit->installEventFilter(this);
@@ -82,7 +81,7 @@ MessageEditor::MessageEditor(TWinT1& form) : QObject(nullptr), form_(form)
 
 QLineEdit* MessageEditor::EditOf(int code) const
 {
-    const TWinT1Controls& ui = form_.ui();
+    const TWinT1Controls& ui = ctx_.ui;
     switch (code) {
     case 11: return ui.rows[0].message;
     case 12: return ui.rows[1].message;
@@ -103,7 +102,7 @@ void MessageEditor::Open(int code)
     QLineEdit* edit = EditOf(code);
     if (edit == nullptr)
         return;
-    TWinT1Controls& ui = form_.ui();
+    TWinT1Controls& ui = ctx_.ui;
     tag_ = code;
     // Whatever a command left it in, the editor opens ready for typing.
     ui.RichEdit1->setEnabled(true);
@@ -120,7 +119,7 @@ void MessageEditor::Open(int code)
 
 void MessageEditor::TakeBack(QLineEdit* edit)
 {
-    QPlainTextEdit* editor = form_.ui().RichEdit1;
+    QPlainTextEdit* editor = ctx_.ui.RichEdit1;
     SetColour(editor, SystemColour::Light3D);
     editor->setEnabled(false);
     const QString text = OneLine(editor->toPlainText());
@@ -134,7 +133,7 @@ void MessageEditor::TakeBack(QLineEdit* edit)
 
 void MessageEditor::Close()
 {
-    TWinT1Controls& ui = form_.ui();
+    TWinT1Controls& ui = ctx_.ui;
     if (QLineEdit* edit = EditOf(tag_)) {
         TakeBack(edit);
         if (IsAlarmMessage(tag_))
@@ -144,7 +143,7 @@ void MessageEditor::Close()
         else
             Click(ui.BBSh);
     }
-    form_.services().sleeper->sleep(kClosingPauseMs);
+    ctx_.services.sleeper->sleep(kClosingPauseMs);
     ui.FRW11->setEnabled(true);
     ui.RichEdit1->setEnabled(true);
     SetColour(ui.RichEdit1, SystemColour::Cream);
@@ -153,7 +152,7 @@ void MessageEditor::Close()
 bool MessageEditor::Commit()
 {
     QLineEdit* edit = EditOf(tag_);
-    if (!form_.ui().RichEdit1->isVisible() || edit == nullptr)
+    if (!ctx_.ui.RichEdit1->isVisible() || edit == nullptr)
         return false;
     TakeBack(edit);
     return true;
@@ -161,14 +160,14 @@ bool MessageEditor::Commit()
 
 void MessageEditor::LengthWatch()
 {
-    if (!IsAlarmMessage(tag_) || form_.ui().RichEdit1->toPlainText().size() <= kAlarmMessageLimit)
+    if (!IsAlarmMessage(tag_) || ctx_.ui.RichEdit1->toPlainText().size() <= kAlarmMessageLimit)
         return;
-    form_.services().dialogs->Message(kTooLongText, kTooLongCaption, BoxIcon::Information);
+    ctx_.services.dialogs->Message(kTooLongText, kTooLongCaption, BoxIcon::Information);
 }
 
 bool MessageEditor::eventFilter(QObject* watched, QEvent* event)
 {
-    QPlainTextEdit* editor = form_.ui().RichEdit1;
+    QPlainTextEdit* editor = ctx_.ui.RichEdit1;
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == editor->viewport()) {
             Close();

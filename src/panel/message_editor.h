@@ -7,14 +7,14 @@
 // the edit shows exactly what will be stored and what the clock's message will read.
 #pragma once
 
+#include "panel/panel_context.h"
+
 #include <QObject>
 #include <QString>
 
 class QLineEdit;
 
 namespace zentrik::panel {
-
-class TWinT1;
 
 inline constexpr const char* kTooLongText = "There should not be more than 253 characters";
 inline constexpr const char* kTooLongCaption = "Stop!";
@@ -32,7 +32,7 @@ public:
     static constexpr int kCodes[] = {11, 12, 13, 14, 21, 22, 23, 24, 25, 26};
 
     // Connects its handlers to the form's controls.
-    explicit MessageEditor(TWinT1& form);
+    explicit MessageEditor(PanelContext& context);
 
     int Tag() const { return tag_; }
     // The edit of a code; nullptr for any other number.
@@ -56,7 +56,7 @@ private:
     // Light colour, disabled, text back into `edit`, hidden, emptied.
     void TakeBack(QLineEdit* edit);
 
-    TWinT1& form_;
+    PanelContext& ctx_;
     int tag_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace zentrik::panel {
 
@@ -27,6 +28,11 @@ struct PanelState {
     std::filesystem::path programFolder; // without a trailing separator
     std::filesystem::path settingsFolder;
     std::filesystem::path SettingsFile() const { return settingsFolder / "Vantor.ini"; }
+    // P + "/Clk/...": files of the program folder's "Clk".
+    std::filesystem::path ClkPath(std::string_view name) const
+    {
+        return programFolder / "Clk" / name;
+    }
 
     // The clock face's alpha, loaded from Main/Opacity and shown in Edit1 and TrackBar1.
     int opacity = 120;

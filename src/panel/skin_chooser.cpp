@@ -1,7 +1,6 @@
 #include "panel/skin_chooser.h"
 
 #include "panel/colours.h"
-#include "panel/main_form.h"
 #include "panel/widgets/file_edit.h"
 
 #include <QEvent>
@@ -11,9 +10,9 @@
 
 namespace zentrik::panel {
 
-SkinChooser::SkinChooser(TWinT1& form) : form_(form)
+SkinChooser::SkinChooser(PanelContext& context) : ctx_(context)
 {
-    TWinT1Controls& ui = form_.ui();
+    TWinT1Controls& ui = ctx_.ui;
     connect(ui.BBStartMuv, &QPushButton::clicked, this, [this] { BBStartMuvClick(); });
     ui.LabelStrtMuv->setAttribute(Qt::WA_Hover);
     ui.LabelStrtMuv->installEventFilter(this);
@@ -21,41 +20,41 @@ SkinChooser::SkinChooser(TWinT1& form) : form_(form)
 
 bool SkinChooser::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == form_.ui().LabelStrtMuv) {
+    if (watched == ctx_.ui.LabelStrtMuv) {
         if (event->type() == QEvent::Enter)
-            SetFontColour(form_.ui().LabelStrtMuv, SystemColour::WindowText);
+            SetFontColour(ctx_.ui.LabelStrtMuv, SystemColour::WindowText);
         else if (event->type() == QEvent::Leave)
-            SetFontColour(form_.ui().LabelStrtMuv, SystemColour::DkShadow3D);
+            SetFontColour(ctx_.ui.LabelStrtMuv, SystemColour::DkShadow3D);
     }
     return QObject::eventFilter(watched, event);
 }
 
 void SkinChooser::BBStartMuvClick()
 {
-    TWinT1Controls& ui = form_.ui();
+    TWinT1Controls& ui = ctx_.ui;
     ui.Pn1->setEnabled(false);
 
     // The toolkit's own dialog on every desktop: a typed name of a file that does not exist is
     // taken as it is, which a desktop's dialog may refuse.
-    QFileDialog dialog(&form_);
+    QFileDialog dialog(&ctx_.window);
     dialog.setObjectName(QStringLiteral("OpenDialogSWF"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setSizeGripEnabled(true);
-    dialog.setDirectory(QString::fromStdString(form_.ClkPath("").string()));
+    dialog.setDirectory(QString::fromStdString(ctx_.state.ClkPath("").string()));
     dialog.setNameFilter(QString::fromLatin1(kSkinFilter));
     dialog.selectFile(QString());
 
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         const QString chosen = dialog.selectedFiles().constFirst();
-        form_.state().lastChosenFile = chosen.toStdString();
+        ctx_.state.lastChosenFile = chosen.toStdString();
         ui.EStrtMuv->setText(chosen);
         ui.EStrtMuv->SetCaret(kCaretAtPathEnd);
         ui.BBRun->click();
     }
     // Whatever the answer: the header takes clicks again shortly after the dialog is gone.
-    form_.StartTimerFl();
+    ctx_.startTimerFl();
 }
 
 } // namespace zentrik::panel

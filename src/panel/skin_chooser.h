@@ -3,13 +3,13 @@
 // stores it and starts the clock on it; the header movie takes no clicks while the dialog is up.
 #pragma once
 
+#include "panel/panel_context.h"
+
 #include <QObject>
 
 class QFileDialog;
 
 namespace zentrik::panel {
-
-class TWinT1;
 
 // Clock skins first, then any other movie.
 inline constexpr const char* kSkinFilter = "ClockSkins (*.ksn);;Movies (*.swf)";
@@ -18,7 +18,7 @@ inline constexpr int kCaretAtPathEnd = 12000;
 class SkinChooser final : public QObject {
 public:
     // Connects its handlers to the form's controls.
-    explicit SkinChooser(TWinT1& form);
+    explicit SkinChooser(PanelContext& context);
 
     void BBStartMuvClick();
 
@@ -26,7 +26,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    TWinT1& form_;
+    PanelContext& ctx_;
 };
 
 } // namespace zentrik::panel

@@ -1,7 +1,6 @@
 #include "panel/termination.h"
 
 #include "panel/gui_wait.h"
-#include "panel/main_form.h"
 
 #include <QPushButton>
 
@@ -21,9 +20,9 @@ bool FileExists(const std::filesystem::path& file)
 
 } // namespace
 
-Termination::Termination(TWinT1& form) : form_(form)
+Termination::Termination(PanelContext& context) : ctx_(context)
 {
-    TWinT1Controls& ui = form_.ui();
+    TWinT1Controls& ui = ctx_.ui;
     connect(ui.BBUnLoad, &QPushButton::clicked, this, [this] { BBUnLoadClick(); });
     connect(ui.BBRun, &QPushButton::clicked, this, [this] { BBRunClick(); });
     connect(ui.BBUnInst, &QPushButton::clicked, this, [this] { BBUnInstClick(); });
@@ -31,21 +30,21 @@ Termination::Termination(TWinT1& form) : form_(form)
 
 void Termination::KillClock()
 {
-    form_.services().remote->KillByWindow(form::kClassName, form::kCaption);
+    ctx_.services.remote->KillByWindow(form::kClassName, form::kCaption);
 }
 
 void Termination::BBUnLoadClick()
 {
-    TWinT1Controls& ui = form_.ui();
-    platform::Sleeper& sleeper = *form_.services().sleeper;
+    TWinT1Controls& ui = ctx_.ui;
+    platform::Sleeper& sleeper = *ctx_.services.sleeper;
     // A clock that stops is out of its position and size mode.
     ui.Button1->setEnabled(true);
     ui.BBUnLoad->setEnabled(false);
     ui.FRW11->setEnabled(false);
-    form_.ControlLock();
+    ctx_.controlLock();
 
     // Waits until the clock has handled it (and stored its face position).
-    form_.services().remote->Close();
+    ctx_.services.remote->Close();
     ProcessPendingEvents();
     sleeper.sleep(500);
     sleeper.sleep(0);
@@ -59,30 +58,30 @@ void Termination::BBUnLoadClick()
     DeleteAtomIfPresent(kClockAtom);
 
     ui.FRW11->setEnabled(true);
-    form_.ControlUnlock();
+    ctx_.controlUnlock();
     ui.BBUnLoad->setEnabled(true);
-    form_.beeps().ShortChime();
+    ctx_.beeps.ShortChime();
 }
 
 void Termination::BBRunClick()
 {
-    TWinT1Controls& ui = form_.ui();
-    platform::Sleeper& sleeper = *form_.services().sleeper;
+    TWinT1Controls& ui = ctx_.ui;
+    platform::Sleeper& sleeper = *ctx_.services.sleeper;
     ui.Button1->setEnabled(true);
     ui.BBRun->setEnabled(false);
     ui.FRW11->setEnabled(false);
-    form_.ControlLock();
+    ctx_.controlLock();
 
     // The new clock reads what the panel shows. A store that failed has been reported; the
     // clock is then left as it is rather than restarted on settings the panel does not show.
-    if (!form_.FullStore()) {
+    if (!ctx_.fullStore()) {
         ui.FRW11->setEnabled(true);
-        form_.ControlUnlock();
+        ctx_.controlUnlock();
         ui.BBRun->setEnabled(true);
         return;
     }
     sleeper.sleep(90);
-    form_.services().remote->Close();
+    ctx_.services.remote->Close();
     ProcessPendingEvents();
     sleeper.sleep(500);
     sleeper.sleep(0);
@@ -92,24 +91,24 @@ void Termination::BBRunClick()
     DeleteAtomIfPresent(kClockAtom);
     sleeper.sleep(30);
     sleeper.sleep(0);
-    form_.services().launcher->shellExecute("", (form_.state().programFolder / "Vantor").string(),
-                                            "", {}, platform::SW_RESTORE);
+    ctx_.services.launcher->shellExecute("", (ctx_.state.programFolder / "Vantor").string(), "", {},
+                                         platform::SW_RESTORE);
 
     ui.FRW11->setEnabled(true);
-    form_.ControlUnlock();
+    ctx_.controlUnlock();
     ui.BBRun->setEnabled(true);
     // The keyboard goes back to the panel's window and the control that had it there.
-    form_.raise();
-    form_.activateWindow();
-    form_.beeps().ShortChime();
+    ctx_.window.raise();
+    ctx_.window.activateWindow();
+    ctx_.beeps.ShortChime();
 }
 
 void Termination::BBUnInstClick()
 {
-    platform::Sleeper& sleeper = *form_.services().sleeper;
-    const std::string caption = form_.applicationTitle().toStdString();
-    form_.beeps().UninstallChime();
-    if (!form_.services().dialogs->Confirm(kUninstallQuestion, caption))
+    platform::Sleeper& sleeper = *ctx_.services.sleeper;
+    const std::string caption = ctx_.applicationTitle();
+    ctx_.beeps.UninstallChime();
+    if (!ctx_.services.dialogs->Confirm(kUninstallQuestion, caption))
         return;
     DeleteAtomIfPresent("Halvik_OK");
     sleeper.sleep(120);
@@ -122,18 +121,18 @@ void Termination::BBUnInstClick()
     sleeper.sleep(120);
     sleeper.sleep(0);
 
-    const std::filesystem::path& folder = form_.state().programFolder;
+    const std::filesystem::path& folder = ctx_.state.programFolder;
     const std::filesystem::path unins000 = folder / "Uninstall" / "unins000";
-    platform::Launcher& launcher = *form_.services().launcher;
+    platform::Launcher& launcher = *ctx_.services.launcher;
     if (!FileExists(unins000)) {
-        form_.services().dialogs->Message(kNoUninstaller, caption, BoxIcon::None);
+        ctx_.services.dialogs->Message(kNoUninstaller, caption, BoxIcon::None);
         launcher.shellExecute("", (folder / "Uninstall" / "unins001").string(), "", {},
                               platform::SW_RESTORE);
     }
     // Also when it was missing: the result is not looked at.
     launcher.shellExecute("", unins000.string(), "", {}, platform::SW_RESTORE);
     if (FileExists(unins000))
-        form_.close();
+        ctx_.window.close();
 }
 
 } // namespace zentrik::panel

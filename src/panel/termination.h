@@ -4,11 +4,11 @@
 // lock and the disabled frame keep a second action from starting meanwhile.
 #pragma once
 
+#include "panel/panel_context.h"
+
 #include <QObject>
 
 namespace zentrik::panel {
-
-class TWinT1;
 
 inline constexpr const char* kClockAtom = "Vantor=Ksn12";
 inline constexpr const char* kUninstallQuestion = "Do you really want to uninstall the Clock?";
@@ -20,7 +20,7 @@ inline constexpr const char* kNoUninstaller =
 class Termination final : public QObject {
 public:
     // Connects its handlers to the form's controls.
-    explicit Termination(TWinT1& form);
+    explicit Termination(PanelContext& context);
 
     void BBUnLoadClick();
     void BBRunClick();
@@ -28,7 +28,7 @@ public:
 
 private:
     void KillClock();
-    TWinT1& form_;
+    PanelContext& ctx_;
 };
 
 } // namespace zentrik::panel

@@ -4,6 +4,7 @@
 #include "handling_fixture.h"
 
 #include "panel/clock_handling.h"
+#include "panel/panel_layout.h"
 #include "panel/widgets/track_bar.h"
 
 #include <QCheckBox>
@@ -213,6 +214,53 @@ TEST_F(ClockHandlingTest, AGreyedBoxSendsNothing)
         QTest::mouseClick(box, Qt::LeftButton, {}, inside);
     EXPECT_TRUE(journal.lines.empty()) << "a locked page's box reached the clock";
     form.ControlUnlock();
+}
+
+// The subsystem needs no form: its context is enough, so it can be built and driven alone.
+TEST(ClockHandlingAlone, BuildsOnItsContextAndActsThroughIt)
+{
+    Journal journal;
+    JournalSleeper sleeper{journal};
+    JournalTones tones{journal};
+    RecordingRemote remote{journal};
+    JournalDialogs dialogs{journal};
+    PanelServices services;
+    services.sleeper = &sleeper;
+    services.tones = &tones;
+    services.remote = &remote;
+    services.dialogs = &dialogs;
+    QWidget window;
+    TWinT1Controls ui;
+    BuildLayout(&window, ui);
+    PanelState state;
+    KeyboardFocusFlag focus;
+    ControlBeeps beeps(
+        tones, sleeper, [] { return false; }, BeepPath::KernelBeep);
+    int locks = 0;
+    PanelContext context{ui,
+                         state,
+                         services,
+                         beeps,
+                         focus,
+                         window,
+                         [&] { ++locks; },
+                         [&] { --locks; },
+                         [] { return true; },
+                         [] { return std::string("Zentrik CONTROL"); },
+                         [] {}};
+    ClockHandling handling(context);
+
+    remote.running = false;
+    ui.Button1->click();
+    // With the beeps off the short chime keeps only its pauses.
+    const Lines pauses{"sleep 57", "sleep 57", "sleep 57"};
+    EXPECT_EQ(journal.lines, Lines{"message " + std::string(kNoClockForPosSize)} + pauses);
+    EXPECT_EQ(dialogs.captions.back(), "Zentrik CONTROL");
+    remote.running = true;
+    journal.lines.clear();
+    ui.Button1->click();
+    EXPECT_EQ(journal.lines, Lines{"posted Set Pos/Size"} + pauses);
+    EXPECT_FALSE(ui.Button1->isEnabled());
 }
 
 } // namespace
