@@ -1,12 +1,12 @@
 // Dialdeck, the control panel: one instance per session; a second start brings the first to the
 // front and ends. The main form TWinT1 and its application window are published through the
 // window layer, so other programs (and a second start) find them by class and caption.
-#include "panel/clock_remote.h"
-#include "panel/dialogs.h"
-#include "panel/gui_wait.h"
-#include "panel/main_form.h"
-#include "panel/power_events.h"
-#include "panel/title_clock.h"
+#include "panel/core/clock_remote.h"
+#include "panel/core/title_clock.h"
+#include "panel/desktop/dialogs.h"
+#include "panel/desktop/gui_wait.h"
+#include "panel/desktop/power_events.h"
+#include "panel/form/main_form.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/session/atoms.h"

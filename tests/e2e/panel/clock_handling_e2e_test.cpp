@@ -3,9 +3,9 @@
 // without the uninstaller, and the panel's own buttons pressed by another program.
 #include "vantor_fixture.h"
 
-#include "panel/panel_controls.h"
-#include "panel/panel_layout.h"
-#include "panel/panel_state.h"
+#include "panel/core/panel_state.h"
+#include "panel/layout/panel_controls.h"
+#include "panel/layout/panel_layout.h"
 #include "panel/widgets/track_bar.h"
 
 #include <QApplication>

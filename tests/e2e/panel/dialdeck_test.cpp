@@ -2,7 +2,7 @@
 // its point, F1, the power event, and its kill-by-window against a running clock.
 #include "dialdeck_fixture.h"
 
-#include "panel/panel_layout.h"
+#include "panel/layout/panel_layout.h"
 #include "settings/command_form.h"
 
 #include <QDate>

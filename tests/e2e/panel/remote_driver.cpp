@@ -6,7 +6,7 @@
 //   panel_remote_driver close                WM_CLOSE to the command form
 //   panel_remote_driver kill                 the kill-by-window procedure on the command form
 // Exit 0 when the target was found (and ended, for kill), 1 when not, 2 for a usage error.
-#include "panel/clock_remote.h"
+#include "panel/core/clock_remote.h"
 #include "settings/command_form.h"
 
 #include <string_view>

@@ -3,8 +3,8 @@
 #include "handling_fixture.h"
 
 #include "movie/qt/movie_widget.h"
-#include "panel/additions.h"
-#include "panel/colours.h"
+#include "panel/desktop/colours.h"
+#include "panel/pages/additions.h"
 #include "panel/widgets/spin_edit.h"
 
 #include <QLineEdit>

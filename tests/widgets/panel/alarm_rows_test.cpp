@@ -2,9 +2,9 @@
 // with the Daily labels, the file choice and the pointer that follows the Tab key.
 #include "panel_fixture.h"
 
-#include "panel/alarm_rows.h"
-#include "panel/colours.h"
-#include "panel/panel_layout.h"
+#include "panel/desktop/colours.h"
+#include "panel/layout/panel_layout.h"
+#include "panel/pages/alarm_rows.h"
 #include "panel/widgets/date_picker.h"
 #include "panel/widgets/file_edit.h"
 

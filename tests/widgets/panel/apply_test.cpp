@@ -3,9 +3,9 @@
 #include "panel_fixture.h"
 
 #include "movie/qt/movie_widget.h"
-#include "panel/apply.h"
-#include "panel/autorun.h"
-#include "panel/panel_layout.h"
+#include "panel/core/autorun.h"
+#include "panel/layout/panel_layout.h"
+#include "panel/pages/apply.h"
 #include "platform_helper.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 // The autorun entry: where it lies, how the clock's path is quoted, and that the session's own
 // launcher (GLib's, through `gio launch`) starts the clock from folders with awkward names.
-#include "panel/autorun.h"
+#include "panel/core/autorun.h"
 
 #include "platform_helper.h"
 #include "temp_folder.h"

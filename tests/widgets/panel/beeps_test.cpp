@@ -2,7 +2,7 @@
 // 8254 and speaker port.
 #include "panel_fixture.h"
 
-#include "panel/beeps.h"
+#include "panel/core/beeps.h"
 
 #include <QCheckBox>
 

@@ -3,8 +3,8 @@
 // boxes that follow a mouse release only.
 #include "handling_fixture.h"
 
-#include "panel/clock_handling.h"
-#include "panel/panel_layout.h"
+#include "panel/layout/panel_layout.h"
+#include "panel/pages/clock_handling.h"
 #include "panel/widgets/track_bar.h"
 
 #include <QCheckBox>

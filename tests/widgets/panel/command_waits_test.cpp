@@ -4,8 +4,8 @@
 #include "panel_fixture.h"
 
 #include "movie/qt/movie_widget.h"
-#include "panel/gui_wait.h"
-#include "panel/panel_layout.h"
+#include "panel/desktop/gui_wait.h"
+#include "panel/layout/panel_layout.h"
 #include "panel/widgets/date_picker.h"
 #include "panel/widgets/file_edit.h"
 #include "platform_helper.h"

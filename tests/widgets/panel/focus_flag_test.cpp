@@ -3,7 +3,7 @@
 // sends itself do not count.
 #include "panel_fixture.h"
 
-#include "panel/focus_flag.h"
+#include "panel/desktop/focus_flag.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -3,9 +3,9 @@
 // every box and every program started, so a test sees each step of a command in its place.
 #pragma once
 
-#include "panel/clock_remote.h"
-#include "panel/dialogs.h"
-#include "panel/main_form.h"
+#include "panel/core/clock_remote.h"
+#include "panel/desktop/dialogs.h"
+#include "panel/form/main_form.h"
 
 #include "sim_clock.h"
 #include "temp_folder.h"

@@ -5,9 +5,9 @@
 #include "handling_fixture.h"
 
 #include "movie/qt/movie_widget.h"
-#include "panel/header_commands.h"
-#include "panel/message_editor.h"
-#include "panel/panel_layout.h"
+#include "panel/layout/panel_layout.h"
+#include "panel/pages/header_commands.h"
+#include "panel/pages/message_editor.h"
 #include "panel/widgets/file_edit.h"
 
 #include "platform_helper.h"

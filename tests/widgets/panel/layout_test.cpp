@@ -3,9 +3,9 @@
 #include "panel_fixture.h"
 
 #include "movie/qt/movie_widget.h"
-#include "panel/colours.h"
-#include "panel/help_about.h"
-#include "panel/panel_layout.h"
+#include "panel/desktop/colours.h"
+#include "panel/desktop/help_about.h"
+#include "panel/layout/panel_layout.h"
 #include "panel/widgets/date_picker.h"
 #include "panel/widgets/file_edit.h"
 #include "panel/widgets/spin_edit.h"

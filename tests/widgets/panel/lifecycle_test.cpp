@@ -3,9 +3,9 @@
 #include "panel_fixture.h"
 
 #include "movie/qt/movie_widget.h"
-#include "panel/colours.h"
-#include "panel/gui_wait.h"
-#include "panel/help_about.h"
+#include "panel/desktop/colours.h"
+#include "panel/desktop/gui_wait.h"
+#include "panel/desktop/help_about.h"
 #include "panel/widgets/date_picker.h"
 #include "panel/widgets/track_bar.h"
 #include "platform/session/atoms.h"

@@ -4,9 +4,9 @@
 #include "panel_fixture.h"
 
 #include "movie/qt/movie_widget.h"
-#include "panel/colours.h"
-#include "panel/message_editor.h"
-#include "panel/panel_layout.h"
+#include "panel/desktop/colours.h"
+#include "panel/layout/panel_layout.h"
+#include "panel/pages/message_editor.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "fake_launcher.h"
-#include "panel/beeps.h"
-#include "panel/clock_remote.h"
-#include "panel/dialogs.h"
-#include "panel/main_form.h"
+#include "panel/core/beeps.h"
+#include "panel/core/clock_remote.h"
+#include "panel/desktop/dialogs.h"
+#include "panel/form/main_form.h"
 #include "sim_clock.h"
 #include "temp_folder.h"
 

@@ -3,7 +3,7 @@
 // what the stores keep: values the panel cannot show, quoted commands and messages.
 #include "panel_fixture.h"
 
-#include "panel/settings_io.h"
+#include "panel/core/settings_io.h"
 #include "panel/widgets/date_picker.h"
 #include "panel/widgets/file_edit.h"
 #include "panel/widgets/spin_edit.h"

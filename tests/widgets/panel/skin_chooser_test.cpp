@@ -3,8 +3,8 @@
 // given back 300 ms after the dialog in either case, and the label's hover colours.
 #include "handling_fixture.h"
 
-#include "panel/colours.h"
-#include "panel/skin_chooser.h"
+#include "panel/desktop/colours.h"
+#include "panel/pages/skin_chooser.h"
 #include "panel/widgets/file_edit.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 // controls locked during the action and free after it.
 #include "handling_fixture.h"
 
-#include "panel/termination.h"
+#include "panel/pages/termination.h"
 #include "panel/widgets/file_edit.h"
 #include "platform/session/atoms.h"
 

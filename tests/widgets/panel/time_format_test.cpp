@@ -1,6 +1,6 @@
 // The pickers' time format built by the activation's rules, replace-all, the Windows pictures in
 // Qt's terms, and the settings file's time and date texts.
-#include "panel/time_format.h"
+#include "panel/core/time_format.h"
 
 #include <gtest/gtest.h>
 

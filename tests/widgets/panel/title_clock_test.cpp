@@ -2,7 +2,7 @@
 #include "panel_fixture.h"
 
 #include "movie/qt/movie_widget.h"
-#include "panel/title_clock.h"
+#include "panel/core/title_clock.h"
 
 namespace zentrik::panel::testing {
 namespace {

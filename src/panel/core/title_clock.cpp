@@ -1,0 +1,20 @@
+#include "panel/core/title_clock.h"
+
+namespace zentrik::panel {
+
+namespace {
+constexpr const char* kCaptionLead = "       ";
+constexpr const char* kDatePicture = "            mmmm . dd . dddd";
+} // namespace
+
+TitleTexts TitleClock::Tick()
+{
+    TitleTexts t;
+    t.movieTime = platform::FormatDateTime("tt", time_.now(), formats_);
+    t.caption = kCaptionLead + platform::FormatDateTime("tt", time_.now(), formats_)
+                + platform::FormatDateTime(kDatePicture, time_.now(), formats_);
+    t.applicationTitle = kRunningTitle;
+    return t;
+}
+
+} // namespace zentrik::panel

@@ -1,0 +1,140 @@
+#include "panel/pages/apply.h"
+
+#include "movie/qt/movie_widget.h"
+#include "panel/core/autorun.h"
+#include "panel/desktop/colours.h"
+#include "panel/pages/clock_handling.h"
+#include "panel/pages/message_editor.h"
+#include "platform/log.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace zentrik::panel {
+
+namespace form = settings::command_form;
+
+ApplyCommands::ApplyCommands(PanelContext& context, MessageEditor& messageEditor,
+                             ClockHandling& clockHandling)
+    : QObject(nullptr), ctx_(context), messageEditor_(messageEditor), clockHandling_(clockHandling)
+{
+    connect(ctx_.ui.BBok, &QPushButton::clicked, this, [this] { BBokClick(); });
+    connect(ctx_.ui.BBprimenit, &QPushButton::clicked, this, [this] { BBprimenitClick(); });
+}
+
+void ApplyCommands::SendHeaderVariables()
+{
+    const TWinT1Controls& ui = ctx_.ui;
+    movie::Player& header = ui.SFlash1->player();
+    header.SetVariable("Okk", "true");
+    header.SetVariable("HSend1", ui.EH1->text().toStdString());
+    header.SetVariable("HSend2", ui.EH2->text().toStdString());
+    header.SetVariable("HSend3", ui.EH3->text().toStdString());
+}
+
+void ApplyCommands::ReloadClock(const char* notStarted)
+{
+    ClockRemote& remote = *ctx_.services.remote;
+    if (!remote.HasControl(form::kReload))
+        ctx_.services.dialogs->Message(notStarted, ctx_.applicationTitle(), BoxIcon::Information);
+    remote.SentPress(form::kReload);
+}
+
+bool ApplyCommands::Autorun()
+{
+    const std::optional<std::filesystem::path> entry = AutorunEntryPath();
+    if (!entry) {
+        qCWarning(log::panel, "no configuration folder: the autorun entry is left as it is");
+        return true;
+    }
+    const std::filesystem::path clock = ctx_.state.programFolder / "Vantor";
+    const bool write = ctx_.ui.CheckWin->isChecked();
+    if (write ? WriteAutorunEntry(*entry, clock) : RemoveAutorunEntry(*entry))
+        return true;
+    std::string text = "Unable to write to " + entry->string();
+    if (write && !AutorunEntryText(clock))
+        text += "\rThe name of the program folder cannot be written in it: "
+                + ctx_.state.programFolder.string();
+    ctx_.services.dialogs->Message(text, ctx_.applicationTitle(), BoxIcon::Error);
+    return false;
+}
+
+// After a store that failed: everything usable again, the message editor too (a commit greyed it
+// and took its text back into the field), so the user can correct and try again.
+void ApplyCommands::Unlock()
+{
+    TWinT1Controls& ui = ctx_.ui;
+    ctx_.controlUnlock();
+    ui.FRW11->setEnabled(true);
+    ui.RichEdit1->setEnabled(true);
+    SetColour(ui.RichEdit1, SystemColour::Cream);
+}
+
+void ApplyCommands::BBokClick()
+{
+    TWinT1Controls& ui = ctx_.ui;
+    platform::Sleeper& sleeper = *ctx_.services.sleeper;
+    ctx_.controlLock();
+    ui.FRW11->setEnabled(false);
+    // The header gets the texts the edits hold before the editor gives its text back.
+    SendHeaderVariables();
+    if (ui.RichEdit1->isVisible()) {
+        messageEditor_.Commit();
+        sleeper.sleep(0);
+        sleeper.sleep(100);
+    }
+    if (!ctx_.fullStore()) {
+        Unlock();
+        return;
+    }
+    sleeper.sleep(90);
+    ReloadClock(kOkClockNotStarted);
+    // The settings are stored and the clock has them; the panel stays open for the user to see
+    // to the entry that failed, and no chime says all went well.
+    if (!Autorun()) {
+        Unlock();
+        return;
+    }
+    ctx_.beeps.ShortChime();
+    // The window closes 100 ms later; until then nothing of it can be used.
+    ui.TimerExit->start();
+}
+
+void ApplyCommands::BBprimenitClick()
+{
+    TWinT1Controls& ui = ctx_.ui;
+    platform::Sleeper& sleeper = *ctx_.services.sleeper;
+    QApplication::processEvents();
+    ctx_.controlLock();
+    ui.FRW11->setEnabled(false);
+    SendHeaderVariables();
+    if (ui.RichEdit1->isVisible()) {
+        messageEditor_.Commit();
+        sleeper.sleep(120);
+        ui.FRW11->setEnabled(true);
+        ui.RichEdit1->setEnabled(true);
+        SetColour(ui.RichEdit1, SystemColour::Cream);
+    }
+    if (!ctx_.fullStore()) {
+        Unlock();
+        return;
+    }
+    const bool autorun = Autorun();
+    sleeper.sleep(120);
+    ReloadClock(kApplyClockNotStarted);
+    ctx_.controlUnlock();
+    // End Pos/Size: the clock leaves its position and size mode; the button's handler itself,
+    // since the frame that holds the button is still disabled here. Its chime says all went
+    // well, so not after an autorun entry that failed.
+    if (autorun)
+        clockHandling_.Button2Click();
+    else
+        clockHandling_.EndPosSize();
+    ui.FRW11->setEnabled(true);
+}
+
+} // namespace zentrik::panel

@@ -1,0 +1,138 @@
+#include "panel/pages/termination.h"
+
+#include "panel/desktop/gui_wait.h"
+
+#include <QPushButton>
+
+#include <filesystem>
+
+namespace zentrik::panel {
+
+namespace form = settings::command_form;
+
+namespace {
+
+bool FileExists(const std::filesystem::path& file)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(file, ec);
+}
+
+} // namespace
+
+Termination::Termination(PanelContext& context) : ctx_(context)
+{
+    TWinT1Controls& ui = ctx_.ui;
+    connect(ui.BBUnLoad, &QPushButton::clicked, this, [this] { BBUnLoadClick(); });
+    connect(ui.BBRun, &QPushButton::clicked, this, [this] { BBRunClick(); });
+    connect(ui.BBUnInst, &QPushButton::clicked, this, [this] { BBUnInstClick(); });
+}
+
+void Termination::KillClock()
+{
+    ctx_.services.remote->KillByWindow(form::kClassName, form::kCaption);
+}
+
+void Termination::BBUnLoadClick()
+{
+    TWinT1Controls& ui = ctx_.ui;
+    platform::Sleeper& sleeper = *ctx_.services.sleeper;
+    // A clock that stops is out of its position and size mode.
+    ui.Button1->setEnabled(true);
+    ui.BBUnLoad->setEnabled(false);
+    ui.FRW11->setEnabled(false);
+    ctx_.controlLock();
+
+    // Waits until the clock has handled it (and stored its face position).
+    ctx_.services.remote->Close();
+    ProcessPendingEvents();
+    sleeper.sleep(500);
+    sleeper.sleep(0);
+    KillClock();
+    sleeper.sleep(34);
+    sleeper.sleep(0);
+    KillClock();
+    sleeper.sleep(30);
+    sleeper.sleep(0);
+    // A clock that was ended leaves its atom behind; a new one could not start over it.
+    DeleteAtomIfPresent(kClockAtom);
+
+    ui.FRW11->setEnabled(true);
+    ctx_.controlUnlock();
+    ui.BBUnLoad->setEnabled(true);
+    ctx_.beeps.ShortChime();
+}
+
+void Termination::BBRunClick()
+{
+    TWinT1Controls& ui = ctx_.ui;
+    platform::Sleeper& sleeper = *ctx_.services.sleeper;
+    ui.Button1->setEnabled(true);
+    ui.BBRun->setEnabled(false);
+    ui.FRW11->setEnabled(false);
+    ctx_.controlLock();
+
+    // The new clock reads what the panel shows. A store that failed has been reported; the
+    // clock is then left as it is rather than restarted on settings the panel does not show.
+    if (!ctx_.fullStore()) {
+        ui.FRW11->setEnabled(true);
+        ctx_.controlUnlock();
+        ui.BBRun->setEnabled(true);
+        return;
+    }
+    sleeper.sleep(90);
+    ctx_.services.remote->Close();
+    ProcessPendingEvents();
+    sleeper.sleep(500);
+    sleeper.sleep(0);
+    KillClock();
+    sleeper.sleep(20);
+    sleeper.sleep(0);
+    DeleteAtomIfPresent(kClockAtom);
+    sleeper.sleep(30);
+    sleeper.sleep(0);
+    ctx_.services.launcher->shellExecute("", (ctx_.state.programFolder / "Vantor").string(), "", {},
+                                         platform::SW_RESTORE);
+
+    ui.FRW11->setEnabled(true);
+    ctx_.controlUnlock();
+    ui.BBRun->setEnabled(true);
+    // The keyboard goes back to the panel's window and the control that had it there.
+    ctx_.window.raise();
+    ctx_.window.activateWindow();
+    ctx_.beeps.ShortChime();
+}
+
+void Termination::BBUnInstClick()
+{
+    platform::Sleeper& sleeper = *ctx_.services.sleeper;
+    const std::string caption = ctx_.applicationTitle();
+    ctx_.beeps.UninstallChime();
+    if (!ctx_.services.dialogs->Confirm(kUninstallQuestion, caption))
+        return;
+    DeleteAtomIfPresent("Halvik_OK");
+    sleeper.sleep(120);
+    sleeper.sleep(0);
+    KillClock();
+    sleeper.sleep(20);
+    sleeper.sleep(0);
+    KillClock();
+    sleeper.sleep(0);
+    sleeper.sleep(120);
+    sleeper.sleep(0);
+
+    const std::filesystem::path& folder = ctx_.state.programFolder;
+    const std::filesystem::path unins000 = folder / "Uninstall" / "unins000";
+    platform::Launcher& launcher = *ctx_.services.launcher;
+    if (!FileExists(unins000)) {
+        ctx_.services.dialogs->Message(kNoUninstaller, caption, BoxIcon::None);
+        launcher.shellExecute("", (folder / "Uninstall" / "unins001").string(), "", {},
+                              platform::SW_RESTORE);
+    }
+    // Also when it was missing: the result is not looked at.
+    launcher.shellExecute("", unins000.string(), "", {}, platform::SW_RESTORE);
+    if (FileExists(unins000))
+        ctx_.window.close();
+}
+
+} // namespace zentrik::panel
