@@ -3,14 +3,6 @@
 // only when its content changes, and turned and shown or hidden while compositing.
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <optional>
-#include <string>
-#include <unordered_map>
-#include <unordered_set>
-#include <vector>
-
 #include "movie/affine.h"
 #include "movie/movie_document.h"
 #include "movie/movie_state.h"
@@ -19,9 +11,19 @@
 #include "movie/state_document.h"
 #include "movie/svg_handle.h"
 
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
 typedef struct _cairo_surface cairo_surface_t;
 
 namespace zentrik::movie {
+
+struct PixelBox;
 
 struct FrameGeometry {
     int width = 0;
@@ -90,6 +92,11 @@ private:
                        Surface& into);
     void Compose(Frame& frame, const FrameGeometry& geometry, const MovieState& state,
                  const Affine& m);
+    // Where each layer lands in this frame, into placements_.
+    void PlaceLayers(const FrameGeometry& geometry, const MovieState& state, const Affine& m);
+    // The areas of `frame` to draw: what changed since the frame drawn last, if `frame` is that
+    // frame; else all of it.
+    std::vector<PixelBox> ChangedAreas(const Frame& frame, const FrameGeometry& geometry) const;
     std::string ContentKey(const Layer& layer, const MovieState& state) const;
     // Where the host's rotation of `element` moves things, in root user space.
     std::optional<Affine> HostRotation(pugi::xml_node element, const MovieState& state);

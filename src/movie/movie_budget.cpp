@@ -1,17 +1,17 @@
 #include "movie/movie_budget_p.h"
 
+#include "movie/movie_document.h"
+#include "movie/resources_p.h"
+#include "movie/svg_text.h"
+#include "movie/xml_walk_p.h"
+#include "platform/text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
-
-#include "movie/movie_document.h"
-#include "movie/resources_p.h"
-#include "movie/svg_text.h"
-#include "movie/xml_walk_p.h"
-#include "platform/text.h"
 
 namespace zentrik::movie {
 

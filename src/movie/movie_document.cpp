@@ -1,17 +1,18 @@
 #include "movie/movie_document.h"
-#include "movie/svg_text.h"
-
-#include <algorithm>
-#include <cctype>
-#include <cmath>
-#include <limits>
-#include <sstream>
-#include <unordered_set>
 
 #include "movie/file_access_p.h"
+#include "movie/movie_animation_p.h"
 #include "movie/movie_budget_p.h"
 #include "movie/resources_p.h"
 #include "movie/svg_handle.h"
+#include "movie/svg_text.h"
+#include "movie/xml_walk_p.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <unordered_set>
 
 namespace zentrik::movie {
 
@@ -27,127 +28,6 @@ const std::unordered_set<std::string_view>& RenderedNames()
         "g",       "svg",  "a",        "switch",  "path", "rect",  "circle",
         "ellipse", "line", "polyline", "polygon", "text", "image", "use"};
     return names;
-}
-
-// SMIL clock values: "3s", "500ms", "1.5min", "2h", "4" (seconds).
-std::optional<double> ParseClock(std::string_view text)
-{
-    std::string s = Trim(text);
-    if (s.empty())
-        return std::nullopt;
-    double scale = 1;
-    auto ends = [&](std::string_view suffix) {
-        return s.size() > suffix.size()
-               && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-    };
-    if (ends("ms")) {
-        scale = 0.001;
-        s.resize(s.size() - 2);
-    } else if (ends("min")) {
-        scale = 60;
-        s.resize(s.size() - 3);
-    } else if (ends("s")) {
-        s.resize(s.size() - 1);
-    } else if (ends("h")) {
-        scale = 3600;
-        s.resize(s.size() - 1);
-    }
-    char* end = nullptr;
-    double v = std::strtod(s.c_str(), &end);
-    if (end == s.c_str() || *end != '\0' || !std::isfinite(v))
-        return std::nullopt;
-    return v * scale;
-}
-
-std::vector<double> ParseNumbers(std::string_view text)
-{
-    std::vector<double> out;
-    std::string s(text);
-    for (char& ch : s)
-        if (ch == ',')
-            ch = ' ';
-    std::istringstream in(s);
-    double v;
-    while (in >> v) {
-        if (!std::isfinite(v))
-            return {};
-        out.push_back(v);
-    }
-    return out;
-}
-
-std::vector<std::string> SplitSemicolons(std::string_view text)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t pos = text.find(';', start);
-        if (pos == std::string_view::npos)
-            pos = text.size();
-        std::string part = Trim(text.substr(start, pos - start));
-        if (!part.empty())
-            parts.push_back(part);
-        start = pos + 1;
-    }
-    return parts;
-}
-
-std::optional<Animation> ParseAnimation(const MovieDocument& m, pugi::xml_node a)
-{
-    std::string_view name = m.LocalName(a);
-    Animation anim;
-    std::string attr = a.attribute("attributeName").as_string();
-    if (name == "animateTransform" && attr == "transform") {
-        std::string type = a.attribute("type").as_string("translate");
-        if (type == "rotate")
-            anim.kind = Animation::Kind::Rotate;
-        else if (type == "translate")
-            anim.kind = Animation::Kind::Translate;
-        else if (type == "scale")
-            anim.kind = Animation::Kind::Scale;
-        else
-            return std::nullopt;
-    } else if (name == "animate" && attr == "opacity") {
-        anim.kind = Animation::Kind::Opacity;
-    } else {
-        return std::nullopt;
-    }
-    if (pugi::xml_attribute values = a.attribute("values")) {
-        for (const std::string& v : SplitSemicolons(values.as_string())) {
-            std::vector<double> nums = ParseNumbers(v);
-            if (nums.empty())
-                return std::nullopt;
-            anim.keyframes.push_back(std::move(nums));
-        }
-    } else {
-        std::vector<double> from = ParseNumbers(a.attribute("from").as_string());
-        std::vector<double> to = ParseNumbers(a.attribute("to").as_string());
-        if (from.empty() || to.empty())
-            return std::nullopt;
-        anim.keyframes = {std::move(from), std::move(to)};
-    }
-    if (anim.keyframes.empty())
-        return std::nullopt;
-    std::optional<double> dur = ParseClock(a.attribute("dur").as_string());
-    if (!dur || *dur <= 0)
-        return std::nullopt;
-    anim.dur = *dur;
-    std::string begin = a.attribute("begin").as_string("0s");
-    std::optional<double> b = ParseClock(begin);
-    if (!b)
-        return std::nullopt; // event-based begins never start here
-    anim.begin = *b;
-    std::string repeat = Trim(a.attribute("repeatCount").as_string("1"));
-    if (repeat == "indefinite") {
-        anim.repeat = std::numeric_limits<double>::infinity();
-    } else {
-        char* end = nullptr;
-        double r = std::strtod(repeat.c_str(), &end);
-        anim.repeat = (end != repeat.c_str() && *end == '\0' && r > 0 && std::isfinite(r)) ? r : 1;
-    }
-    anim.freeze = std::string_view(a.attribute("fill").as_string()) == "freeze";
-    anim.additive = std::string_view(a.attribute("additive").as_string()) == "sum";
-    return anim;
 }
 
 // Properties that make a group a compositing unit: its children cannot be drawn apart.
@@ -178,44 +58,6 @@ bool HasGroupEffects(pugi::xml_node n)
 }
 
 } // namespace
-
-double Animation::ActiveEnd() const
-{
-    return begin + dur * repeat;
-}
-
-std::optional<std::vector<double>> Animation::ValueAt(double t) const
-{
-    if (t < begin || keyframes.empty())
-        return std::nullopt;
-    double local = t - begin;
-    double fraction;
-    if (local >= dur * repeat) {
-        if (!freeze)
-            return std::nullopt;
-        double whole;
-        fraction = std::modf(repeat, &whole);
-        if (fraction == 0)
-            fraction = 1;
-    } else {
-        fraction = std::fmod(local, dur) / dur;
-    }
-    if (keyframes.size() == 1)
-        return keyframes[0];
-    double pos = fraction * static_cast<double>(keyframes.size() - 1);
-    size_t i = std::min(static_cast<size_t>(pos), keyframes.size() - 2);
-    double w = pos - static_cast<double>(i);
-    const auto& k0 = keyframes[i];
-    const auto& k1 = keyframes[i + 1];
-    size_t n = std::max(k0.size(), k1.size());
-    std::vector<double> out(n);
-    for (size_t j = 0; j < n; ++j) {
-        double v0 = j < k0.size() ? k0[j] : 0;
-        double v1 = j < k1.size() ? k1[j] : 0;
-        out[j] = v0 + (v1 - v0) * w;
-    }
-    return out;
-}
 
 std::string_view MovieDocument::LocalName(pugi::xml_node n) const
 {
@@ -298,6 +140,226 @@ LoadOutcome LoadMovieFile(const std::string& path)
     return LoadMovieBytes(*read.bytes);
 }
 
+namespace {
+
+// Entity definitions are never honoured anywhere (no expansion bombs, no external entities).
+std::optional<std::string> DropDocumentType(pugi::xml_document& doc)
+{
+    for (pugi::xml_node n = doc.first_child(); n;) {
+        pugi::xml_node next = n.next_sibling();
+        if (n.type() == pugi::node_doctype) {
+            std::string_view v = n.value();
+            if (v.find('[') != std::string_view::npos || v.find("ENTITY") != std::string_view::npos)
+                return "document type declarations with entities are not accepted";
+            doc.remove_child(n);
+        }
+        n = next;
+    }
+    return std::nullopt;
+}
+
+// Namespace prefixes as the root declares them; the root must be SVG's <svg>.
+std::optional<std::string> ReadNamespaces(MovieDocument& m)
+{
+    std::string rootName = m.root.name();
+    bool svgDefault = false;
+    for (pugi::xml_attribute a : m.root.attributes()) {
+        std::string_view name = a.name();
+        std::string_view value = a.value();
+        if (name == "xmlns" && value == kSvgNs)
+            svgDefault = true;
+        if (name.substr(0, 6) == "xmlns:") {
+            std::string prefix = std::string(name.substr(6)) + ":";
+            if (value == kZmNs)
+                m.zmPrefix = prefix;
+            if (value == kInkscapeNs)
+                m.inkscapePrefix = prefix;
+            if (value == kSvgNs && rootName.rfind(prefix, 0) == 0)
+                m.svgPrefix = prefix;
+        }
+    }
+    if (!svgDefault && m.svgPrefix.empty())
+        return "root element is not in the SVG namespace";
+    if (m.LocalName(m.root) != "svg")
+        return "root element is not <svg>";
+    return std::nullopt;
+}
+
+// Size and depth limits, checked before anything walks the tree recursively.
+std::optional<std::string> CheckTreeSize(const MovieDocument& m)
+{
+    std::optional<std::string> why;
+    std::size_t count = 0;
+    WalkNodes(m.root, [&](pugi::xml_node n, int depth) {
+        if (depth > kMaxDepth)
+            why = "elements nested deeper than " + std::to_string(kMaxDepth);
+        else if (n.type() == pugi::node_element && ++count > kMaxElements)
+            why = "movie has more than " + std::to_string(kMaxElements) + " elements";
+        return !why;
+    });
+    return why;
+}
+
+// The stage: the viewBox, else the declared width and height.
+std::optional<std::string> ReadStage(MovieDocument& m)
+{
+    std::optional<double> w = ParseLength(m.root.attribute("width").as_string());
+    std::optional<double> h = ParseLength(m.root.attribute("height").as_string());
+    if (pugi::xml_attribute vb = m.root.attribute("viewBox")) {
+        std::vector<double> v = ParseNumbers(vb.as_string());
+        if (v.size() != 4 || !(v[2] > 0) || !(v[3] > 0))
+            return "viewBox is malformed";
+        m.stage = {v[0], v[1], v[2], v[3]};
+    } else if (w && h && *w > 0 && *h > 0) {
+        m.stage = {0, 0, *w, *h};
+    } else {
+        return "movie has neither a viewBox nor a width and height";
+    }
+    if (m.stage.width > 1e6 || m.stage.height > 1e6 || std::fabs(m.stage.x) > 1e6
+        || std::fabs(m.stage.y) > 1e6)
+        return "stage is unreasonably large";
+    if (m.stage.width < 1e-3 || m.stage.height < 1e-3)
+        return "stage is unreasonably small";
+    m.naturalWidth = (w && *w > 0 && *w <= 1e5) ? *w : m.stage.width;
+    m.naturalHeight = (h && *h > 0 && *h <= 1e5) ? *h : m.stage.height;
+    return std::nullopt;
+}
+
+// Notes the attributes in our namespace that this player does not know.
+void NoteUnknownAttributes(MovieDocument& m, pugi::xml_node n)
+{
+    static const std::unordered_set<std::string_view> known = {
+        "var", "visible-if", "command", "arg", "pivot", "onload", "onload-arg"};
+    for (pugi::xml_attribute a : n.attributes()) {
+        std::string_view name = a.name();
+        if (name.rfind(m.zmPrefix, 0) != 0)
+            continue;
+        std::string_view local = name.substr(m.zmPrefix.size());
+        bool rootOnly = local == "onload" || local == "onload-arg";
+        if (!known.count(local) || (rootOnly && n != m.root))
+            m.unknownAttributes.push_back(std::string(name) + " on <" + n.name() + ">");
+    }
+}
+
+void BindText(MovieDocument& m, pugi::xml_node n, pugi::xml_attribute var)
+{
+    TextBinding t;
+    t.element = n;
+    t.variable = var.as_string();
+    // Inkscape keeps a line's text in a tspan: the value goes where the text is.
+    pugi::xml_node carrier = n;
+    while (true) {
+        bool hasText = false;
+        for (pugi::xml_node c : carrier.children())
+            if ((c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
+                && !Trim(c.value()).empty())
+                hasText = true;
+        pugi::xml_node span =
+            carrier.find_child([&](pugi::xml_node c) { return m.LocalName(c) == "tspan"; });
+        if (hasText || !span)
+            break;
+        carrier = span;
+    }
+    t.carrier = carrier;
+    t.initial = carrier.text().get();
+    m.texts.push_back(std::move(t));
+}
+
+void AddCondition(MovieDocument& m, pugi::xml_node n, pugi::xml_attribute cond)
+{
+    std::string s = cond.as_string();
+    Condition c;
+    c.element = n;
+    size_t eq = s.find('=');
+    if (eq == std::string::npos) {
+        c.variable = Trim(s);
+    } else {
+        c.variable = Trim(std::string_view(s).substr(0, eq));
+        c.value = s.substr(eq + 1);
+    }
+    m.conditions.push_back(std::move(c));
+}
+
+// An animation element animates its parent, or the element its href names.
+void AddAnimation(MovieDocument& m, pugi::xml_node n)
+{
+    pugi::xml_node target = n.parent();
+    std::string href = n.attribute("href").as_string(n.attribute("xlink:href").as_string());
+    if (!href.empty() && href[0] == '#') {
+        auto it = m.byId.find(href.substr(1));
+        target = it == m.byId.end() ? pugi::xml_node() : it->second;
+    }
+    if (target && target != m.root) {
+        if (std::optional<Animation> a = ParseAnimation(m, n))
+            m.animations[KeyOf(target)].push_back(std::move(*a));
+    }
+}
+
+// What one element adds to the index: bindings, conditions, commands, animations, references.
+void IndexElement(MovieDocument& m, pugi::xml_node n)
+{
+    NoteUnknownAttributes(m, n);
+    std::string_view local = m.LocalName(n);
+    if (pugi::xml_attribute var = n.attribute(m.Zm("var").c_str())) {
+        if (local == "text" || local == "tspan") {
+            BindText(m, n, var);
+        } else {
+            m.unknownAttributes.push_back(std::string(var.name()) + " on <" + n.name()
+                                          + "> (only text and tspan show variables)");
+        }
+    }
+    if (pugi::xml_attribute cond = n.attribute(m.Zm("visible-if").c_str()))
+        AddCondition(m, n, cond);
+    if (pugi::xml_attribute cmd = n.attribute(m.Zm("command").c_str()))
+        m.commands.push_back({n, cmd.as_string(), n.attribute(m.Zm("arg").c_str()).as_string()});
+    if (local == "animateTransform" || local == "animate")
+        AddAnimation(m, n);
+    for (pugi::xml_attribute a : n.attributes()) {
+        std::string_view v = a.value();
+        if (IsHrefAttribute(a.name()) && (v.empty() || v[0] != '#')
+            && std::find(m.externalReferences.begin(), m.externalReferences.end(), v)
+                   == m.externalReferences.end())
+            m.externalReferences.emplace_back(v);
+    }
+    if (local == "style") {
+        m.styleSheet = true;
+        if (std::string_view(n.text().get()).find("zm-hover") != std::string_view::npos)
+            m.hoverStyled = true;
+    }
+}
+
+// Index: ids, paint order, bindings, commands, animations. Rendered elements without an id get
+// one of ours, so every subtree can be drawn on its own.
+void IndexElements(MovieDocument& m)
+{
+    std::vector<pugi::xml_node> order;
+    ForEachElement(m.root, [&](pugi::xml_node n) { order.push_back(n); });
+    for (pugi::xml_node n : order) {
+        if (const char* id = n.attribute("id").as_string(nullptr); id && *id)
+            m.byId.emplace(id, n);
+    }
+    int autoId = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        pugi::xml_node n = order[i];
+        m.paintIndex[KeyOf(n)] = static_cast<int>(i);
+        if (n != m.root && m.IsRendered(n) && !n.attribute("id")) {
+            std::string id;
+            do {
+                id = "zm-auto-" + std::to_string(++autoId);
+            } while (m.byId.count(id));
+            n.append_attribute("id") = id.c_str();
+            m.byId.emplace(id, n);
+        }
+        IndexElement(m, n);
+    }
+    if (pugi::xml_attribute onload = m.root.attribute(m.Zm("onload").c_str()))
+        m.onload =
+            std::make_pair(std::string(onload.as_string()),
+                           std::string(m.root.attribute(m.Zm("onload-arg").c_str()).as_string()));
+}
+
+} // namespace
+
 LoadOutcome LoadMovieBytes(std::string_view bytes)
 {
     if (bytes.size() > kMaxMovieBytes)
@@ -315,212 +377,18 @@ LoadOutcome LoadMovieBytes(std::string_view bytes)
     if (!parsed)
         return {nullptr, std::string("not a well-formed XML document: ") + parsed.description()
                              + " at byte " + std::to_string(parsed.offset)};
-
-    // Entity definitions are never honoured anywhere (no expansion bombs, no external entities).
-    for (pugi::xml_node n = m->doc.first_child(); n;) {
-        pugi::xml_node next = n.next_sibling();
-        if (n.type() == pugi::node_doctype) {
-            std::string_view v = n.value();
-            if (v.find('[') != std::string_view::npos || v.find("ENTITY") != std::string_view::npos)
-                return {nullptr, "document type declarations with entities are not accepted"};
-            m->doc.remove_child(n);
-        }
-        n = next;
-    }
-
+    if (std::optional<std::string> why = DropDocumentType(m->doc))
+        return {nullptr, *why};
     m->root = m->doc.document_element();
     if (!m->root)
         return {nullptr, "document has no root element"};
-
-    // Namespace prefixes as the root declares them.
-    std::string rootName = m->root.name();
-    bool svgDefault = false;
-    for (pugi::xml_attribute a : m->root.attributes()) {
-        std::string_view name = a.name();
-        std::string_view value = a.value();
-        if (name == "xmlns" && value == kSvgNs)
-            svgDefault = true;
-        if (name.substr(0, 6) == "xmlns:") {
-            std::string prefix = std::string(name.substr(6)) + ":";
-            if (value == kZmNs)
-                m->zmPrefix = prefix;
-            if (value == kInkscapeNs)
-                m->inkscapePrefix = prefix;
-            if (value == kSvgNs && rootName.rfind(prefix, 0) == 0)
-                m->svgPrefix = prefix;
-        }
-    }
-    if (!svgDefault && m->svgPrefix.empty())
-        return {nullptr, "root element is not in the SVG namespace"};
-    if (m->LocalName(m->root) != "svg")
-        return {nullptr, "root element is not <svg>"};
-
-    // Size and depth limits before anything walks the tree recursively.
-    {
-        std::size_t count = 0;
-        int depth = 0;
-        pugi::xml_node n = m->root;
-        while (n) {
-            if (n.type() == pugi::node_element) {
-                if (++count > kMaxElements)
-                    return {nullptr,
-                            "movie has more than " + std::to_string(kMaxElements) + " elements"};
-            }
-            if (n.first_child()) {
-                n = n.first_child();
-                if (++depth > kMaxDepth)
-                    return {nullptr, "elements nested deeper than " + std::to_string(kMaxDepth)};
-                continue;
-            }
-            while (n && n != m->root && !n.next_sibling()) {
-                n = n.parent();
-                --depth;
-            }
-            if (!n || n == m->root)
-                break;
-            n = n.next_sibling();
-        }
-    }
-
-    // The stage.
-    std::optional<double> w = ParseLength(m->root.attribute("width").as_string());
-    std::optional<double> h = ParseLength(m->root.attribute("height").as_string());
-    if (pugi::xml_attribute vb = m->root.attribute("viewBox")) {
-        std::vector<double> v = ParseNumbers(vb.as_string());
-        if (v.size() != 4 || !(v[2] > 0) || !(v[3] > 0))
-            return {nullptr, "viewBox is malformed"};
-        m->stage = {v[0], v[1], v[2], v[3]};
-    } else if (w && h && *w > 0 && *h > 0) {
-        m->stage = {0, 0, *w, *h};
-    } else {
-        return {nullptr, "movie has neither a viewBox nor a width and height"};
-    }
-    if (m->stage.width > 1e6 || m->stage.height > 1e6 || std::fabs(m->stage.x) > 1e6
-        || std::fabs(m->stage.y) > 1e6)
-        return {nullptr, "stage is unreasonably large"};
-    if (m->stage.width < 1e-3 || m->stage.height < 1e-3)
-        return {nullptr, "stage is unreasonably small"};
-    m->naturalWidth = (w && *w > 0 && *w <= 1e5) ? *w : m->stage.width;
-    m->naturalHeight = (h && *h > 0 && *h <= 1e5) ? *h : m->stage.height;
-
-    // Index: ids, paint order, bindings, commands, animations. Rendered elements without an id
-    // get one of ours, so every subtree can be drawn on its own.
-    static const std::unordered_set<std::string_view> known = {
-        "var", "visible-if", "command", "arg", "pivot", "onload", "onload-arg"};
-    std::vector<pugi::xml_node> order;
-    for (pugi::xml_node n = m->root; n;) {
-        if (n.type() == pugi::node_element)
-            order.push_back(n);
-        if (n.first_child()) {
-            n = n.first_child();
-            continue;
-        }
-        while (n && n != m->root && !n.next_sibling())
-            n = n.parent();
-        if (!n || n == m->root)
-            break;
-        n = n.next_sibling();
-    }
-    for (pugi::xml_node n : order) {
-        if (const char* id = n.attribute("id").as_string(nullptr); id && *id)
-            m->byId.emplace(id, n);
-    }
-    int autoId = 0;
-    for (size_t i = 0; i < order.size(); ++i) {
-        pugi::xml_node n = order[i];
-        m->paintIndex[KeyOf(n)] = static_cast<int>(i);
-        if (n != m->root && m->IsRendered(n) && !n.attribute("id")) {
-            std::string id;
-            do {
-                id = "zm-auto-" + std::to_string(++autoId);
-            } while (m->byId.count(id));
-            n.append_attribute("id") = id.c_str();
-            m->byId.emplace(id, n);
-        }
-        for (pugi::xml_attribute a : n.attributes()) {
-            std::string_view name = a.name();
-            if (name.rfind(m->zmPrefix, 0) != 0)
-                continue;
-            std::string_view local = name.substr(m->zmPrefix.size());
-            bool rootOnly = local == "onload" || local == "onload-arg";
-            if (!known.count(local) || (rootOnly && n != m->root))
-                m->unknownAttributes.push_back(std::string(name) + " on <" + n.name() + ">");
-        }
-        std::string_view local = m->LocalName(n);
-        if (pugi::xml_attribute var = n.attribute(m->Zm("var").c_str())) {
-            if (local == "text" || local == "tspan") {
-                TextBinding t;
-                t.element = n;
-                t.variable = var.as_string();
-                // Inkscape keeps a line's text in a tspan: the value goes where the text is.
-                pugi::xml_node carrier = n;
-                while (true) {
-                    bool hasText = false;
-                    for (pugi::xml_node c : carrier.children())
-                        if ((c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
-                            && !Trim(c.value()).empty())
-                            hasText = true;
-                    pugi::xml_node span = carrier.find_child(
-                        [&](pugi::xml_node c) { return m->LocalName(c) == "tspan"; });
-                    if (hasText || !span)
-                        break;
-                    carrier = span;
-                }
-                t.carrier = carrier;
-                t.initial = carrier.text().get();
-                m->texts.push_back(std::move(t));
-            } else {
-                m->unknownAttributes.push_back(std::string(var.name()) + " on <" + n.name()
-                                               + "> (only text and tspan show variables)");
-            }
-        }
-        if (pugi::xml_attribute cond = n.attribute(m->Zm("visible-if").c_str())) {
-            std::string s = cond.as_string();
-            Condition c;
-            c.element = n;
-            size_t eq = s.find('=');
-            if (eq == std::string::npos) {
-                c.variable = Trim(s);
-            } else {
-                c.variable = Trim(std::string_view(s).substr(0, eq));
-                c.value = s.substr(eq + 1);
-            }
-            m->conditions.push_back(std::move(c));
-        }
-        if (pugi::xml_attribute cmd = n.attribute(m->Zm("command").c_str())) {
-            m->commands.push_back(
-                {n, cmd.as_string(), n.attribute(m->Zm("arg").c_str()).as_string()});
-        }
-        if (local == "animateTransform" || local == "animate") {
-            pugi::xml_node target = n.parent();
-            std::string href = n.attribute("href").as_string(n.attribute("xlink:href").as_string());
-            if (!href.empty() && href[0] == '#') {
-                auto it = m->byId.find(href.substr(1));
-                target = it == m->byId.end() ? pugi::xml_node() : it->second;
-            }
-            if (target && target != m->root) {
-                if (std::optional<Animation> a = ParseAnimation(*m, n))
-                    m->animations[KeyOf(target)].push_back(std::move(*a));
-            }
-        }
-        for (pugi::xml_attribute a : n.attributes()) {
-            std::string_view v = a.value();
-            if (IsHrefAttribute(a.name()) && (v.empty() || v[0] != '#')
-                && std::find(m->externalReferences.begin(), m->externalReferences.end(), v)
-                       == m->externalReferences.end())
-                m->externalReferences.emplace_back(v);
-        }
-        if (local == "style") {
-            m->styleSheet = true;
-            if (std::string_view(n.text().get()).find("zm-hover") != std::string_view::npos)
-                m->hoverStyled = true;
-        }
-    }
-    if (pugi::xml_attribute onload = m->root.attribute(m->Zm("onload").c_str()))
-        m->onload =
-            std::make_pair(std::string(onload.as_string()),
-                           std::string(m->root.attribute(m->Zm("onload-arg").c_str()).as_string()));
-
+    if (std::optional<std::string> why = ReadNamespaces(*m))
+        return {nullptr, *why};
+    if (std::optional<std::string> why = CheckTreeSize(*m))
+        return {nullptr, *why};
+    if (std::optional<std::string> why = ReadStage(*m))
+        return {nullptr, *why};
+    IndexElements(*m);
     if (std::optional<std::string> why = CheckReferences(*m))
         return {nullptr, *why};
     if (std::optional<std::string> why = CheckBudget(*m))

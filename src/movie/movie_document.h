@@ -2,17 +2,16 @@
 // planner needs (clips by id, bound texts, conditions, commands, animations).
 #pragma once
 
+#include "movie/affine.h"
+
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <pugixml.hpp>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-#include <pugixml.hpp>
-
-#include "movie/affine.h"
 
 namespace zentrik::movie {
 

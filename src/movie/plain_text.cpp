@@ -1,5 +1,8 @@
 #include "movie/plain_text.h"
+
+#include "movie/state_document.h"
 #include "movie/svg_text.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <cairo.h>
@@ -9,9 +12,6 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
-
-#include "movie/state_document.h"
-#include "platform/text.h"
 
 namespace zentrik::movie {
 

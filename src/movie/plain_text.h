@@ -4,13 +4,13 @@
 // style sheet; anything else goes through librsvg.
 #pragma once
 
+#include "movie/affine.h"
+#include "movie/movie_document.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "movie/affine.h"
-#include "movie/movie_document.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 typedef struct _PangoContext PangoContext;

@@ -1,15 +1,15 @@
 #include "movie/player.h"
 
+#include "movie/layered_renderer.h"
+#include "movie/movie_document.h"
+#include "movie/movie_state.h"
+#include "movie/svg_handle.h"
+
 #include <chrono>
 #include <cmath>
 #include <deque>
 #include <map>
 #include <mutex>
-
-#include "movie/layered_renderer.h"
-#include "movie/movie_document.h"
-#include "movie/movie_state.h"
-#include "movie/svg_handle.h"
 
 namespace zentrik::movie {
 

@@ -1,16 +1,16 @@
 #include "movie/resources_p.h"
 
+#include "movie/file_access_p.h"
+#include "movie/movie_document.h"
+#include "movie/xml_walk_p.h"
+#include "platform/text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <glib.h>
 #include <memory>
 #include <sstream>
-
-#include "movie/file_access_p.h"
-#include "movie/movie_document.h"
-#include "movie/xml_walk_p.h"
-#include "platform/text.h"
 
 namespace zentrik::movie {
 

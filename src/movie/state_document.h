@@ -3,13 +3,13 @@
 // the chain of its ancestors).
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "movie/affine.h"
 #include "movie/movie_document.h"
 #include "movie/movie_state.h"
 #include "movie/resources_p.h"
+
+#include <string>
+#include <vector>
 
 namespace zentrik::movie {
 

@@ -1,12 +1,12 @@
 // librsvg behind a small RAII class: one parsed document, drawn whole or by element.
 #pragma once
 
+#include "movie/affine.h"
+
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "movie/affine.h"
 
 typedef struct _cairo cairo_t;
 typedef struct _RsvgHandle RsvgHandle;

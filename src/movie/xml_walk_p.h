@@ -6,23 +6,41 @@
 
 namespace zentrik::movie {
 
+// Calls `visit(node, depth)` for `top` (depth 0) and every node below it, parents before their
+// children, until `visit` returns false; returns false when it stopped early. `visit` may change
+// a node's attributes, not the tree's shape.
+template <typename Visit>
+bool WalkNodes(pugi::xml_node top, Visit&& visit)
+{
+    int depth = 0;
+    for (pugi::xml_node n = top; n;) {
+        if (!visit(n, depth))
+            return false;
+        if (n.first_child()) {
+            n = n.first_child();
+            ++depth;
+            continue;
+        }
+        while (n && n != top && !n.next_sibling()) {
+            n = n.parent();
+            --depth;
+        }
+        if (!n || n == top)
+            break;
+        n = n.next_sibling();
+    }
+    return true;
+}
+
 // Calls `visit` for `top` and every node below it, parents before their children. `visit` may
 // change a node's attributes, not the tree's shape.
 template <typename Visit>
 void ForEachNode(pugi::xml_node top, Visit&& visit)
 {
-    for (pugi::xml_node n = top; n;) {
+    WalkNodes(top, [&](pugi::xml_node n, int) {
         visit(n);
-        if (n.first_child()) {
-            n = n.first_child();
-            continue;
-        }
-        while (n && n != top && !n.next_sibling())
-            n = n.parent();
-        if (!n || n == top)
-            break;
-        n = n.next_sibling();
-    }
+        return true;
+    });
 }
 
 // The same for the elements only.
