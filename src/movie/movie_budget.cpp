@@ -11,7 +11,7 @@
 #include "movie/resources_p.h"
 #include "movie/svg_text.h"
 #include "movie/xml_walk_p.h"
-#include "platform/text.h"
+#include "platform/posix/text.h"
 
 namespace zentrik::movie {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "movie/state_document.h"
-#include "platform/text.h"
+#include "platform/posix/text.h"
 
 namespace zentrik::movie {
 
