@@ -1,3 +1,4 @@
+// The owner's socket and its connections: accepting, reading frames, answering sends.
 #include "platform/window_layer/qt/connection_pool_p.h"
 
 #include "platform/log.h"

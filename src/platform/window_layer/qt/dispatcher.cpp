@@ -1,3 +1,4 @@
+// Messages to published windows, done as a user's click or typing would do them.
 #include "platform/window_layer/qt/dispatcher_p.h"
 
 #include "platform/log.h"

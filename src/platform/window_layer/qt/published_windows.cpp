@@ -1,3 +1,4 @@
+// Publishing widgets as windows and keeping the directory entry true to them.
 #include "platform/window_layer/qt/published_windows_p.h"
 
 #include "platform/log.h"
