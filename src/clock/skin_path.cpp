@@ -1,6 +1,6 @@
 #include "clock/skin_path.h"
 
-#include "platform/text.h"
+#include "platform/posix/text.h"
 
 namespace zentrik::clock {
 namespace {

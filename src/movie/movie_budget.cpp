@@ -4,7 +4,7 @@
 #include "movie/resources_p.h"
 #include "movie/svg_text.h"
 #include "movie/xml_walk_p.h"
-#include "platform/text.h"
+#include "platform/posix/text.h"
 
 #include <algorithm>
 #include <cctype>

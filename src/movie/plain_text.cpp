@@ -2,7 +2,7 @@
 
 #include "movie/state_document.h"
 #include "movie/svg_text.h"
-#include "platform/text.h"
+#include "platform/posix/text.h"
 
 #include <algorithm>
 #include <cairo.h>

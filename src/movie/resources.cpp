@@ -3,7 +3,7 @@
 #include "movie/file_access_p.h"
 #include "movie/movie_document.h"
 #include "movie/xml_walk_p.h"
-#include "platform/text.h"
+#include "platform/posix/text.h"
 
 #include <algorithm>
 #include <cctype>

@@ -10,7 +10,8 @@ namespace zentrik::log {
 
 Q_LOGGING_CATEGORY(profile, "zentrik.profile")
 Q_LOGGING_CATEGORY(settings, "zentrik.settings")
-Q_LOGGING_CATEGORY(window, "zentrik.window")
+// Its debug messages trace every connection and message: on only when asked for.
+Q_LOGGING_CATEGORY(window, "zentrik.window", QtInfoMsg)
 Q_LOGGING_CATEGORY(session, "zentrik.session")
 Q_LOGGING_CATEGORY(process, "zentrik.process")
 Q_LOGGING_CATEGORY(sound, "zentrik.sound")

@@ -2,7 +2,7 @@
 
 #include "platform/log.h"
 #include "platform/posix/posix.h"
-#include "platform/text.h"
+#include "platform/posix/text.h"
 
 #include <cstdlib>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 #include "settings/settings.h"
 
-#include "platform/text.h"
+#include "platform/posix/text.h"
 
 #include <string>
 

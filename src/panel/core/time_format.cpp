@@ -1,6 +1,6 @@
 #include "panel/core/time_format.h"
 
-#include "platform/text.h"
+#include "platform/posix/text.h"
 
 #include <cctype>
 #include <chrono>

@@ -1,6 +1,6 @@
+#include "platform/posix/text.h"
 #include "platform/process/process.h"
 #include "platform/process/spawn_p.h"
-#include "platform/text.h"
 
 #include <cstdlib>
 #include <string>

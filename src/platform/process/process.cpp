@@ -2,8 +2,8 @@
 
 #include "platform/paths.h"
 #include "platform/posix/posix.h"
+#include "platform/posix/text.h"
 #include "platform/process/spawn_p.h"
-#include "platform/text.h"
 
 #include <cerrno>
 

@@ -1,7 +1,7 @@
 #include "platform/profile/profile_format_p.h"
 
+#include "platform/posix/text.h"
 #include "platform/profile/profile.h"
-#include "platform/text.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "platform/session/atoms_table_p.h"
 
-#include "platform/text.h"
+#include "platform/posix/text.h"
 
 #include <algorithm>
 #include <charconv>

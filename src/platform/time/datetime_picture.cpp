@@ -1,6 +1,6 @@
 #include "platform/time/datetime_picture_p.h"
 
-#include "platform/text.h"
+#include "platform/posix/text.h"
 
 namespace zentrik::platform::picture {
 

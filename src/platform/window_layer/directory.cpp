@@ -2,7 +2,7 @@
 
 #include "platform/paths.h"
 #include "platform/posix/posix.h"
-#include "platform/text.h"
+#include "platform/posix/text.h"
 
 #include <algorithm>
 #include <charconv>

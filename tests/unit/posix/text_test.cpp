@@ -1,5 +1,5 @@
 #include "platform/paths.h"
-#include "platform/text.h"
+#include "platform/posix/text.h"
 
 #include <gtest/gtest.h>
 

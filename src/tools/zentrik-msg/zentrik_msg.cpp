@@ -1,6 +1,6 @@
 // zentrik-msg: finds windows by class and caption and sends them what a user's click or typing
 // would, so the clock can be driven from a shell script.
-#include "platform/text.h"
+#include "platform/posix/text.h"
 #include "platform/window_layer/windows.h"
 #include "settings/command_form.h"
 
