@@ -1,12 +1,12 @@
 #include "panel/apply.h"
 
 #include "movie/qt/movie_widget.h"
-#include "panel/autorun.h"
 #include "panel/clock_handling.h"
 #include "panel/colours.h"
 #include "panel/main_form.h"
 #include "panel/message_editor.h"
 #include "platform/log.h"
+#include "settings/autorun_entry.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -46,17 +46,17 @@ void ApplyCommands::ReloadClock(const char* notStarted)
 
 bool ApplyCommands::Autorun()
 {
-    const std::optional<std::filesystem::path> entry = AutorunEntryPath();
+    const std::optional<std::filesystem::path> entry = settings::AutorunEntryPath();
     if (!entry) {
         qCWarning(log::panel, "no configuration folder: the autorun entry is left as it is");
         return true;
     }
     const std::filesystem::path clock = form_.state().programFolder / "Vantor";
     const bool write = form_.ui().CheckWin->isChecked();
-    if (write ? WriteAutorunEntry(*entry, clock) : RemoveAutorunEntry(*entry))
+    if (write ? settings::WriteAutorunEntry(*entry, clock) : settings::RemoveAutorunEntry(*entry))
         return true;
     std::string text = "Unable to write to " + entry->string();
-    if (write && !AutorunEntryText(clock))
+    if (write && !settings::AutorunEntryText(clock))
         text += "\rThe name of the program folder cannot be written in it: "
                 + form_.state().programFolder.string();
     form_.services().dialogs->Message(text, form_.applicationTitle().toStdString(), BoxIcon::Error);

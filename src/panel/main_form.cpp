@@ -21,6 +21,8 @@
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/x11/desktop.h"
+#include "settings/edit_limits.h"
+#include "settings/session_names.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -44,9 +46,6 @@ namespace zentrik::panel {
 
 namespace {
 
-constexpr int kShowNormal = 1;
-// Past the end of any path: the caret then shows a path's end, the file name.
-constexpr int kCaretAtEnd = 12000;
 constexpr const char* kNoDateTimeSettings =
     "No program for the date and time settings was found on this desktop.";
 
@@ -67,7 +66,7 @@ bool OwnEnabled(const QWidget* w)
     return !w->testAttribute(Qt::WA_ForceDisabled);
 }
 
-// The "mmddyy" text of what a picker shows; empty when its box is clear (every day).
+// The stored date text of what a picker shows; empty when its box is clear (every day).
 std::string PickerDateString(const widgets::DatePicker* picker)
 {
     if (!picker->isChecked())
@@ -205,7 +204,7 @@ void TWinT1::FormCreate()
 
     for (widgets::FileEdit* edit : {ui_.EStrtMuv, ui_.rows[0].file, ui_.rows[1].file,
                                     ui_.rows[2].file, ui_.rows[3].file, ui_.EopenAdd})
-        edit->SetCaret(kCaretAtEnd);
+        edit->SetCaret(settings::edit_limits::kCaretAtEnd);
 
     SetColour(ui_.CheckWin, SystemColour::BtnFace);
 }
@@ -273,7 +272,7 @@ void TWinT1::FormActivate()
 
 void TWinT1::FormCloseQuery()
 {
-    DeleteAtomIfPresent("Halvik_OK");
+    DeleteAtomIfPresent(settings::session_names::kPanelOkAtom);
 }
 
 bool TWinT1::FormDestroy()
@@ -301,7 +300,7 @@ bool TWinT1::FormDestroy()
         emit destroyedStore();
         return false;
     }
-    DeleteAtomIfPresent("Halvik_OK");
+    DeleteAtomIfPresent(settings::session_names::kPanelOkAtom);
     // What follows makes no sound.
     ui_.CheckBoxBEEP->setChecked(false);
     // Ends a position and size mode the clock may still be in. Button2's own handler: after OK
@@ -313,7 +312,7 @@ bool TWinT1::FormDestroy()
 
 void TWinT1::PowerBroadcast()
 {
-    DeleteAtomIfPresent("Halvik_OK");
+    DeleteAtomIfPresent(settings::session_names::kPanelOkAtom);
     QCoreApplication::quit();
 }
 
@@ -501,7 +500,7 @@ void TWinT1::BBVremyaClick()
         services_.dialogs->Message(kNoDateTimeSettings, S(applicationTitle()),
                                    BoxIcon::Information);
     else
-        services_.launcher->winExec(command, kShowNormal);
+        services_.launcher->winExec(command, platform::SW_SHOWNORMAL);
     ControlUnlock();
 }
 

@@ -7,6 +7,8 @@
 // the edit shows exactly what will be stored and what the clock's message will read.
 #pragma once
 
+#include "settings/edit_limits.h"
+
 #include <QObject>
 #include <QString>
 
@@ -16,10 +18,9 @@ namespace zentrik::panel {
 
 class TWinT1;
 
-inline constexpr const char* kTooLongText = "There should not be more than 253 characters";
+using settings::edit_limits::kTooLongText;
 inline constexpr const char* kTooLongCaption = "Stop!";
-// Alarm messages longer than this are warned about (and kept whole).
-inline constexpr int kAlarmMessageLimit = 253;
+using settings::edit_limits::kAlarmMessageLimit;
 
 // Every line break (CR LF, CR, LF, vertical tab, form feed, next line, line and paragraph
 // separators) as one blank.

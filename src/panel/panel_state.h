@@ -2,6 +2,8 @@
 // their handlers. One instance lives as long as the panel.
 #pragma once
 
+#include "settings/program_files.h"
+
 #include <array>
 #include <filesystem>
 #include <string>
@@ -26,7 +28,10 @@ WindowSize ConstrainWindowSize(int width, int height);
 struct PanelState {
     std::filesystem::path programFolder; // without a trailing separator
     std::filesystem::path settingsFolder;
-    std::filesystem::path SettingsFile() const { return settingsFolder / "Vantor.ini"; }
+    std::filesystem::path SettingsFile() const
+    {
+        return settingsFolder / settings::program_files::kSettingsFileName;
+    }
 
     // The clock face's alpha, loaded from Main/Opacity and shown in Edit1 and TrackBar1.
     int opacity = 120;

@@ -3,6 +3,7 @@
 #include "panel/colours.h"
 #include "panel/main_form.h"
 #include "panel/widgets/file_edit.h"
+#include "settings/edit_limits.h"
 
 #include <QEvent>
 #include <QFileDialog>
@@ -51,7 +52,7 @@ void SkinChooser::BBStartMuvClick()
         const QString chosen = dialog.selectedFiles().constFirst();
         form_.state().lastChosenFile = chosen.toStdString();
         ui.EStrtMuv->setText(chosen);
-        ui.EStrtMuv->SetCaret(kCaretAtPathEnd);
+        ui.EStrtMuv->SetCaret(settings::edit_limits::kCaretAtEnd);
         ui.BBRun->click();
     }
     // Whatever the answer: the header takes clicks again shortly after the dialog is gone.

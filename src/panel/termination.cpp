@@ -2,6 +2,8 @@
 
 #include "panel/gui_wait.h"
 #include "panel/main_form.h"
+#include "settings/program_files.h"
+#include "settings/session_names.h"
 
 #include <QPushButton>
 
@@ -92,8 +94,9 @@ void Termination::BBRunClick()
     DeleteAtomIfPresent(kClockAtom);
     sleeper.sleep(30);
     sleeper.sleep(0);
-    form_.services().launcher->shellExecute("", (form_.state().programFolder / "Vantor").string(),
-                                            "", {}, platform::SW_RESTORE);
+    form_.services().launcher->shellExecute(
+        "", (form_.state().programFolder / settings::program_files::kClock).string(), "", {},
+        platform::SW_RESTORE);
 
     ui.FRW11->setEnabled(true);
     form_.ControlUnlock();
@@ -111,7 +114,7 @@ void Termination::BBUnInstClick()
     form_.beeps().UninstallChime();
     if (!form_.services().dialogs->Confirm(kUninstallQuestion, caption))
         return;
-    DeleteAtomIfPresent("Halvik_OK");
+    DeleteAtomIfPresent(settings::session_names::kPanelOkAtom);
     sleeper.sleep(120);
     sleeper.sleep(0);
     KillClock();
@@ -123,12 +126,12 @@ void Termination::BBUnInstClick()
     sleeper.sleep(0);
 
     const std::filesystem::path& folder = form_.state().programFolder;
-    const std::filesystem::path unins000 = folder / "Uninstall" / "unins000";
+    const std::filesystem::path unins000 = folder / settings::program_files::kUninstaller;
     platform::Launcher& launcher = *form_.services().launcher;
     if (!FileExists(unins000)) {
         form_.services().dialogs->Message(kNoUninstaller, caption, BoxIcon::None);
-        launcher.shellExecute("", (folder / "Uninstall" / "unins001").string(), "", {},
-                              platform::SW_RESTORE);
+        launcher.shellExecute("", (folder / settings::program_files::kUninstallerTwin).string(), "",
+                              {}, platform::SW_RESTORE);
     }
     // Also when it was missing: the result is not looked at.
     launcher.shellExecute("", unins000.string(), "", {}, platform::SW_RESTORE);

@@ -4,13 +4,15 @@
 // lock and the disabled frame keep a second action from starting meanwhile.
 #pragma once
 
+#include "settings/session_names.h"
+
 #include <QObject>
 
 namespace zentrik::panel {
 
 class TWinT1;
 
-inline constexpr const char* kClockAtom = "Vantor=Ksn12";
+inline constexpr const char* kClockAtom = settings::session_names::kClockAtom;
 inline constexpr const char* kUninstallQuestion = "Do you really want to uninstall the Clock?";
 // The first letter is the Cyrillic capital Es (U+0421).
 inline constexpr const char* kNoUninstaller =

@@ -3,6 +3,7 @@
 #include "platform/log.h"
 #include "platform/posix/posix.h"
 #include "platform/text.h"
+#include "settings/program_files.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -96,7 +97,7 @@ fs::path SettingsFolder()
 
 fs::path SettingsFile()
 {
-    return SettingsFolder() / "Vantor.ini";
+    return SettingsFolder() / settings::program_files::kSettingsFileName;
 }
 
 bool ForceDirectories(const fs::path& folder)

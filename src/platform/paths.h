@@ -31,7 +31,7 @@ enum class ShellFolder { AppData, Startup };
 // The shell folder's text; empty when it cannot be determined (no XDG value and no home).
 std::string ShellFolderPath(ShellFolder folder);
 
-// AppData + "/Zentrik" and that + "/Vantor.ini".
+// AppData + "/Zentrik", and the settings file in it (settings/program_files.h names it).
 std::filesystem::path SettingsFolder();
 std::filesystem::path SettingsFile();
 
