@@ -1,6 +1,11 @@
 #include "clock/alarm_scheduler.h"
 
+#include "settings/program_files.h"
+#include "settings/time_texts.h"
+
 namespace zentrik::clock {
+
+namespace program_files = settings::program_files;
 
 TMyThreadA::TMyThreadA(ClockState& state, platform::Launcher& launcher, platform::TimeSource& time,
                        platform::Sleeper& sleeper, platform::LocaleFormats formats,
@@ -54,8 +59,9 @@ void TMyThreadA::Cycles()
         }
         if (Format("n") != "0" && dayChanged_) {
             dayChanged_ = false;
-            launcher_.shellExecute("", (programFolder_ / "Pauser.exe").string(), "", programFolder_,
-                                   platform::SW_SHOW);
+            launcher_.shellExecute(
+                "", (programFolder_ / program_files::WindowsName(program_files::kPauser)).string(),
+                "", programFolder_, platform::SW_SHOW);
         }
     }
 }
@@ -79,9 +85,13 @@ void TMyThreadA::CheckSlot(SlotId id, const char* noteletSwitch)
     if (!arming)
         return;
     const settings::AlarmSlot& slot = arming->slot;
-    if (!slot.AlarmDate.empty() && slot.AlarmDate != Format("mmddyy"))
-        return;
-    if (slot.AlarmTime != Format("hh:nn"))
+    if (!slot.AlarmDate.empty()) {
+        const platform::LocalDateTime today = time_.nowInSameZone();
+        if (slot.AlarmDate != settings::FormatDateString({today.year, today.month, today.day}))
+            return;
+    }
+    const platform::LocalDateTime now = time_.nowInSameZone();
+    if (slot.AlarmTime != settings::FormatTimeOfDay({now.hour, now.minute}, formats_))
         return;
     Fire(id, *arming, noteletSwitch);
 }
@@ -135,15 +145,16 @@ void TMyThreadA::Fire(SlotId id, const ClockState::Arming& arming, const char* n
         std::string parameters = noteletSwitch;
         if (!settings::TrimMessage(slot.FileToOpen).empty() && !CommandStarted(ticket))
             parameters += " " + std::string(settings::kNoteletNotStartedSwitch);
-        launcher_.shellExecute("open", "Notelet.exe", parameters, programFolder_,
-                               platform::SW_HIDE);
+        launcher_.shellExecute("open", program_files::WindowsName(program_files::kNotelet),
+                               parameters, programFolder_, platform::SW_HIDE);
     }
     sleeper_.sleep(0);
     if (slot.Beep) {
         // Gives the GUI thread time to take the pending command before another slot could
         // replace it.
         sleeper_.sleep(500);
-        launcher_.shellExecute("open", "Chimer.exe", "", programFolder_, platform::SW_HIDE);
+        launcher_.shellExecute("open", program_files::WindowsName(program_files::kChimer), "",
+                               programFolder_, platform::SW_HIDE);
     }
 }
 

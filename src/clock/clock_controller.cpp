@@ -2,8 +2,9 @@
 
 #include "clock/skin_path.h"
 #include "platform/log.h"
+#include "settings/integer_text.h"
+#include "settings/program_files.h"
 
-#include <charconv>
 #include <exception>
 
 namespace zentrik::clock {
@@ -13,28 +14,7 @@ const char* const kPanelNotFoundCaption = "Failure";
 
 namespace {
 constexpr int kExactFit = 2;
-constexpr int kMinExecResult = 32;
 } // namespace
-
-std::optional<int> ParseEditInteger(const std::string& text)
-{
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    if (first != last && *first == '+')
-        ++first;
-    if (first == last)
-        return std::nullopt;
-    int value = 0;
-    auto [end, ec] = std::from_chars(first, last, value, 10);
-    if (ec != std::errc() || end != last)
-        return std::nullopt;
-    return value;
-}
-
-std::string InvalidIntegerMessage(const std::string& text)
-{
-    return "'" + text + "' is not a valid integer value";
-}
 
 ClockController::ClockController(Deps deps) : d_(std::move(deps))
 {
@@ -77,7 +57,7 @@ void ClockController::FormActivate()
         d_.form.SetEdit2Text(std::to_string(d_.state.snapshot().Opacity));
         d_.startWorkers();
         d_.sleeper.sleep(0);
-        if (std::optional<int> alpha = ParseEditInteger(d_.form.Edit2Text()))
+        if (std::optional<int> alpha = settings::ParseInteger(d_.form.Edit2Text()))
             d_.face.SetAlpha(*alpha & 0xFF);
         d_.state.ThreadsStarted.store(true);
     }
@@ -118,10 +98,10 @@ void ClockController::Button3Click()
         result = d_.launcher.shellExecute("", whole, "", {}, platform::SW_RESTORE);
     } else {
         result = d_.launcher.winExec(command, platform::SW_RESTORE);
-        if (result < kMinExecResult)
+        if (!platform::StartSucceeded(result))
             result = d_.launcher.shellExecute("", command, "", {}, platform::SW_RESTORE);
     }
-    const bool started = result >= kMinExecResult;
+    const bool started = platform::StartSucceeded(result);
     if (!started)
         qCWarning(log::clock, "could not start \"%s\" as a program or open it as a file (%d)",
                   whole.c_str(), result);
@@ -163,9 +143,9 @@ void ClockController::Button5Click()
 
 void ClockController::Edit2Change(const std::string& text)
 {
-    std::optional<int> value = ParseEditInteger(text);
+    std::optional<int> value = settings::ParseInteger(text);
     if (!value) {
-        d_.form.ShowError("Vantor", InvalidIntegerMessage(text));
+        d_.form.ShowError("Vantor", settings::InvalidIntegerMessage(text));
         return;
     }
     d_.face.SetAlpha(*value & 0xFF);
@@ -187,9 +167,10 @@ void ClockController::Flash1FSCommand(const std::string& command, const std::str
 
 void ClockController::StartPanel(bool reportFailure)
 {
-    const int result = d_.launcher.shellExecute("open", "Dialdeck.exe", "", d_.programFolder,
-                                                platform::SW_RESTORE);
-    if (reportFailure && result < kMinExecResult)
+    const int result = d_.launcher.shellExecute(
+        "open", settings::program_files::WindowsName(settings::program_files::kPanel), "",
+        d_.programFolder, platform::SW_RESTORE);
+    if (reportFailure && !platform::StartSucceeded(result))
         d_.form.ShowError(kPanelNotFoundCaption, kPanelNotFoundText);
 }
 

@@ -76,11 +76,6 @@ public:
 extern const char* const kPanelNotFoundText;
 extern const char* const kPanelNotFoundCaption;
 
-// The integer rule of the opacity edit box: optional sign, decimal digits, within int.
-std::optional<int> ParseEditInteger(const std::string& text);
-// The message for a text that is no integer: "'abc' is not a valid integer value".
-std::string InvalidIntegerMessage(const std::string& text);
-
 class ClockController {
 public:
     struct Deps {

@@ -14,6 +14,8 @@
 #include "platform/window_layer/qt/window_host.h"
 #include "platform/window_layer/windows.h"
 #include "settings/command_form.h"
+#include "settings/program_files.h"
+#include "settings/session_names.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -22,12 +24,6 @@
 #include <memory>
 #include <optional>
 
-namespace {
-
-constexpr const char* kInstanceAtom = "Vantor=Ksn12";
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     using namespace zentrik;
@@ -35,9 +31,9 @@ int main(int argc, char** argv)
 
     log::InstallLogPrefix("Vantor");
     // A second clock ends here, before anything is read, written or shown.
-    const p::Atom instance = p::GlobalAddAtomIfAbsent(kInstanceAtom);
+    const p::Atom instance = p::GlobalAddAtomIfAbsent(settings::session_names::kClockAtom);
     if (instance == 0) {
-        if (p::GlobalFindAtom(kInstanceAtom) != 0)
+        if (p::GlobalFindAtom(settings::session_names::kClockAtom) != 0)
             return 0;
         qCCritical(log::clock, "cannot mark this clock as the session's instance (reason above)");
         return 1;
@@ -64,7 +60,7 @@ int main(int argc, char** argv)
         p::SystemSleeper sleeper;
         clock::WatchedTimeSource timeSource;
         const p::LocaleFormats formats = p::LocaleFormats::FromSystem();
-        clock::ProfileSettingsStore store(p::SettingsFile(), programFolder,
+        clock::ProfileSettingsStore store(settings::program_files::SettingsFile(), programFolder,
                                           [&screenWidth] { return screenWidth.width(); });
 
         clock::TMainClkXP form(state);

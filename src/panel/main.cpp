@@ -12,16 +12,11 @@
 #include "platform/session/atoms.h"
 #include "platform/window_layer/qt/window_host.h"
 #include "platform/window_layer/windows.h"
+#include "settings/session_names.h"
 
 #include <QApplication>
 #include <QStyleFactory>
 #include <QTimer>
-
-namespace {
-
-constexpr const char* kInstanceAtom = "Halvik_OK!";
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -29,9 +24,9 @@ int main(int argc, char** argv)
     namespace p = zentrik::platform;
 
     log::InstallLogPrefix("Dialdeck");
-    const p::Atom instance = p::GlobalAddAtomIfAbsent(kInstanceAtom);
+    const p::Atom instance = p::GlobalAddAtomIfAbsent(settings::session_names::kPanelAtom);
     if (instance == 0) {
-        if (p::GlobalFindAtom(kInstanceAtom) == 0) {
+        if (p::GlobalFindAtom(settings::session_names::kPanelAtom) == 0) {
             qCCritical(log::panel, "the session's runtime folder cannot be used");
             return 1;
         }

@@ -94,11 +94,6 @@ fs::path SettingsFolder()
     return fs::path(ShellFolderPath(ShellFolder::AppData) + "/Zentrik");
 }
 
-fs::path SettingsFile()
-{
-    return SettingsFolder() / "Vantor.ini";
-}
-
 bool ForceDirectories(const fs::path& folder)
 {
     std::error_code ec;

@@ -31,9 +31,8 @@ enum class ShellFolder { AppData, Startup };
 // The shell folder's text; empty when it cannot be determined (no XDG value and no home).
 std::string ShellFolderPath(ShellFolder folder);
 
-// AppData + "/Zentrik" and that + "/Vantor.ini".
+// AppData + "/Zentrik" (the settings file in it is settings::program_files::SettingsFile()).
 std::filesystem::path SettingsFolder();
-std::filesystem::path SettingsFile();
 
 // Creates `folder` with all missing parents; false when it cannot (never throws).
 bool ForceDirectories(const std::filesystem::path& folder);

@@ -11,8 +11,8 @@ namespace zentrik::settings {
 
 struct AlarmSlot {
     bool Armed = true;      // the slot may fire
-    std::string AlarmTime;  // "hh:nn"
-    std::string AlarmDate;  // "mmddyy", or empty for every day
+    std::string AlarmTime;  // as time_texts.h writes it
+    std::string AlarmDate;  // as time_texts.h writes it, or empty for every day
     std::string Message;    // without leading and trailing blanks and control characters
     std::string FileToOpen; // a command line or a document path
     bool Beep = true;

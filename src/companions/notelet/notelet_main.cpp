@@ -13,6 +13,7 @@
 #include "platform/time/datetime.h"
 #include "platform/window_layer/qt/window_host.h"
 #include "platform/window_layer/windows.h"
+#include "settings/program_files.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -79,8 +80,8 @@ int main(int argc, char** argv)
 
     const std::filesystem::path programFolder = p::ProgramFolder();
     const settings::Environment env{programFolder, 0};
-    const companions::SlotMessage note =
-        companions::ReadSlotMessage(*slot, p::IniFile(p::SettingsFile()), env);
+    const companions::SlotMessage note = companions::ReadSlotMessage(
+        *slot, p::IniFile(settings::program_files::SettingsFile()), env);
     if (note.message.empty())
         return 0;
 
@@ -143,7 +144,9 @@ int main(int argc, char** argv)
     };
     actions.chime = [&] {
         // As the clock starts it: by name, from the program folder.
-        launcher.shellExecute("open", "Chimer.exe", "", programFolder, p::SW_HIDE);
+        launcher.shellExecute(
+            "open", settings::program_files::WindowsName(settings::program_files::kChimer), "",
+            programFolder, p::SW_HIDE);
     };
     actions.finish = [&] { QTimer::singleShot(0, &app, &QCoreApplication::quit); };
     companions::NoteSession session(std::move(actions), note.beep);

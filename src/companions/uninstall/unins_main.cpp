@@ -4,7 +4,6 @@
 // `cmake --install` under a prefix) is removed here, file by file: what the installation put
 // there, and files someone added only when asked. Either way the autorun entry of this
 // installation goes, and the user's settings stay unless the user asks otherwise.
-#include "companions/uninstall/autorun_entry.h"
 #include "companions/uninstall/uninstall_dialog.h"
 #include "companions/uninstall/uninstall_plan.h"
 #include "platform/log.h"
@@ -13,7 +12,9 @@
 #include "platform/process/process.h"
 #include "platform/window_layer/qt/window_host.h"
 #include "platform/window_layer/windows.h"
+#include "settings/autorun_entry.h"
 #include "settings/command_form.h"
+#include "settings/program_files.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -98,10 +99,13 @@ void CloseClock(const fs::path& programFolder)
 // Removes the autorun entry when it starts this installation's clock or one that is gone.
 QString RemoveAutorun(const fs::path& programFolder)
 {
-    const fs::path entry = companions::AutorunEntryPath();
-    switch (companions::JudgeAutorunEntry(entry, programFolder)) {
-    case companions::AutorunVerdict::Ours:
-    case companions::AutorunVerdict::Stale: {
+    const std::optional<fs::path> found = settings::AutorunEntryPath();
+    if (!found)
+        return {};
+    const fs::path& entry = *found;
+    switch (settings::JudgeAutorunEntry(entry, programFolder)) {
+    case settings::AutorunVerdict::Ours:
+    case settings::AutorunVerdict::Stale: {
         // The name itself goes, never what a link swapped in since it was judged leads to; a
         // folder swapped in stays.
         if (const std::error_code ec = p::posix::Unlink(entry))
@@ -109,12 +113,12 @@ QString RemoveAutorun(const fs::path& programFolder)
                 .arg(Q(entry), QString::fromStdString(ec.message()));
         return {};
     }
-    case companions::AutorunVerdict::Foreign:
+    case settings::AutorunVerdict::Foreign:
         return QObject::tr("The autorun entry %1 starts another installation and was kept.")
             .arg(Q(entry));
-    case companions::AutorunVerdict::Unreadable:
+    case settings::AutorunVerdict::Unreadable:
         return QObject::tr("The autorun entry %1 was not recognised and was kept.").arg(Q(entry));
-    case companions::AutorunVerdict::Absent: break;
+    case settings::AutorunVerdict::Absent: break;
     }
     return {};
 }
@@ -189,7 +193,7 @@ int UninstallPackage(const fs::path& folder, const QString& package)
 
     CloseClock(folder);
     std::error_code ec;
-    if (!RemovePackage(package) && fs::exists(folder / "Vantor", ec)) {
+    if (!RemovePackage(package) && fs::exists(folder / settings::program_files::kClock, ec)) {
         Tell(QMessageBox::Warning,
              QObject::tr("The package was not removed. To remove it, run in a terminal:\n\n    %1")
                  .arg(command));
@@ -248,7 +252,8 @@ int main(int argc, char** argv)
 
     const fs::path self = p::ProgramFolder();
     const fs::path folder = self.parent_path();
-    if (self.filename() != "Uninstall" || !companions::IsRemovableProgramFolder(folder)) {
+    if (self.filename() != settings::program_files::kUninstallFolder
+        || !companions::IsRemovableProgramFolder(folder)) {
         Tell(QMessageBox::Warning,
              QObject::tr("This uninstaller does not lie in the Uninstall folder of a Zentrik "
                          "program folder. Nothing was removed."));

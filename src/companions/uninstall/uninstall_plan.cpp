@@ -2,6 +2,7 @@
 
 #include "companions/uninstall/shipped_files.h"
 #include "platform/posix/posix.h"
+#include "settings/program_files.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -129,8 +130,9 @@ bool IsRemovableProgramFolder(const fs::path& folder)
     for (const fs::path& home : homes)
         if (f == fs::weakly_canonical(home, ec))
             return false;
-    return fs::is_directory(f / "Uninstall", ec)
-           && (fs::exists(f / "Vantor", ec) || fs::is_directory(f / "Clk", ec));
+    return fs::is_directory(f / settings::program_files::kUninstallFolder, ec)
+           && (fs::exists(f / settings::program_files::kClock, ec)
+               || fs::is_directory(f / "Clk", ec));
 }
 
 UninstallPlan PlanRemoval(const fs::path& programFolder)

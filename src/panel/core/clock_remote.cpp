@@ -3,6 +3,7 @@
 #include "platform/log.h"
 #include "platform/session/atoms.h"
 #include "platform/window_layer/windows.h"
+#include "settings/session_names.h"
 
 #include <optional>
 
@@ -87,9 +88,9 @@ bool WindowLayerRemote::Close()
 
 bool WindowLayerRemote::KillByWindow(std::string_view className, std::string_view caption)
 {
-    DeleteAtomIfPresent("Halvik_OK");
-    DeleteAtomIfPresent("Halvik_OK");
-    DeleteAtomIfPresent("Ilmar_Halvik");
+    DeleteAtomIfPresent(settings::session_names::kPanelOkAtom);
+    DeleteAtomIfPresent(settings::session_names::kPanelOkAtom);
+    DeleteAtomIfPresent(settings::session_names::kPanelClockAtom);
     const p::HWND window = p::FindWindow(className, caption);
     if (!window)
         return false;

@@ -26,8 +26,9 @@ public:
     virtual bool SetText(const Control& control, std::string_view text) = 0;
     // WM_CLOSE to the command form, waited for. False when there is no form.
     virtual bool Close() = 0;
-    // Deletes the atom "Halvik_OK" twice and "Ilmar_Halvik" once, then ends the process that
-    // owns the top-level window of that class and caption. False when there was none to end.
+    // Deletes the atom kPanelOkAtom twice and kPanelClockAtom once (settings/session_names.h),
+    // then ends the process that owns the top-level window of that class and caption. False when
+    // there was none to end.
     virtual bool KillByWindow(std::string_view className, std::string_view caption) = 0;
 };
 

@@ -2,6 +2,8 @@
 // their handlers. One instance lives as long as the panel.
 #pragma once
 
+#include "settings/program_files.h"
+
 #include <array>
 #include <filesystem>
 #include <string>
@@ -27,7 +29,10 @@ WindowSize ConstrainWindowSize(int width, int height);
 struct PanelState {
     std::filesystem::path programFolder; // without a trailing separator
     std::filesystem::path settingsFolder;
-    std::filesystem::path SettingsFile() const { return settingsFolder / "Vantor.ini"; }
+    std::filesystem::path SettingsFile() const
+    {
+        return settingsFolder / settings::program_files::kSettingsFileName;
+    }
     // P + "/Clk/...": files of the program folder's "Clk".
     std::filesystem::path ClkPath(std::string_view name) const
     {

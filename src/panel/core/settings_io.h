@@ -22,7 +22,7 @@ struct RowValues {
     bool armed = true;   // CheckVddd ..
     bool beep = true;    // CheckBoxAdd4 ..
     TimeOfDay time{};    // TimeP1 ..
-    std::string date;    // the date string as stored ("mmddyy" or empty)
+    std::string date;    // the date string as stored, or empty
     std::string message; // Es1 ..
     std::string file;    // Eo1 ..
 };

@@ -1,9 +1,10 @@
 // The panel's texts of time and date: the pickers' display format built by the activation's
-// rules, the settings file's "hh:mm" and "mmddyy" texts, and the Windows-style pictures turned
-// into Qt's display formats.
+// rules and the Windows-style pictures turned into Qt's display formats. The settings file's
+// alarm times and dates are read and written by settings/time_texts.h.
 #pragma once
 
 #include "platform/time/datetime.h"
+#include "settings/time_texts.h"
 
 #include <optional>
 #include <string>
@@ -28,29 +29,11 @@ std::string PickerTimeFormat(const std::optional<std::string>& sTimeFormat,
 std::string QtTimeFormat(std::string_view windowsPicture);
 std::string QtDateFormat(std::string_view windowsPicture);
 
-struct TimeOfDay {
-    int hour = 0; // 0..23
-    int minute = 0;
-    friend bool operator==(const TimeOfDay&, const TimeOfDay&) = default;
-};
-
-// A stored time read with the locale's time format: hours, the separator (or ":"), minutes,
-// optionally seconds, optionally the AM or PM string. Nothing else parses.
-std::optional<TimeOfDay> ParseTimeOfDay(std::string_view text,
-                                        const platform::LocaleFormats& formats);
-// "hh:mm": two-digit hour 00..23, the locale's time separator, two-digit minute.
-std::string FormatTimeOfDay(const TimeOfDay& time, const platform::LocaleFormats& formats);
-
-struct CalendarDate {
-    int year = 2000;
-    int month = 1;
-    int day = 1;
-    friend bool operator==(const CalendarDate&, const CalendarDate&) = default;
-};
-
-// "mmddyy": month from characters 1-2, day from 3-4, year 2000 + characters 5-6. Anything that
-// is not six digits naming a real date gives nothing.
-std::optional<CalendarDate> ParseDateString(std::string_view text);
-std::string FormatDateString(const CalendarDate& date);
+using settings::CalendarDate;
+using settings::FormatDateString;
+using settings::FormatTimeOfDay;
+using settings::ParseDateString;
+using settings::ParseTimeOfDay;
+using settings::TimeOfDay;
 
 } // namespace zentrik::panel

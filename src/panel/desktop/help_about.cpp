@@ -1,6 +1,7 @@
 #include "panel/desktop/help_about.h"
 
 #include "panel/desktop/icons.h"
+#include "settings/program_files.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -15,16 +16,16 @@ namespace zentrik::panel {
 namespace {
 constexpr int kAboutWidth = 313;
 constexpr int kAboutHeight = 203;
-constexpr int kShowNormal = 1;
 } // namespace
 
 std::filesystem::path HelpDocument(const std::filesystem::path& programFolder)
 {
-    const std::filesystem::path twin = programFolder / "Clk" / "Help.html";
+    const std::filesystem::path document = programFolder / settings::program_files::kHelpDocument;
+    const std::filesystem::path twin = *settings::program_files::HelpTwin(document);
     std::error_code ec;
     if (std::filesystem::is_regular_file(twin, ec))
         return twin;
-    return programFolder / "Clk" / "Help.hta";
+    return document;
 }
 
 TDlgA::TDlgA(platform::Launcher& launcher, QWidget* parent)
@@ -101,7 +102,7 @@ TDlgA::TDlgA(platform::Launcher& launcher, QWidget* parent)
 
 void TDlgA::Label6Click()
 {
-    launcher_.shellExecute("", kMakerAddress, "", {}, kShowNormal);
+    launcher_.shellExecute("", kMakerAddress, "", {}, platform::SW_SHOWNORMAL);
 }
 
 void TDlgA::showEvent(QShowEvent* event)

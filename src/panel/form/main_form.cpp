@@ -22,6 +22,8 @@
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/x11/desktop.h"
+#include "settings/edit_limits.h"
+#include "settings/session_names.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -45,9 +47,6 @@ namespace zentrik::panel {
 
 namespace {
 
-constexpr int kShowNormal = 1;
-// Past the end of any path: the caret then shows a path's end, the file name.
-constexpr int kCaretAtEnd = 12000;
 constexpr const char* kNoDateTimeSettings =
     "No program for the date and time settings was found on this desktop.";
 
@@ -181,7 +180,7 @@ void TWinT1::FormCreate()
 
     for (widgets::FileEdit* edit : {ui_.EStrtMuv, ui_.rows[0].file, ui_.rows[1].file,
                                     ui_.rows[2].file, ui_.rows[3].file, ui_.EopenAdd})
-        edit->SetCaret(kCaretAtEnd);
+        edit->SetCaret(settings::edit_limits::kCaretAtEnd);
 
     SetColour(ui_.CheckWin, SystemColour::BtnFace);
 }
@@ -249,7 +248,7 @@ void TWinT1::FormActivate()
 
 void TWinT1::FormCloseQuery()
 {
-    DeleteAtomIfPresent("Halvik_OK");
+    DeleteAtomIfPresent(settings::session_names::kPanelOkAtom);
 }
 
 bool TWinT1::FormDestroy()
@@ -277,7 +276,7 @@ bool TWinT1::FormDestroy()
         emit destroyedStore();
         return false;
     }
-    DeleteAtomIfPresent("Halvik_OK");
+    DeleteAtomIfPresent(settings::session_names::kPanelOkAtom);
     // What follows makes no sound.
     ui_.CheckBoxBEEP->setChecked(false);
     // Ends a position and size mode the clock may still be in. Button2's own handler: after OK
@@ -289,7 +288,7 @@ bool TWinT1::FormDestroy()
 
 void TWinT1::PowerBroadcast()
 {
-    DeleteAtomIfPresent("Halvik_OK");
+    DeleteAtomIfPresent(settings::session_names::kPanelOkAtom);
     QCoreApplication::quit();
 }
 
@@ -395,7 +394,7 @@ void TWinT1::BBVremyaClick()
         services_.dialogs->Message(kNoDateTimeSettings, S(applicationTitle()),
                                    BoxIcon::Information);
     else
-        services_.launcher->winExec(command, kShowNormal);
+        services_.launcher->winExec(command, platform::SW_SHOWNORMAL);
     ControlUnlock();
 }
 

@@ -28,7 +28,7 @@ void ApplyCaptions(QWidget& form, TWinT1Controls& ui, const PanelValues& values)
 // The values the full store would write, read from the controls and the state.
 PanelValues CollectValues(const TWinT1Controls& ui, const PanelState& state);
 
-// The "mmddyy" text of what a picker shows; empty when its box is clear (every day).
+// The stored date text of what a picker shows; empty when its box is clear (every day).
 std::string PickerDateString(const widgets::DatePicker* picker);
 
 // The control's own Enabled, whatever its parents' state (a locked page does not change what

@@ -5,6 +5,7 @@
 #include "panel/layout/panel_layout.h"
 #include "panel/widgets/date_picker.h"
 #include "panel/widgets/file_edit.h"
+#include "settings/edit_limits.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,9 +23,6 @@
 namespace zentrik::panel {
 
 namespace {
-
-// Past the end of any path: the caret then shows a path's end, the file name.
-constexpr int kCaretAtEnd = 12000;
 
 // Limits what the user types, not what the program puts in: a message longer than the limit
 // (from the settings file or the message editor) stays whole and can still be shortened, but
@@ -80,7 +78,7 @@ AlarmRows::AlarmRows(PanelContext& context) : ctx_(context)
                          [this, i] { DateChange(i); });
         QObject::connect(row.fileButton, &QPushButton::clicked, this,
                          [this, i] { FileButtonClick(i); });
-        new TypingLimit(row.message, kMessageTypingLimit);
+        new TypingLimit(row.message, settings::edit_limits::kAlarmMessageLimit);
     }
     QObject::connect(ui.Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
     QObject::connect(qApp, &QApplication::focusChanged, this,
@@ -197,7 +195,7 @@ void AlarmRows::TakeChosenFile(std::size_t i, const QString& chosen)
     ctx_.state.lastChosenFile = chosen.toStdString();
     widgets::FileEdit* file = ctx_.ui.rows[i].file;
     file->setText(chosen);
-    file->SetCaret(kCaretAtEnd);
+    file->SetCaret(settings::edit_limits::kCaretAtEnd);
 }
 
 void AlarmRows::MovePointerTo(int x, int y)

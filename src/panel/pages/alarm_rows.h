@@ -17,9 +17,6 @@ class QWidget;
 
 namespace zentrik::panel {
 
-// The most characters the user can type into an alarm message; longer texts that come from the
-// settings file or the message editor are kept whole.
-inline constexpr int kMessageTypingLimit = 253;
 inline constexpr const char* kLineBreakInFileName =
     "This file's name holds a line break. An alarm cannot open it: rename the file, or choose "
     "another one.";

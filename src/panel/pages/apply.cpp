@@ -1,11 +1,12 @@
 #include "panel/pages/apply.h"
 
 #include "movie/qt/movie_widget.h"
-#include "panel/core/autorun.h"
 #include "panel/desktop/colours.h"
 #include "panel/pages/clock_handling.h"
 #include "panel/pages/message_editor.h"
 #include "platform/log.h"
+#include "settings/autorun_entry.h"
+#include "settings/program_files.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -46,17 +47,17 @@ void ApplyCommands::ReloadClock(const char* notStarted)
 
 bool ApplyCommands::Autorun()
 {
-    const std::optional<std::filesystem::path> entry = AutorunEntryPath();
+    const std::optional<std::filesystem::path> entry = settings::AutorunEntryPath();
     if (!entry) {
         qCWarning(log::panel, "no configuration folder: the autorun entry is left as it is");
         return true;
     }
-    const std::filesystem::path clock = ctx_.state.programFolder / "Vantor";
+    const std::filesystem::path clock = ctx_.state.programFolder / settings::program_files::kClock;
     const bool write = ctx_.ui.CheckWin->isChecked();
-    if (write ? WriteAutorunEntry(*entry, clock) : RemoveAutorunEntry(*entry))
+    if (write ? settings::WriteAutorunEntry(*entry, clock) : settings::RemoveAutorunEntry(*entry))
         return true;
     std::string text = "Unable to write to " + entry->string();
-    if (write && !AutorunEntryText(clock))
+    if (write && !settings::AutorunEntryText(clock))
         text += "\rThe name of the program folder cannot be written in it: "
                 + ctx_.state.programFolder.string();
     ctx_.services.dialogs->Message(text, ctx_.applicationTitle(), BoxIcon::Error);

@@ -8,6 +8,8 @@
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/posix/posix.h"
+#include "settings/integer_text.h"
+#include "settings/program_files.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
@@ -15,7 +17,6 @@
 #include <QTabWidget>
 
 #include <algorithm>
-#include <charconv>
 
 namespace zentrik::panel {
 
@@ -55,21 +56,6 @@ std::string TextPart(std::string_view raw)
 
 } // namespace
 
-std::optional<int> DecimalInteger(std::string_view text)
-{
-    // from_chars takes a '-' but no '+', and no blanks.
-    const bool plus = !text.empty() && text.front() == '+';
-    if (plus)
-        text.remove_prefix(1);
-    if (text.empty() || (plus && text.front() == '-'))
-        return std::nullopt;
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
 FlvrsNote ParseFlvrs(const QString& argument)
 {
     // Characters, not bytes: a letter of two bytes is one character of the number part.
@@ -80,7 +66,7 @@ FlvrsNote ParseFlvrs(const QString& argument)
     const QString rest = QString::fromUcs4(
         reinterpret_cast<const char32_t*>(characters.data()) + split, characters.size() - split);
     FlvrsNote note;
-    note.number = DecimalInteger(Narrow(number)).value_or(0);
+    note.number = settings::ParseInteger(Narrow(number)).value_or(0);
     note.text = TextPart(Narrow(rest));
     return note;
 }
@@ -141,7 +127,8 @@ bool ResolvesInside(const fs::path& folder, const fs::path& path)
 // leads out, or to the uninstaller.
 bool MayOpen(const fs::path& folder, const fs::path& target)
 {
-    const std::optional<fs::path> uninstall = Resolved(folder / "Uninstall");
+    const std::optional<fs::path> uninstall =
+        Resolved(folder / settings::program_files::kUninstallFolder);
     const std::optional<fs::path> real = Resolved(target);
     return ResolvesInside(folder, target) && uninstall && real && !Under(*uninstall, *real);
 }
@@ -152,7 +139,7 @@ bool IsFlvrsFile(const fs::path& relative)
     const std::string name = relative.filename().string();
     if (relative.parent_path() != "Clk" || name.rfind("Flvrs", 0) != 0)
         return false;
-    const std::optional<int> number = DecimalInteger(std::string_view(name).substr(5));
+    const std::optional<int> number = settings::ParseInteger(std::string_view(name).substr(5));
     return number && "Flvrs" + std::to_string(*number) == name;
 }
 
@@ -234,9 +221,9 @@ void HeaderCommands::ReportError(const std::string& text)
 
 void HeaderCommands::Fscmod(const std::string& argument)
 {
-    const std::optional<int> mode = DecimalInteger(argument);
+    const std::optional<int> mode = settings::ParseInteger(argument);
     if (!mode) {
-        ReportError("'" + argument + "' is not a valid integer value");
+        ReportError(settings::InvalidIntegerMessage(argument));
         return;
     }
     ctx_.ui.SFlash1->player().SetScaleMode(*mode);
@@ -334,12 +321,9 @@ void HeaderCommands::Urlr(const std::string& argument)
             }
         }
     }
-    // Desktop browsers do not take an .hta document by that name; its twin .html does.
-    if (target->extension() == ".hta") {
-        fs::path twin = *target;
-        twin.replace_extension(".html");
-        if (fs::is_regular_file(twin, ec) && MayOpen(folder, twin))
-            target = twin;
+    if (const std::optional<fs::path> twin = settings::program_files::HelpTwin(*target)) {
+        if (fs::is_regular_file(*twin, ec) && MayOpen(folder, *twin))
+            target = *twin;
     }
     ctx_.services.launcher->shellExecute("", target->string(), "", {}, platform::SW_RESTORE);
 }

@@ -33,9 +33,6 @@ struct FlvrsNote {
 };
 FlvrsNote ParseFlvrs(const QString& argument);
 
-// A decimal integer, optionally signed, with nothing else around it; nothing otherwise.
-std::optional<int> DecimalInteger(std::string_view text);
-
 // The program folder's file that "Urlr" names, as written under `folder` ("\" and "/" both
 // separate); nothing when the argument is absolute, climbs out with "..", leads out of the folder
 // (and out of its Clk, which may itself be a link) through a link, or reaches the uninstaller's

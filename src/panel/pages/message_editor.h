@@ -8,6 +8,7 @@
 #pragma once
 
 #include "panel/pages/panel_context.h"
+#include "settings/edit_limits.h"
 
 #include <QObject>
 #include <QString>
@@ -16,10 +17,9 @@ class QLineEdit;
 
 namespace zentrik::panel {
 
-inline constexpr const char* kTooLongText = "There should not be more than 253 characters";
+using settings::edit_limits::kTooLongText;
 inline constexpr const char* kTooLongCaption = "Stop!";
-// Alarm messages longer than this are warned about (and kept whole).
-inline constexpr int kAlarmMessageLimit = 253;
+using settings::edit_limits::kAlarmMessageLimit;
 
 // Every line break (CR LF, CR, LF, vertical tab, form feed, next line, line and paragraph
 // separators) as one blank.

@@ -2,6 +2,7 @@
 
 #include "panel/desktop/colours.h"
 #include "panel/widgets/file_edit.h"
+#include "settings/edit_limits.h"
 
 #include <QEvent>
 #include <QFileDialog>
@@ -50,7 +51,7 @@ void SkinChooser::BBStartMuvClick()
         const QString chosen = dialog.selectedFiles().constFirst();
         ctx_.state.lastChosenFile = chosen.toStdString();
         ui.EStrtMuv->setText(chosen);
-        ui.EStrtMuv->SetCaret(kCaretAtPathEnd);
+        ui.EStrtMuv->SetCaret(settings::edit_limits::kCaretAtEnd);
         ui.BBRun->click();
     }
     // Whatever the answer: the header takes clicks again shortly after the dialog is gone.

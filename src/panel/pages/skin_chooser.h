@@ -13,7 +13,6 @@ namespace zentrik::panel {
 
 // Clock skins first, then any other movie.
 inline constexpr const char* kSkinFilter = "ClockSkins (*.ksn);;Movies (*.swf)";
-inline constexpr int kCaretAtPathEnd = 12000;
 
 class SkinChooser final : public QObject {
 public:

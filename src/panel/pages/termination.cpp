@@ -1,6 +1,8 @@
 #include "panel/pages/termination.h"
 
 #include "panel/desktop/gui_wait.h"
+#include "settings/program_files.h"
+#include "settings/session_names.h"
 
 #include <QPushButton>
 
@@ -91,8 +93,9 @@ void Termination::BBRunClick()
     DeleteAtomIfPresent(kClockAtom);
     sleeper.sleep(30);
     sleeper.sleep(0);
-    ctx_.services.launcher->shellExecute("", (ctx_.state.programFolder / "Vantor").string(), "", {},
-                                         platform::SW_RESTORE);
+    ctx_.services.launcher->shellExecute(
+        "", (ctx_.state.programFolder / settings::program_files::kClock).string(), "", {},
+        platform::SW_RESTORE);
 
     ui.FRW11->setEnabled(true);
     ctx_.controlUnlock();
@@ -110,7 +113,7 @@ void Termination::BBUnInstClick()
     ctx_.beeps.UninstallChime();
     if (!ctx_.services.dialogs->Confirm(kUninstallQuestion, caption))
         return;
-    DeleteAtomIfPresent("Halvik_OK");
+    DeleteAtomIfPresent(settings::session_names::kPanelOkAtom);
     sleeper.sleep(120);
     sleeper.sleep(0);
     KillClock();
@@ -122,12 +125,12 @@ void Termination::BBUnInstClick()
     sleeper.sleep(0);
 
     const std::filesystem::path& folder = ctx_.state.programFolder;
-    const std::filesystem::path unins000 = folder / "Uninstall" / "unins000";
+    const std::filesystem::path unins000 = folder / settings::program_files::kUninstaller;
     platform::Launcher& launcher = *ctx_.services.launcher;
     if (!FileExists(unins000)) {
         ctx_.services.dialogs->Message(kNoUninstaller, caption, BoxIcon::None);
-        launcher.shellExecute("", (folder / "Uninstall" / "unins001").string(), "", {},
-                              platform::SW_RESTORE);
+        launcher.shellExecute("", (folder / settings::program_files::kUninstallerTwin).string(), "",
+                              {}, platform::SW_RESTORE);
     }
     // Also when it was missing: the result is not looked at.
     launcher.shellExecute("", unins000.string(), "", {}, platform::SW_RESTORE);

@@ -5,12 +5,13 @@
 #pragma once
 
 #include "panel/pages/panel_context.h"
+#include "settings/session_names.h"
 
 #include <QObject>
 
 namespace zentrik::panel {
 
-inline constexpr const char* kClockAtom = "Vantor=Ksn12";
+inline constexpr const char* kClockAtom = settings::session_names::kClockAtom;
 inline constexpr const char* kUninstallQuestion = "Do you really want to uninstall the Clock?";
 // The first letter is the Cyrillic capital Es (U+0421).
 inline constexpr const char* kNoUninstaller =

@@ -1,6 +1,6 @@
 // A one-line edit that holds a path. It is skipped by the Tab key, and its caret can be put past
-// the end of the text (SetCaret(12000)), which shows the end of a long path - the file name -
-// rather than the start of its folder.
+// the end of the text (settings::edit_limits::kCaretAtEnd), which shows the end of a long path -
+// the file name - rather than the start of its folder.
 #pragma once
 
 #include <QLineEdit>

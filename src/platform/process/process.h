@@ -10,10 +10,16 @@ namespace zentrik::platform {
 
 // Show commands; kept for the callers' sake, a window manager decides the rest.
 inline constexpr int SW_HIDE = 0;
+inline constexpr int SW_SHOWNORMAL = 1;
 inline constexpr int SW_SHOW = 5;
 inline constexpr int SW_RESTORE = 9;
 
 // Results below 32 are failures, as with the Windows functions.
+inline constexpr int FIRST_STARTED_RESULT = 32;
+inline constexpr bool StartSucceeded(int result)
+{
+    return result >= FIRST_STARTED_RESULT;
+}
 inline constexpr int ERROR_FILE_NOT_FOUND_RESULT = 2;
 inline constexpr int SE_ERR_ACCESSDENIED_RESULT = 5;
 inline constexpr int SUCCESS_RESULT = 33;

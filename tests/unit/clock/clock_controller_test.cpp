@@ -314,7 +314,7 @@ TEST_F(ControllerTest, Edit2SetsTheLowByteOrReportsTheText)
         int alpha; // -1: error, alpha unchanged
     } cases[] = {
         {"300", 44}, {"0", 0}, {"255", 255}, {"256", 0},  {"-1", 255},         {"+20", 20},
-        {"abc", -1}, {"", -1}, {"12 ", -1},  {"1.5", -1}, {"99999999999", -1},
+        {"abc", -1}, {"", -1}, {"12 ", -1},  {"1.5", -1}, {"99999999999", -1}, {"+-5", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

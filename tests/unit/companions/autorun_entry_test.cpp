@@ -1,4 +1,4 @@
-#include "companions/uninstall/autorun_entry.h"
+#include "settings/autorun_entry.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@ namespace zentrik::companions {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace zentrik::settings;
 using testing::TempFolder;
 using testing::WriteBytes;
 

@@ -39,7 +39,6 @@ TEST(PathsTest, ShellAndSettingsFoldersFollowXdg)
         EXPECT_EQ(ShellFolderPath(ShellFolder::AppData), c.appData);
         EXPECT_EQ(ShellFolderPath(ShellFolder::Startup), c.appData + "/autostart");
         EXPECT_EQ(SettingsFolder(), fs::path(c.appData + "/Zentrik"));
-        EXPECT_EQ(SettingsFile(), fs::path(c.appData + "/Zentrik/Vantor.ini"));
     }
 }
 

@@ -3,10 +3,10 @@
 #include "panel_fixture.h"
 
 #include "movie/qt/movie_widget.h"
-#include "panel/core/autorun.h"
 #include "panel/layout/panel_layout.h"
 #include "panel/pages/apply.h"
 #include "platform_helper.h"
+#include "settings/autorun_entry.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -23,6 +23,7 @@ namespace zentrik::panel::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using zentrik::settings::WriteAutorunEntry;
 
 // What the settings file and the autorun entry held at one moment.
 struct Snapshot {

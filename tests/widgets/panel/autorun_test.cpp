@@ -1,8 +1,7 @@
 // The autorun entry: where it lies, how the clock's path is quoted, and that the session's own
 // launcher (GLib's, through `gio launch`) starts the clock from folders with awkward names.
-#include "panel/core/autorun.h"
-
 #include "platform_helper.h"
+#include "settings/autorun_entry.h"
 #include "temp_folder.h"
 
 #include <QProcess>
@@ -18,6 +17,7 @@ namespace zentrik::panel::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace zentrik::settings;
 using zentrik::testing::ReadBytes;
 using zentrik::testing::ScopedEnv;
 using zentrik::testing::TempFolder;

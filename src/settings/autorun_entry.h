@@ -1,6 +1,8 @@
 // The autorun entry that starts the clock at login: an XDG autostart entry "Zentrik.desktop" in
-// the user's autostart folder whose Exec line starts Vantor from the program folder. OK and
-// Apply create or remove it on every command. The entry is replaced as a whole (a temporary file
+// the user's autostart folder whose Exec line starts Vantor from the program folder. The panel's
+// OK and Apply create or remove it on every command; the uninstaller removes it when it starts
+// this installation's clock, or a clock that no longer exists, and leaves an entry that starts
+// another installation's clock to that installation. The entry is replaced as a whole (a temporary file
 // renamed over it), so a session that starts while it is written sees the old entry or the new
 // one; the program's path is quoted so that any folder name (blanks, quotes, "$", "%") reaches
 // the session's launcher unchanged.
@@ -11,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace zentrik::panel {
+namespace zentrik::settings {
 
 inline constexpr const char* kAutorunEntryName = "Zentrik.desktop";
 
@@ -36,7 +38,23 @@ std::optional<std::string> AutorunEntryText(const std::filesystem::path& clock);
 bool WriteAutorunEntry(const std::filesystem::path& entry, const std::filesystem::path& clock);
 
 // Removes the entry; a missing entry is no error. False (said on the log) when something that is
-// there could not be removed. A folder by that name is left alone.
+// there could not be removed. A folder by that name is left alone; a link is removed itself,
+// never what it leads to.
 bool RemoveAutorunEntry(const std::filesystem::path& entry);
 
-} // namespace zentrik::panel
+// The program the entry's Exec key starts: its first word, with the desktop-entry rules for
+// escapes and double quotes. Empty when the text has no Exec key in its [Desktop Entry] group.
+std::string AutorunProgram(std::string_view entryText);
+
+enum class AutorunVerdict {
+    Absent,     // no entry
+    Ours,       // starts a program of `programFolder`
+    Stale,      // starts a program that does not exist (a removed installation)
+    Foreign,    // starts a program elsewhere that exists
+    Unreadable, // not a regular file, too large, or without an Exec key: left alone
+};
+
+AutorunVerdict JudgeAutorunEntry(const std::filesystem::path& entry,
+                                 const std::filesystem::path& programFolder);
+
+} // namespace zentrik::settings
