@@ -1,5 +1,6 @@
 #include "clock/clock_controller.h"
 
+#include "clock/clock_log.h"
 #include "clock/skin_path.h"
 #include "platform/log.h"
 #include "settings/integer_text.h"

@@ -1,5 +1,6 @@
 #include "clock/face_window.h"
 
+#include "clock/clock_log.h"
 #include "movie/qt/movie_widget.h"
 #include "platform/log.h"
 #include "platform/x11/desktop.h"

@@ -2,6 +2,7 @@
 // drive, the face, and two workers started at the first activation.
 #include "clock/alarm_scheduler.h"
 #include "clock/clock_controller.h"
+#include "clock/clock_log.h"
 #include "clock/command_window.h"
 #include "clock/face_driver.h"
 #include "clock/face_window.h"

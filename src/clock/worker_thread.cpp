@@ -1,5 +1,6 @@
 #include "clock/worker_thread.h"
 
+#include "clock/clock_log.h"
 #include "platform/log.h"
 
 #include <algorithm>

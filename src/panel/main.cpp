@@ -2,6 +2,7 @@
 // front and ends. The main form TWinT1 and its application window are published through the
 // window layer, so other programs (and a second start) find them by class and caption.
 #include "panel/core/clock_remote.h"
+#include "panel/core/panel_log.h"
 #include "panel/core/title_clock.h"
 #include "panel/desktop/dialogs.h"
 #include "panel/desktop/gui_wait.h"

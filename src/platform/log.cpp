@@ -9,17 +9,10 @@
 namespace zentrik::log {
 
 Q_LOGGING_CATEGORY(profile, "zentrik.profile")
-Q_LOGGING_CATEGORY(settings, "zentrik.settings")
 // Its debug messages trace every connection and message: on only when asked for.
 Q_LOGGING_CATEGORY(window, "zentrik.window", QtInfoMsg)
 Q_LOGGING_CATEGORY(session, "zentrik.session")
-Q_LOGGING_CATEGORY(process, "zentrik.process")
-Q_LOGGING_CATEGORY(sound, "zentrik.sound")
 Q_LOGGING_CATEGORY(x11, "zentrik.x11")
-Q_LOGGING_CATEGORY(movie, "zentrik.movie")
-Q_LOGGING_CATEGORY(clock, "zentrik.clock")
-Q_LOGGING_CATEGORY(panel, "zentrik.panel")
-Q_LOGGING_CATEGORY(companion, "zentrik.companion")
 
 namespace {
 

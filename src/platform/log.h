@@ -1,4 +1,5 @@
-// Diagnostics of every part of both programs, one logging category per facility, so a user can
+// Diagnostics of the shared facilities, one logging category per facility (each program declares
+// its own beside its code: zentrik.clock, zentrik.panel, zentrik.companion), so a user can
 // turn on what they need (QT_LOGGING_RULES="zentrik.window.debug=true"). Messages carry no
 // program name: each program sets it once in main with InstallLogPrefix. The texts the user reads
 // in message boxes are not diagnostics and never go here.
@@ -9,16 +10,9 @@
 namespace zentrik::log {
 
 Q_DECLARE_LOGGING_CATEGORY(profile)
-Q_DECLARE_LOGGING_CATEGORY(settings)
 Q_DECLARE_LOGGING_CATEGORY(window)
 Q_DECLARE_LOGGING_CATEGORY(session)
-Q_DECLARE_LOGGING_CATEGORY(process)
-Q_DECLARE_LOGGING_CATEGORY(sound)
 Q_DECLARE_LOGGING_CATEGORY(x11)
-Q_DECLARE_LOGGING_CATEGORY(movie)
-Q_DECLARE_LOGGING_CATEGORY(clock)
-Q_DECLARE_LOGGING_CATEGORY(panel)
-Q_DECLARE_LOGGING_CATEGORY(companion)
 
 // Every message from here on starts with "<program>: " and its category, on standard error.
 void InstallLogPrefix(const char* program);

@@ -158,7 +158,7 @@ bool WriteAutorunEntry(const fs::path& entry, const fs::path& clock)
 {
     const std::optional<std::string> text = AutorunEntryText(clock);
     if (!text) {
-        qCWarning(log::panel,
+        qCWarning(log::profile,
                   "the autorun entry was not written: the path %s cannot be named in an entry",
                   qUtf8Printable(QString::fromLocal8Bit(clock.c_str())));
         return false;
@@ -173,7 +173,7 @@ bool WriteAutorunEntry(const fs::path& entry, const fs::path& clock)
     options.sync = true;
     options.keepModeAndOwner = false;
     if (const std::error_code ec = platform::posix::ReplaceFile(entry, *text, options)) {
-        qCWarning(log::panel, "the autorun entry %s could not be written: %s", entry.c_str(),
+        qCWarning(log::profile, "the autorun entry %s could not be written: %s", entry.c_str(),
                   ec.message().c_str());
         return false;
     }
@@ -187,13 +187,14 @@ bool RemoveAutorunEntry(const fs::path& entry)
     if (status.type() == fs::file_type::not_found)
         return true;
     if (status.type() == fs::file_type::directory) {
-        qCWarning(log::panel, "the autorun entry %s is a folder; it is left alone", entry.c_str());
+        qCWarning(log::profile, "the autorun entry %s is a folder; it is left alone",
+                  entry.c_str());
         return false;
     }
     // The name is removed, never what a link points to; a folder swapped in since the look
     // above stays.
     if ((ec = platform::posix::Unlink(entry))) {
-        qCWarning(log::panel, "the autorun entry %s could not be removed: %s", entry.c_str(),
+        qCWarning(log::profile, "the autorun entry %s could not be removed: %s", entry.c_str(),
                   ec.message().c_str());
         return false;
     }

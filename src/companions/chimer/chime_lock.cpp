@@ -1,5 +1,6 @@
 #include "companions/chimer/chime_lock.h"
 
+#include "companions/companion_log.h"
 #include "platform/log.h"
 
 #include <cstdio>

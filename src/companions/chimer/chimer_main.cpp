@@ -8,6 +8,7 @@
 #include "companions/chimer/chime_deadline.h"
 #include "companions/chimer/chime_lock.h"
 #include "companions/chimer/pcm_sink.h"
+#include "companions/companion_log.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 

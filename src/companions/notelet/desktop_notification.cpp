@@ -1,5 +1,6 @@
 #include "companions/notelet/desktop_notification.h"
 
+#include "companions/companion_log.h"
 #include "platform/log.h"
 
 #include <QDBusConnection>

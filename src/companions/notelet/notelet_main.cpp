@@ -3,6 +3,7 @@
 // program or document could not be started the clock says so after the switch, and the note
 // names the command. The message is
 // read from the settings file, never taken from the command line. Bad input ends quietly.
+#include "companions/companion_log.h"
 #include "companions/notelet/desktop_notification.h"
 #include "companions/notelet/note_session.h"
 #include "companions/notelet/note_window.h"

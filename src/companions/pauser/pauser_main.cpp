@@ -2,6 +2,7 @@
 // housekeeping; today there is none, so it writes one line to the session's log (standard
 // error, which the desktop collects) and ends at once. It shows nothing, makes no sound and
 // touches no file.
+#include "companions/companion_log.h"
 #include "platform/log.h"
 #include "platform/time/datetime.h"
 

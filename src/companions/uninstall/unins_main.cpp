@@ -4,6 +4,7 @@
 // `cmake --install` under a prefix) is removed here, file by file: what the installation put
 // there, and files someone added only when asked. Either way the autorun entry of this
 // installation goes, and the user's settings stay unless the user asks otherwise.
+#include "companions/companion_log.h"
 #include "companions/uninstall/uninstall_dialog.h"
 #include "companions/uninstall/uninstall_plan.h"
 #include "platform/log.h"

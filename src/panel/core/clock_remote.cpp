@@ -1,5 +1,6 @@
 #include "panel/core/clock_remote.h"
 
+#include "panel/core/panel_log.h"
 #include "platform/log.h"
 #include "platform/session/atoms.h"
 #include "platform/window_layer/windows.h"

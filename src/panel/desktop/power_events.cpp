@@ -1,5 +1,6 @@
 #include "panel/desktop/power_events.h"
 
+#include "panel/core/panel_log.h"
 #include "platform/log.h"
 
 #include <QDBusConnection>

@@ -1,6 +1,7 @@
 #include "panel/form/main_form.h"
 
 #include "movie/qt/movie_widget.h"
+#include "panel/core/panel_log.h"
 #include "panel/desktop/colours.h"
 #include "panel/desktop/gui_wait.h"
 #include "panel/desktop/help_about.h"

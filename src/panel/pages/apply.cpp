@@ -1,6 +1,7 @@
 #include "panel/pages/apply.h"
 
 #include "movie/qt/movie_widget.h"
+#include "panel/core/panel_log.h"
 #include "panel/desktop/colours.h"
 #include "panel/pages/clock_handling.h"
 #include "panel/pages/message_editor.h"

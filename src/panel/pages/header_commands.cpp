@@ -1,6 +1,7 @@
 #include "panel/pages/header_commands.h"
 
 #include "movie/qt/movie_widget.h"
+#include "panel/core/panel_log.h"
 #include "panel/desktop/gui_wait.h"
 #include "panel/layout/panel_layout.h"
 #include "panel/pages/alarm_rows.h"
