@@ -59,7 +59,7 @@ void TMyThreadA::Cycles()
         }
         if (Format("n") != "0" && dayChanged_) {
             dayChanged_ = false;
-            launcher_.shellExecute(
+            launcher_.ShellExecute(
                 "", (programFolder_ / program_files::WindowsName(program_files::kPauser)).string(),
                 "", programFolder_, platform::SW_SHOW);
         }
@@ -145,7 +145,7 @@ void TMyThreadA::Fire(SlotId id, const ClockState::Arming& arming, const char* n
         std::string parameters = noteletSwitch;
         if (!settings::TrimMessage(slot.FileToOpen).empty() && !CommandStarted(ticket))
             parameters += " " + std::string(settings::kNoteletNotStartedSwitch);
-        launcher_.shellExecute("open", program_files::WindowsName(program_files::kNotelet),
+        launcher_.ShellExecute("open", program_files::WindowsName(program_files::kNotelet),
                                parameters, programFolder_, platform::SW_HIDE);
     }
     sleeper_.sleep(0);
@@ -153,7 +153,7 @@ void TMyThreadA::Fire(SlotId id, const ClockState::Arming& arming, const char* n
         // Gives the GUI thread time to take the pending command before another slot could
         // replace it.
         sleeper_.sleep(500);
-        launcher_.shellExecute("open", program_files::WindowsName(program_files::kChimer), "",
+        launcher_.ShellExecute("open", program_files::WindowsName(program_files::kChimer), "",
                                programFolder_, platform::SW_HIDE);
     }
 }

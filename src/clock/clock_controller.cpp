@@ -96,11 +96,11 @@ void ClockController::Button3Click()
     const std::string whole = settings::TrimMessage(command);
     int result = 0;
     if (platform::NamesExistingFile(whole)) {
-        result = d_.launcher.shellExecute("", whole, "", {}, platform::SW_RESTORE);
+        result = d_.launcher.ShellExecute("", whole, "", {}, platform::SW_RESTORE);
     } else {
-        result = d_.launcher.winExec(command, platform::SW_RESTORE);
+        result = d_.launcher.WinExec(command, platform::SW_RESTORE);
         if (!platform::StartSucceeded(result))
-            result = d_.launcher.shellExecute("", command, "", {}, platform::SW_RESTORE);
+            result = d_.launcher.ShellExecute("", command, "", {}, platform::SW_RESTORE);
     }
     const bool started = platform::StartSucceeded(result);
     if (!started)
@@ -168,7 +168,7 @@ void ClockController::Flash1FSCommand(const std::string& command, const std::str
 
 void ClockController::StartPanel(bool reportFailure)
 {
-    const int result = d_.launcher.shellExecute(
+    const int result = d_.launcher.ShellExecute(
         "open", settings::program_files::WindowsName(settings::program_files::kPanel), "",
         d_.programFolder, platform::SW_RESTORE);
     if (reportFailure && !platform::StartSucceeded(result))

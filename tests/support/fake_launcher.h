@@ -28,14 +28,14 @@ inline std::ostream& operator<<(std::ostream& os, const Launch& l)
 
 class FakeLauncher final : public platform::Launcher {
 public:
-    int winExec(std::string_view commandLine, int showCommand) override
+    int WinExec(std::string_view commandLine, int showCommand) override
     {
         launches.push_back({"winexec", "", std::string(commandLine), "", "", showCommand, when()});
         if (onLaunch)
             onLaunch(launches.back());
         return winExecResult;
     }
-    int shellExecute(std::string_view verb, std::string_view file, std::string_view parameters,
+    int ShellExecute(std::string_view verb, std::string_view file, std::string_view parameters,
                      const std::filesystem::path& workingFolder, int showCommand) override
     {
         launches.push_back({"shell", std::string(verb), std::string(file), std::string(parameters),

@@ -145,7 +145,7 @@ int main(int argc, char** argv)
     };
     actions.chime = [&] {
         // As the clock starts it: by name, from the program folder.
-        launcher.shellExecute(
+        launcher.ShellExecute(
             "open", settings::program_files::WindowsName(settings::program_files::kChimer), "",
             programFolder, p::SW_HIDE);
     };

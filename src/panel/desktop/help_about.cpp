@@ -102,7 +102,7 @@ TDlgA::TDlgA(platform::Launcher& launcher, QWidget* parent)
 
 void TDlgA::Label6Click()
 {
-    launcher_.shellExecute("", kMakerAddress, "", {}, platform::SW_SHOWNORMAL);
+    launcher_.ShellExecute("", kMakerAddress, "", {}, platform::SW_SHOWNORMAL);
 }
 
 void TDlgA::showEvent(QShowEvent* event)

@@ -395,7 +395,7 @@ void TWinT1::BBVremyaClick()
         services_.dialogs->Message(kNoDateTimeSettings, S(applicationTitle()),
                                    BoxIcon::Information);
     else
-        services_.launcher->winExec(command, platform::SW_SHOWNORMAL);
+        services_.launcher->WinExec(command, platform::SW_SHOWNORMAL);
     ControlUnlock();
 }
 
@@ -421,7 +421,7 @@ void TWinT1::TimerFlTimer()
 
 void TWinT1::OpenHelp()
 {
-    services_.launcher->shellExecute("", HelpDocument(state_.programFolder).string(), "", {},
+    services_.launcher->ShellExecute("", HelpDocument(state_.programFolder).string(), "", {},
                                      platform::SW_RESTORE);
 }
 

@@ -316,7 +316,7 @@ void HeaderCommands::Urlr(const std::string& argument)
                 platform::UserDataSubfolder("Clk", platform::FolderUse::Existing)) {
             const fs::path stored = *store / relative.filename();
             if (fs::is_regular_file(fs::symlink_status(stored, ec))) {
-                ctx_.services.launcher->shellExecute("", stored.string(), "", {},
+                ctx_.services.launcher->ShellExecute("", stored.string(), "", {},
                                                      platform::SW_RESTORE);
                 return;
             }
@@ -326,7 +326,7 @@ void HeaderCommands::Urlr(const std::string& argument)
         if (fs::is_regular_file(*twin, ec) && MayOpen(folder, *twin))
             target = *twin;
     }
-    ctx_.services.launcher->shellExecute("", target->string(), "", {}, platform::SW_RESTORE);
+    ctx_.services.launcher->ShellExecute("", target->string(), "", {}, platform::SW_RESTORE);
 }
 
 void HeaderCommands::Setfoc()

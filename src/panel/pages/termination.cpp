@@ -93,7 +93,7 @@ void Termination::BBRunClick()
     DeleteAtomIfPresent(kClockAtom);
     sleeper.sleep(30);
     sleeper.sleep(0);
-    ctx_.services.launcher->shellExecute(
+    ctx_.services.launcher->ShellExecute(
         "", (ctx_.state.programFolder / settings::program_files::kClock).string(), "", {},
         platform::SW_RESTORE);
 
@@ -129,11 +129,11 @@ void Termination::BBUnInstClick()
     platform::Launcher& launcher = *ctx_.services.launcher;
     if (!FileExists(unins000)) {
         ctx_.services.dialogs->Message(kNoUninstaller, caption, BoxIcon::None);
-        launcher.shellExecute("", (folder / settings::program_files::kUninstallerTwin).string(), "",
+        launcher.ShellExecute("", (folder / settings::program_files::kUninstallerTwin).string(), "",
                               {}, platform::SW_RESTORE);
     }
     // Also when it was missing: the result is not looked at.
-    launcher.shellExecute("", unins000.string(), "", {}, platform::SW_RESTORE);
+    launcher.ShellExecute("", unins000.string(), "", {}, platform::SW_RESTORE);
     if (FileExists(unins000))
         ctx_.window.close();
 }

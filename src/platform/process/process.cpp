@@ -154,16 +154,16 @@ bool NamesExistingFile(std::string_view text)
     return bare && detail::FindOnPath(name).error == 0;
 }
 
-int SystemLauncher::winExec(std::string_view commandLine, int showCommand)
+int SystemLauncher::WinExec(std::string_view commandLine, int showCommand)
 {
-    return WinExec(commandLine, showCommand);
+    return platform::WinExec(commandLine, showCommand);
 }
 
-int SystemLauncher::shellExecute(std::string_view verb, std::string_view file,
+int SystemLauncher::ShellExecute(std::string_view verb, std::string_view file,
                                  std::string_view parameters, const fs::path& workingFolder,
                                  int showCommand)
 {
-    return ShellExecute(verb, file, parameters, workingFolder, showCommand);
+    return platform::ShellExecute(verb, file, parameters, workingFolder, showCommand);
 }
 
 } // namespace zentrik::platform

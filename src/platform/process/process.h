@@ -73,8 +73,8 @@ std::string DateTimeSettingsCommandLine();
 class Launcher {
 public:
     virtual ~Launcher() = default;
-    virtual int winExec(std::string_view commandLine, int showCommand) = 0;
-    virtual int shellExecute(std::string_view verb, std::string_view file,
+    virtual int WinExec(std::string_view commandLine, int showCommand) = 0;
+    virtual int ShellExecute(std::string_view verb, std::string_view file,
                              std::string_view parameters,
                              const std::filesystem::path& workingFolder, int showCommand) = 0;
 };
@@ -82,8 +82,8 @@ public:
 // The real one.
 class SystemLauncher final : public Launcher {
 public:
-    int winExec(std::string_view commandLine, int showCommand) override;
-    int shellExecute(std::string_view verb, std::string_view file, std::string_view parameters,
+    int WinExec(std::string_view commandLine, int showCommand) override;
+    int ShellExecute(std::string_view verb, std::string_view file, std::string_view parameters,
                      const std::filesystem::path& workingFolder, int showCommand) override;
 };
 

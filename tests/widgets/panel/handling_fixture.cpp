@@ -111,13 +111,13 @@ bool JournalDialogs::Confirm(const std::string& text, const std::string& caption
     return answerYes;
 }
 
-int JournalLauncher::winExec(std::string_view commandLine, int)
+int JournalLauncher::WinExec(std::string_view commandLine, int)
 {
     journal_.Add("winexec " + std::string(commandLine));
     return 33;
 }
 
-int JournalLauncher::shellExecute(std::string_view verb, std::string_view file,
+int JournalLauncher::ShellExecute(std::string_view verb, std::string_view file,
                                   std::string_view parameters, const fs::path& folder, int show)
 {
     std::string line = "shell " + std::string(file);

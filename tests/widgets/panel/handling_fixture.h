@@ -87,8 +87,8 @@ private:
 class JournalLauncher final : public platform::Launcher {
 public:
     explicit JournalLauncher(Journal& journal) : journal_(journal) {}
-    int winExec(std::string_view commandLine, int) override;
-    int shellExecute(std::string_view verb, std::string_view file, std::string_view parameters,
+    int WinExec(std::string_view commandLine, int) override;
+    int ShellExecute(std::string_view verb, std::string_view file, std::string_view parameters,
                      const std::filesystem::path& folder, int show) override;
 
 private:
