@@ -166,15 +166,22 @@ bool UsableRuntimeDir(const std::string& dir)
            && st.st_uid == posix::EffectiveUser();
 }
 
+// An XDG base folder: $<variable> when it is absolute, else `underHome` in the home folder;
+// empty without either.
+std::string XdgBaseFolder(const char* variable, const char* underHome)
+{
+    if (std::string folder = EnvAbsolute(variable); !folder.empty())
+        return folder;
+    if (std::string home = HomeFolder(); !home.empty())
+        return home + underHome;
+    return {};
+}
+
 // $XDG_CACHE_HOME, else ~/.cache: in the user's own home, where no other user can put anything
 // first (unlike /tmp).
 std::string CacheHome()
 {
-    if (std::string cache = EnvAbsolute("XDG_CACHE_HOME"); !cache.empty())
-        return cache;
-    if (std::string home = HomeFolder(); !home.empty())
-        return home + "/.cache";
-    return {};
+    return XdgBaseFolder("XDG_CACHE_HOME", "/.cache");
 }
 
 std::string HostName()
@@ -241,11 +248,7 @@ std::optional<fs::path> RuntimeSubfolder(std::string_view name)
 
 std::string DataHome()
 {
-    if (std::string data = EnvAbsolute("XDG_DATA_HOME"); !data.empty())
-        return data;
-    if (std::string home = HomeFolder(); !home.empty())
-        return home + "/.local/share";
-    return {};
+    return XdgBaseFolder("XDG_DATA_HOME", "/.local/share");
 }
 
 fs::path UserDataFolder()
