@@ -18,6 +18,14 @@ if(TARGET unins000)
   install(TARGETS unins000 RUNTIME DESTINATION "${ZENTRIK_INSTALL_FOLDER}/Uninstall")
   install(PROGRAMS "$<TARGET_FILE:unins000>" DESTINATION "${ZENTRIK_INSTALL_FOLDER}/Uninstall"
           RENAME unins001)
+  # A copy installed as a file is not stripped with the targets; a stripped install strips it
+  # alike, so the twins stay the same program.
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_STRIP}\"
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${ZENTRIK_INSTALL_FOLDER}/Uninstall/unins001\")
+    endif()
+  ")
 endif()
 install(DIRECTORY "${CMAKE_SOURCE_DIR}/assets/Clk" DESTINATION "${ZENTRIK_INSTALL_FOLDER}")
 # The help document under the name browsers open (the panel opens this twin).
@@ -27,6 +35,29 @@ install(FILES "${CMAKE_SOURCE_DIR}/assets/desktop/zentrik.svg"
         DESTINATION "${ZENTRIK_INSTALL_FOLDER}")
 install(FILES "${CMAKE_SOURCE_DIR}/assets/desktop/zentrik.svg"
         DESTINATION "share/icons/hicolor/scalable/apps")
+
+# Manual pages for the commands in bin/, and the package's copyright and changelog, compressed
+# reproducibly (gzip -n) as Debian's tools expect.
+set(ZENTRIK_COMPRESSED_DOCS "")
+foreach(page vantor dialdeck zentrik-msg zentrik-skin)
+  list(APPEND ZENTRIK_MAN_SOURCES "${CMAKE_SOURCE_DIR}/docs/man/${page}.1")
+endforeach()
+foreach(source IN LISTS ZENTRIK_MAN_SOURCES ITEMS "${CMAKE_SOURCE_DIR}/packaging/changelog")
+  get_filename_component(name "${source}" NAME)
+  set(compressed "${CMAKE_BINARY_DIR}/docs/${name}.gz")
+  add_custom_command(OUTPUT "${compressed}"
+                     COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/docs"
+                     COMMAND gzip -9nc "${source}" > "${compressed}"
+                     DEPENDS "${source}" VERBATIM)
+  list(APPEND ZENTRIK_COMPRESSED_DOCS "${compressed}")
+endforeach()
+add_custom_target(zentrik_docs ALL DEPENDS ${ZENTRIK_COMPRESSED_DOCS})
+foreach(source IN LISTS ZENTRIK_MAN_SOURCES)
+  get_filename_component(name "${source}" NAME)
+  install(FILES "${CMAKE_BINARY_DIR}/docs/${name}.gz" DESTINATION "share/man/man1")
+endforeach()
+install(FILES "${CMAKE_BINARY_DIR}/docs/changelog.gz" "${CMAKE_SOURCE_DIR}/packaging/copyright"
+        DESTINATION "share/doc/zentrik")
 
 # Links, desktop entries and metainfo depend on the prefix given at install time
 # (`cmake --install --prefix`), so they are made then.

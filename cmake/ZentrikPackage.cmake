@@ -11,13 +11,17 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "skinnable desktop clock with alarms")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME "DEB-DEFAULT")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Zentrik developers <zentrik@localhost>")
+set(ZENTRIK_PACKAGE_MAINTAINER "Zentrik developers <packages@zentrik.org>"
+    CACHE STRING "The Debian package's maintainer (name <address>)")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZENTRIK_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Zentrik shows a clock on an X11 desktop in a small frameless window that stays on top, \
-lets clicks pass through and is partly transparent. Its face is a skin: SVG art whose hands \
-turn. Four alarms show a message, sound a chime and can open a file. A control panel sets the \
-alarms, the skin and the clock's place.")
+# Lines of the long description stay under 80 characters, as Debian's tools read them.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+       "Zentrik shows a clock on an X11 desktop in a small frameless window that"
+       "stays on top, lets clicks pass through and is partly transparent. Its face"
+       "is a skin: SVG art whose hands turn. Four alarms show a message, sound a"
+       "chime and can open a file. A control panel sets the alarms, the skin and"
+       "the clock's place.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-dejavu-core")

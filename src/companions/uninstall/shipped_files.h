@@ -15,7 +15,12 @@ std::span<const std::string_view> ShippedProgramFolderFiles();
 // Links in <prefix>/bin to programs of the program folder.
 std::span<const std::string_view> ShippedLaunchers();
 
-// Relative to <prefix>: desktop entries, the icon, the metainfo.
+// Relative to <prefix>: desktop entries, the icon, the metainfo, the manual pages and the
+// package documents.
 std::span<const std::string_view> ShippedDesktopFiles();
+
+// Relative to <prefix>: the folder of the package documents, which is the installation's own
+// and goes once it is empty.
+std::string_view ShippedDocumentFolder();
 
 } // namespace zentrik::companions

@@ -215,6 +215,9 @@ RemovalReport CarryOut(const UninstallPlan& plan, bool withAdded)
         const posix::UniqueFd prefixFd = posix::OpenFolder(prefix, prefixError);
         for (const fs::path& p : plan.beside)
             removeFile(prefixFd.get(), prefixError, prefix, p);
+        // Only when it is empty: a file someone put there keeps it.
+        if (prefixFd)
+            (void)posix::RemoveBelow(prefixFd.get(), fs::path(ShippedDocumentFolder()), true);
     }
 
     std::error_code rootError;

@@ -79,7 +79,8 @@ protected:
 };
 
 // The installation is complete: the program folder, links in bin/ that lead to it, menu
-// entries that start them by full path, the icon and the metainfo.
+// entries that start them by full path, the icon, the metainfo, the manual pages and the
+// package documents.
 TEST_F(UninstallTest, InstallPutsTheProgramFolderAndDesktopFilesUnderThePrefix)
 {
     const std::set<std::string> files = FilesBelow(prefix_);
@@ -90,7 +91,10 @@ TEST_F(UninstallTest, InstallPutsTheProgramFolderAndDesktopFilesUnderThePrefix)
           "lib/zentrik/Uninstall/unins000", "lib/zentrik/Uninstall/unins001", "bin/vantor",
           "bin/zentrik-msg", "bin/zentrik-skin", "share/applications/org.zentrik.Vantor.desktop",
           "share/icons/hicolor/scalable/apps/zentrik.svg",
-          "share/metainfo/org.zentrik.Vantor.metainfo.xml"})
+          "share/metainfo/org.zentrik.Vantor.metainfo.xml", "share/man/man1/vantor.1.gz",
+          "share/man/man1/dialdeck.1.gz", "share/man/man1/zentrik-msg.1.gz",
+          "share/man/man1/zentrik-skin.1.gz", "share/doc/zentrik/copyright",
+          "share/doc/zentrik/changelog.gz"})
         EXPECT_TRUE(files.contains(f)) << f;
     EXPECT_EQ(fs::canonical(prefix_ / "bin/vantor"), folder_ / "Vantor");
     EXPECT_NE(ReadBytes(prefix_ / "share/applications/org.zentrik.Vantor.desktop")
@@ -139,6 +143,7 @@ TEST_F(UninstallTest, RemovesTheFolderInstallationAndAutorunKeepingWhatTheUserCh
         } else {
             EXPECT_EQ(FilesBelow(prefix_), std::set<std::string>{"lib/zentrik/Clk/Mine.ksn"});
         }
+        EXPECT_FALSE(fs::exists(prefix_ / "share/doc/zentrik")) << "the documents' own folder";
         EXPECT_FALSE(fs::exists(Autorun()));
         EXPECT_EQ(fs::exists(session_.Ini()), !c.deleteSettings);
     }
