@@ -33,7 +33,11 @@ xsession_start() {
 }
 
 xsession_stop() {
-  local p
-  for p in ${XSESSION_PIDS:-}; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
+  # Clients first, the server last, so none of them sees its display vanish.
+  local p pids=()
+  for p in ${XSESSION_PIDS:-}; do pids=("$p" "${pids[@]}"); done
+  for p in "${pids[@]}"; do
+    kill "$p" 2>/dev/null || true
+    wait "$p" 2>/dev/null || true
+  done
 }
