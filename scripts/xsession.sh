@@ -1,6 +1,7 @@
 # Sourced helper: a private virtual X desktop for runs and end-to-end tests.
 #   xsession_start [--compositor]   starts Xvfb on a free display, openbox, optionally picom;
-#                                   exports DISPLAY and XSESSION_PIDS
+#                                   exports DISPLAY and XSESSION_PIDS; the screen is
+#                                   XSESSION_SIZE (default 1280x800) pixels
 #   xsession_stop                   ends them
 xsession_start() {
   local compositor=0
@@ -10,7 +11,7 @@ xsession_start() {
   local fifo
   fifo="$(mktemp -u /tmp/xsession.XXXXXX)"
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp +extension RANDR 3>"$fifo" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${XSESSION_SIZE:-1280x800}x24" -nolisten tcp +extension RANDR 3>"$fifo" >/dev/null 2>&1 &
   XSESSION_PIDS="$!"
   local n=""
   read -r -t 10 n <"$fifo" || true
