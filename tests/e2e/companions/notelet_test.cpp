@@ -276,5 +276,65 @@ TEST_F(NoteletTest, ACommandThatDidNotStartIsNamedBelowTheMessage)
     EXPECT_EQ(note.Wait(10s), 0);
 }
 
+// Started for an alarm that passed unseen, the note says when it was due, "Missed: 07:00", with
+// the slot's message under it, in the window and in the notification; a slot without a message
+// still gets its note. Malformed variants show nothing.
+TEST_F(NoteletTest, AMissedAlarmShowsWhenItWasDueAboveTheMessage)
+{
+    if (!fs::exists("/usr/bin/dbus-daemon"))
+        GTEST_SKIP() << "no dbus-daemon";
+    session_.WriteIni("[vars]\nVVaaa=Take the pills\nVVbbb=\n");
+    Bus bus = StartBus(session_);
+    const std::string busEnv = "DBUS_SESSION_BUS_ADDRESS=" + bus.address;
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string caption;
+        std::vector<std::string> body; // the notification's text, line by line
+    };
+    const std::vector<Case> cases = {
+        {{"-a", "--missed", "07:00"}, "Take the pills", {"Missed: 07:00", "Take the pills"}},
+        {{"-b", "--missed", "21:45"}, "Missed: 21:45", {"Missed: 21:45"}},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.args.front());
+        const fs::path log = session_.temp.path() / ("missed" + std::to_string(i) + ".log");
+        Child service = Child::Start({FAKE_NOTIFICATION_SERVICE, log.string()}, {busEnv});
+        ASSERT_TRUE(WaitFor([&] { return !Lines(log).empty(); }, 10s));
+
+        Child note = Start(c.args, {busEnv});
+        ASSERT_TRUE(WaitFor([&] { return ShowsNote(note.pid(), c.caption); }, 15s))
+            << "caption: " << (Note(note.pid()) ? Note(note.pid())->caption : "(none)");
+        ASSERT_TRUE(WaitFor([&] { return Lines(log).size() >= 1 + c.body.size(); }, 10s));
+        std::vector<std::string> lines = Lines(log);
+        // "Notify|id|app|replaces|icon|summary|body...|actions|urgency|timeout": the body's
+        // lines follow the summary, the last one runs into the actions.
+        const QStringList first = QString::fromStdString(lines[1]).split('|');
+        ASSERT_GE(first.size(), 7) << lines[1];
+        std::vector<std::string> body{first[6].toStdString()};
+        for (std::size_t l = 2; l < 1 + c.body.size(); ++l)
+            body.push_back(lines[l]);
+        body.back() = body.back().substr(0, body.back().find('|'));
+        EXPECT_EQ(body, c.body);
+        EXPECT_TRUE(Press(note.pid(), "Dismiss"));
+        EXPECT_EQ(note.Wait(10s), 0);
+    }
+
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+             {"-a", "--missed"},
+             {"-a", "--missed", "7:00"},
+             {"-a", "--missed", "25:00"},
+             {"-a", "--missed", "07:00", "--not-started"},
+             {"-a", "--missed", "07:00\nHacked"},
+             {"--missed", "07:00"},
+         }) {
+        SCOPED_TRACE(bad.back());
+        Child note = Start(bad, {busEnv});
+        EXPECT_EQ(note.Wait(10s), 2);
+        EXPECT_TRUE(p::EnumWindows().empty());
+    }
+}
+
 } // namespace
 } // namespace zentrik::testing
