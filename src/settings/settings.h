@@ -247,6 +247,7 @@ std::span<const AlarmSlotKeys, 4> AlarmSlotsBottomUp();
 // Follows Notelet's switch when the clock could start neither the slot's program nor its
 // document: the note then names the command.
 inline constexpr std::string_view kNoteletNotStartedSwitch = "--not-started";
+inline constexpr std::string_view kNoteletMissedSwitch = "--missed"; // + the missed alarm's time
 // The slot of a panel row (1..4); nullptr for another number.
 const AlarmSlotKeys* AlarmSlotOfRow(int row);
 

@@ -1,8 +1,11 @@
 // The life of one alarm note: shown until dismissed; a snooze hides it and brings it back,
-// with the chime when the alarm asked for one, once the snooze time has passed on the wall
-// clock (a machine that slept through the snooze shows it again as soon as it wakes). The
-// settings file is never touched: the clock's arming stays as it is.
+// with the chime when the alarm asked for one, once the snooze time has passed. The snooze is
+// measured on the time since boot, asleep included: a machine that slept through it shows the
+// note again as soon as it wakes, and setting the wall clock moves nothing. The settings file
+// is never touched: the clock's arming stays as it is.
 #pragma once
+
+#include "platform/posix/boot_timer.h"
 
 #include <chrono>
 #include <functional>
@@ -11,7 +14,8 @@ namespace zentrik::companions {
 
 class NoteSession {
 public:
-    using Clock = std::chrono::system_clock;
+    // The caller reads it and passes the readings in, so a test can play any course of time.
+    using Clock = platform::posix::BootClock;
 
     enum class State { Idle, Showing, Snoozed, Dismissed };
 

@@ -26,7 +26,8 @@ QLabel { color: #2b2a28; }
 QLabel#Heading { color: #9a6a3c; font-weight: 600; letter-spacing: 1px; }
 QLabel#Time { color: #1f1e1c; }
 QLabel#Date, QLabel#Snoozed { color: #7a746b; }
-QLabel#NotStarted { color: #a33a1f; }
+QLabel#NotStarted, QLabel#Missed { color: #a33a1f; }
+QLabel#Missed { font-weight: 600; }
 QLabel#Message { color: #2b2a28; }
 QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }
 QPushButton {
@@ -73,6 +74,11 @@ NoteWindow::NoteWindow(const QString& message, const QString& iconPath, QWidget*
     snoozed_->setObjectName(QStringLiteral("Snoozed"));
     snoozed_->hide();
 
+    missed_ = new QLabel(this);
+    missed_->setObjectName(QStringLiteral("Missed"));
+    missed_->setTextFormat(Qt::PlainText);
+    missed_->hide();
+
     message_ = new QLabel(message, this);
     message_->setObjectName(QStringLiteral("Message"));
     message_->setTextFormat(Qt::PlainText);
@@ -89,6 +95,9 @@ NoteWindow::NoteWindow(const QString& message, const QString& iconPath, QWidget*
     const int textWidth = kWidth - 50;
     scroll->setFixedSize(textWidth,
                          std::min(message_->heightForWidth(textWidth) + 4, kMessageMaxHeight));
+    // A missed alarm without a message still makes a note; an empty box would only add a gap.
+    if (message.isEmpty())
+        scroll->hide();
 
     notStarted_ = new QLabel(this);
     notStarted_->setObjectName(QStringLiteral("NotStarted"));
@@ -134,6 +143,7 @@ NoteWindow::NoteWindow(const QString& message, const QString& iconPath, QWidget*
     layout->addWidget(heading);
     layout->addLayout(whenRow);
     layout->addSpacing(6);
+    layout->addWidget(missed_);
     layout->addWidget(scroll);
     layout->addWidget(notStarted_);
     layout->addSpacing(10);
@@ -155,6 +165,13 @@ void NoteWindow::setSnoozedSince(const QString& time)
 {
     snoozed_->setText(tr("rang at %1").arg(time));
     snoozed_->show();
+    adjustSize();
+}
+
+void NoteWindow::setMissed(const QString& line)
+{
+    missed_->setText(line);
+    missed_->show();
     adjustSize();
 }
 

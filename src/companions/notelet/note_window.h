@@ -21,6 +21,8 @@ public:
     void setWhen(const QString& time, const QString& date);
     // Below the time: when the alarm first rang, once it has been snoozed.
     void setSnoozedSince(const QString& time);
+    // Above the message: the alarm passed unseen, and the line says when it was due.
+    void setMissed(const QString& line);
     // Below the message: the alarm's program or document that could not be started.
     void setNotStarted(const QString& line);
     // Top right, below the clock, stepped down by `stack` notes already open.
@@ -39,6 +41,7 @@ private:
     QLabel* time_ = nullptr;
     QLabel* date_ = nullptr;
     QLabel* snoozed_ = nullptr;
+    QLabel* missed_ = nullptr;
     QLabel* message_ = nullptr;
     QLabel* notStarted_ = nullptr;
 };

@@ -1,13 +1,16 @@
 // Notelet: started by the clock with the switch of the alarm that fired ("-a" .. "-d"); shows
 // that alarm's message until the user dismisses it, and offers to snooze it. When the alarm's
 // program or document could not be started the clock says so after the switch, and the note
-// names the command. The message is
-// read from the settings file, never taken from the command line. Bad input ends quietly.
+// names the command. An alarm whose minute passed unseen comes with "--missed" and its stored
+// time: the note says when it was due, shows even without a message, and never chimes. The
+// message is read from the settings file, never taken from the command line. Bad input ends
+// quietly.
 #include "companions/companion_log.h"
 #include "companions/notelet/desktop_notification.h"
 #include "companions/notelet/note_session.h"
 #include "companions/notelet/note_window.h"
 #include "companions/notelet/slot_message.h"
+#include "companions/notelet/snooze_wake.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/process/process.h"
@@ -17,6 +20,7 @@
 #include "settings/program_files.h"
 
 #include <QApplication>
+#include <QStringList>
 #include <QTimer>
 
 #include <cstdlib>
@@ -73,9 +77,9 @@ int main(int argc, char** argv)
     const settings::AlarmSlotKeys* slot = request.slot;
     if (slot == nullptr) {
         qCWarning(log::companion,
-                  "expects one of -a, -b, -c or -d (then perhaps %s); nothing "
-                  "to show",
-                  settings::kNoteletNotStartedSwitch.data());
+                  "expects one of -a, -b, -c or -d, then perhaps %s or %s and a time such as "
+                  "07:00; nothing to show",
+                  settings::kNoteletNotStartedSwitch.data(), settings::kNoteletMissedSwitch.data());
         return 2;
     }
 
@@ -83,10 +87,14 @@ int main(int argc, char** argv)
     const settings::Environment env{programFolder, 0};
     const companions::SlotMessage note = companions::ReadSlotMessage(
         *slot, p::IniFile(settings::program_files::SettingsFile()), env);
-    if (note.message.empty())
+    const bool missedAlarm = !request.missedAt.empty();
+    if (note.message.empty() && !missedAlarm)
         return 0;
 
     const QString message = QString::fromStdString(note.message);
+    const QString missed =
+        missedAlarm ? QObject::tr("Missed: %1").arg(QString::fromStdString(request.missedAt))
+                    : QString();
     // The alarm's program or document did not start: the user learns it here, where they look.
     // A command of any length would make a note of any height: a long one is cut short.
     constexpr qsizetype kShownCommand = 200;
@@ -96,7 +104,11 @@ int main(int argc, char** argv)
     const QString notStarted = request.commandNotStarted && !command.isEmpty()
                                    ? QObject::tr("Could not start: %1").arg(command)
                                    : QString();
-    const QString body = notStarted.isEmpty() ? message : message + '\n' + notStarted;
+    QStringList lines;
+    for (const QString& line : {missed, message, notStarted})
+        if (!line.isEmpty())
+            lines.append(line);
+    const QString body = lines.join(QLatin1Char('\n'));
     const std::filesystem::path icon = programFolder / "zentrik.svg";
     const QString iconPath =
         std::filesystem::is_regular_file(icon) ? QString::fromStdString(icon.string()) : QString();
@@ -121,6 +133,12 @@ int main(int argc, char** argv)
 
     const int stack = OpenNotes();
     companions::NoteWindow window(message, iconPath);
+    if (missedAlarm) {
+        window.setMissed(missed);
+        // Something to find the note by and to read in the task bar.
+        if (message.isEmpty())
+            window.setWindowTitle(missed);
+    }
     if (!notStarted.isEmpty())
         window.setNotStarted(notStarted);
     companions::DesktopNotification notification;
@@ -150,11 +168,15 @@ int main(int argc, char** argv)
             programFolder, p::SW_HIDE);
     };
     actions.finish = [&] { QTimer::singleShot(0, &app, &QCoreApplication::quit); };
-    companions::NoteSession session(std::move(actions), note.beep);
+    // The note of a missed alarm makes no sound, not even when a snooze ends.
+    companions::NoteSession session(std::move(actions), note.beep && !missedAlarm);
+    companions::SnoozeWake wake([&] { session.Tick(companions::NoteSession::Clock::now()); });
 
     auto snooze = [&](int minutes) {
-        if (session.Snooze(minutes, companions::NoteSession::Clock::now()))
-            snoozedOnce = true;
+        if (!session.Snooze(minutes, companions::NoteSession::Clock::now()))
+            return;
+        snoozedOnce = true;
+        wake.WakeAt(session.snoozedUntil());
     };
     QObject::connect(&window, &companions::NoteWindow::dismissClicked, &app,
                      [&] { session.Dismiss(); });
@@ -167,11 +189,6 @@ int main(int argc, char** argv)
         window.raise();
         window.activateWindow();
     });
-
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, &app,
-                     [&] { session.Tick(companions::NoteSession::Clock::now()); });
-    tick.start(1000);
 
     window.setWhen(first.time, first.date);
     window.placeOnScreen(stack);

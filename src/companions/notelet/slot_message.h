@@ -23,12 +23,18 @@ struct SlotMessage {
 // The slot of a switch; nothing for anything but exactly one of "-a", "-b", "-c", "-d".
 const settings::AlarmSlotKeys* SlotOfSwitch(std::string_view noteletSwitch);
 
-// What the clock asks for: one known switch, optionally followed by settings::kNoteletNotStartedSwitch.
+// What the clock asks for: one known switch, optionally followed by either
+// settings::kNoteletNotStartedSwitch or settings::kNoteletMissedSwitch and the slot's time.
 struct NoteRequest {
     const settings::AlarmSlotKeys* slot = nullptr; // nothing for any other arguments
     bool commandNotStarted = false;
+    std::string missedAt; // the stored time of an alarm that passed unseen; empty otherwise
 };
 NoteRequest RequestOfArguments(std::span<const std::string> arguments);
+
+// A time of the stored alarm shape: two-digit hour 00..23, the locale's separator (not always
+// ":"; a few printable characters, no digits), two-digit minute 00..59. UTF-8.
+bool IsStoredTimeShape(std::string_view text);
 
 // Takes the program's arguments (without the program name); nothing when they are not what
 // RequestOfArguments accepts.

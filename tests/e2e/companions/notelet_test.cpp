@@ -17,6 +17,32 @@ namespace fs = std::filesystem;
 namespace p = zentrik::platform;
 using namespace std::chrono_literals;
 
+// Lines the notification service recorded.
+std::vector<std::string> Lines(const fs::path& file)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(ReadBytes(file));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+struct Bus {
+    Child daemon;
+    std::string address;
+};
+
+Bus StartBus(const CompanionSession& session)
+{
+    const fs::path socket = session.temp.path() / "bus";
+    Bus bus;
+    bus.address = "unix:path=" + socket.string();
+    bus.daemon = Child::Start(
+        {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + bus.address});
+    WaitFor([&] { return fs::exists(socket); }, 10s);
+    return bus;
+}
+
 class NoteletTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { desktop_ = std::make_unique<XDesktop>(); }
@@ -81,9 +107,32 @@ protected:
         return note && p::SendPress(p::FindWindowEx(note->handle, {}, "TButton", button));
     }
 
+    // A notification service on a session bus of the test's own (the bus is made at the first
+    // call, a service at each, ending the one before), recording its calls in `log` and, given
+    // an action, invoking it on the first notification. Gives the environment entry that leads
+    // a Notelet to the bus; nothing where there is no dbus-daemon.
+    std::optional<std::string> StartNotifications(const fs::path& log,
+                                                  const std::string& action = {})
+    {
+        if (!fs::exists("/usr/bin/dbus-daemon"))
+            return std::nullopt;
+        if (bus_.address.empty())
+            bus_ = StartBus(session_);
+        const std::string busEnv = "DBUS_SESSION_BUS_ADDRESS=" + bus_.address;
+        std::vector<std::string> argv{FAKE_NOTIFICATION_SERVICE, log.string()};
+        if (!action.empty())
+            argv.push_back(action);
+        service_ = Child::Start(argv, {busEnv});
+        if (!WaitFor([&] { return !Lines(log).empty(); }, 10s))
+            ADD_FAILURE() << "the notification service did not come up";
+        return busEnv;
+    }
+
     static std::unique_ptr<XDesktop> desktop_;
     CompanionSession session_;
     ScopedEnv runtime_{"XDG_RUNTIME_DIR", session_.runtime.string()};
+    Bus bus_;
+    Child service_;
 };
 
 std::unique_ptr<XDesktop> NoteletTest::desktop_;
@@ -180,53 +229,20 @@ TEST_F(NoteletTest, SnoozeHidesTheNoteAndLeavesTheSettingsAlone)
     EXPECT_EQ(note.Wait(10s), 0);
 }
 
-// Lines the notification service recorded.
-std::vector<std::string> Lines(const fs::path& file)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(ReadBytes(file));
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-struct Bus {
-    Child daemon;
-    std::string address;
-};
-
-Bus StartBus(const CompanionSession& session)
-{
-    const fs::path socket = session.temp.path() / "bus";
-    Bus bus;
-    bus.address = "unix:path=" + socket.string();
-    bus.daemon = Child::Start(
-        {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + bus.address});
-    WaitFor([&] { return fs::exists(socket); }, 10s);
-    return bus;
-}
-
 // With a notification service on the session bus the note is also a notification: the
 // message (escaped as text), critical urgency, the icon, Dismiss and Snooze actions; it is
 // withdrawn when the note is dismissed, and its Dismiss action dismisses the note.
 TEST_F(NoteletTest, NotificationServiceShowsTheNoteAndItsActionsWork)
 {
-    if (!fs::exists("/usr/bin/dbus-daemon"))
-        GTEST_SKIP() << "no dbus-daemon";
     session_.WriteIni("[vars]\nVVddd=Dentist <9:30> & card\nVVccc=Stand-up\n");
-    Bus bus = StartBus(session_);
-    const std::string busEnv = "DBUS_SESSION_BUS_ADDRESS=" + bus.address;
-
     for (const std::string action : {"", "dismiss"}) {
         SCOPED_TRACE("action: " + action);
         const fs::path log = session_.temp.path() / ("service" + action + ".log");
-        std::vector<std::string> argv{FAKE_NOTIFICATION_SERVICE, log.string()};
-        if (!action.empty())
-            argv.push_back(action);
-        Child service = Child::Start(argv, {busEnv});
-        ASSERT_TRUE(WaitFor([&] { return !Lines(log).empty(); }, 10s));
+        const std::optional<std::string> busEnv = StartNotifications(log, action);
+        if (!busEnv)
+            GTEST_SKIP() << "no dbus-daemon";
 
-        Child note = Start({action.empty() ? "-d" : "-c"}, {busEnv});
+        Child note = Start({action.empty() ? "-d" : "-c"}, {*busEnv});
         ASSERT_TRUE(WaitFor([&] { return Lines(log).size() >= 2; }, 15s));
         const QStringList notify = QString::fromStdString(Lines(log)[1]).split('|');
         ASSERT_EQ(notify.size(), 10) << Lines(log)[1];
@@ -254,16 +270,13 @@ TEST_F(NoteletTest, NotificationServiceShowsTheNoteAndItsActionsWork)
 // command below the message: in the window and in the notification's text.
 TEST_F(NoteletTest, ACommandThatDidNotStartIsNamedBelowTheMessage)
 {
-    if (!fs::exists("/usr/bin/dbus-daemon"))
-        GTEST_SKIP() << "no dbus-daemon";
     session_.WriteIni("[vars]\nVVddd=Radio news\n[direct]\nZZDirect= /opt/radio/play --loud \n");
-    Bus bus = StartBus(session_);
-    const std::string busEnv = "DBUS_SESSION_BUS_ADDRESS=" + bus.address;
     const fs::path log = session_.temp.path() / "service.log";
-    Child service = Child::Start({FAKE_NOTIFICATION_SERVICE, log.string()}, {busEnv});
-    ASSERT_TRUE(WaitFor([&] { return !Lines(log).empty(); }, 10s));
+    const std::optional<std::string> busEnv = StartNotifications(log);
+    if (!busEnv)
+        GTEST_SKIP() << "no dbus-daemon";
 
-    Child note = Start({"-d", "--not-started"}, {busEnv});
+    Child note = Start({"-d", "--not-started"}, {*busEnv});
     ASSERT_TRUE(WaitFor([&] { return ShowsNote(note.pid(), "Radio news"); }, 15s))
         << "the note did not come up";
     ASSERT_TRUE(WaitFor([&] { return Lines(log).size() >= 3; }, 10s));
@@ -274,6 +287,62 @@ TEST_F(NoteletTest, ACommandThatDidNotStartIsNamedBelowTheMessage)
         << Lines(log)[2];
     EXPECT_TRUE(Press(note.pid(), "Dismiss"));
     EXPECT_EQ(note.Wait(10s), 0);
+}
+
+// Started for an alarm that passed unseen, the note says when it was due, "Missed: 07:00", with
+// the slot's message under it, in the window and in the notification; a slot without a message
+// still gets its note. Malformed variants show nothing.
+TEST_F(NoteletTest, AMissedAlarmShowsWhenItWasDueAboveTheMessage)
+{
+    session_.WriteIni("[vars]\nVVaaa=Take the pills\nVVbbb=\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string caption;
+        std::vector<std::string> body; // the notification's text, line by line
+    };
+    const std::vector<Case> cases = {
+        {{"-a", "--missed", "07:00"}, "Take the pills", {"Missed: 07:00", "Take the pills"}},
+        {{"-b", "--missed", "21:45"}, "Missed: 21:45", {"Missed: 21:45"}},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.args.front());
+        const fs::path log = session_.temp.path() / ("missed" + std::to_string(i) + ".log");
+        const std::optional<std::string> busEnv = StartNotifications(log);
+        if (!busEnv)
+            GTEST_SKIP() << "no dbus-daemon";
+
+        Child note = Start(c.args, {*busEnv});
+        ASSERT_TRUE(WaitFor([&] { return ShowsNote(note.pid(), c.caption); }, 15s))
+            << "caption: " << (Note(note.pid()) ? Note(note.pid())->caption : "(none)");
+        ASSERT_TRUE(WaitFor([&] { return Lines(log).size() >= 1 + c.body.size(); }, 10s));
+        std::vector<std::string> lines = Lines(log);
+        // "Notify|id|app|replaces|icon|summary|body...|actions|urgency|timeout": the body's
+        // lines follow the summary, the last one runs into the actions.
+        const QStringList first = QString::fromStdString(lines[1]).split('|');
+        ASSERT_GE(first.size(), 7) << lines[1];
+        std::vector<std::string> body{first[6].toStdString()};
+        for (std::size_t l = 2; l < 1 + c.body.size(); ++l)
+            body.push_back(lines[l]);
+        body.back() = body.back().substr(0, body.back().find('|'));
+        EXPECT_EQ(body, c.body);
+        EXPECT_TRUE(Press(note.pid(), "Dismiss"));
+        EXPECT_EQ(note.Wait(10s), 0);
+    }
+
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+             {"-a", "--missed"},
+             {"-a", "--missed", "7:00"},
+             {"-a", "--missed", "25:00"},
+             {"-a", "--missed", "07:00", "--not-started"},
+             {"-a", "--missed", "07:00\nHacked"},
+             {"--missed", "07:00"},
+         }) {
+        SCOPED_TRACE(bad.back());
+        Child note = Start(bad);
+        EXPECT_EQ(note.Wait(10s), 2);
+        EXPECT_TRUE(p::EnumWindows().empty());
+    }
 }
 
 } // namespace

@@ -83,6 +83,92 @@ TEST(SlotMessageTest, NotStartedAfterTheSwitchAsksTheNoteToNameTheCommand)
     EXPECT_EQ(m.command, "/opt/tea/kettle --boil");
 }
 
+// A missed alarm comes as the switch, "--missed" and the slot's time as stored: two-digit hour,
+// the locale's separator (any script), two-digit minute. Anything else after the switch, a
+// second extra switch, or a time text not of that shape (broken UTF-8, controls, direction
+// marks, digits of another script, too long) asks for no note.
+TEST(SlotMessageTest, MissedTakesTheSlotsStoredTimeAndNothingElse)
+{
+    using Args = std::vector<std::string>;
+    struct Good {
+        Args args;
+        const char* slot;
+        const char* at;
+    };
+    for (const Good& g :
+         {Good{{"-a", "--missed", "07:00"}, "Vaaa", "07:00"},
+          Good{{"-d", "--missed", "23:59"}, "Vddd", "23:59"},
+          Good{{"-b", "--missed", "00:00"}, "Vbbb", "00:00"},
+          Good{{"-c", "--missed", "07.30"}, "Vccc", "07.30"},
+          Good{{"-c", "--missed", "19h05"}, "Vccc", "19h05"},
+          Good{{"-b", "--missed",
+                "07\xe6\x99\x82"
+                "00"},
+               "Vbbb",
+               "07\xe6\x99\x82"
+               "00"},
+          Good{{"-b", "--missed", "07\xec\x8b\x9c 00"}, "Vbbb", "07\xec\x8b\x9c 00"}}) {
+        SCOPED_TRACE(g.args.back());
+        const NoteRequest r = RequestOfArguments(g.args);
+        ASSERT_NE(r.slot, nullptr);
+        EXPECT_EQ(r.slot->name, g.slot);
+        EXPECT_EQ(r.missedAt, g.at);
+        EXPECT_FALSE(r.commandNotStarted);
+    }
+    EXPECT_EQ(RequestOfArguments(Args{"-a"}).missedAt, "");
+    EXPECT_EQ(RequestOfArguments(Args{"-a", "--not-started"}).missedAt, "");
+
+    const std::vector<Args> bad = {
+        {"-a", "--missed"},
+        {"-a", "--missed", ""},
+        {"-a", "--missed", "7:00"},
+        {"-a", "--missed", "07:0"},
+        {"-a", "--missed", "0700"},
+        {"-a", "--missed", "24:00"},
+        {"-a", "--missed", "07:60"},
+        {"-a", "--missed", "07:00:00"},
+        {"-a", "--missed", " 07:00"},
+        {"-a", "--missed", "07:00\n"},
+        {"-a", "--missed", "07\t00"},
+        {"-a", "--missed",
+         "07\x1b"
+         "00"},
+        {"-a", "--missed",
+         "07\xff"
+         "00"},
+        {"-a", "--missed",
+         "07\xe6\x99"
+         "00"},
+        {"-a", "--missed",
+         "07\xe2\x80\xae"
+         "00"},
+        {"-a", "--missed",
+         "07\xef\xbc\x91"
+         "00"},
+        {"-a", "--missed", "07:::::00"},
+        {"-a", "--missed", "07:::::::::::::::::::::::::::::::::::::00"},
+        {"-a", "--missed", "ab:cd"},
+        {"-a", "--missed", "-b"},
+        {"-a", "--missed", "07:00", "--not-started"},
+        {"-a", "--not-started", "--missed", "07:00"},
+        {"-a", "--missed", "07:00", "07:00"},
+        {"-a", "--not-started", "07:00"},
+        {"-a", "--MISSED", "07:00"},
+        {"-a", "--missed=07:00"},
+        {"-a", "07:00"},
+        {"--missed", "07:00"},
+        {"--missed", "07:00", "-a"},
+        {"-e", "--missed", "07:00"},
+    };
+    for (const Args& args : bad) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const NoteRequest r = RequestOfArguments(args);
+        EXPECT_EQ(r.slot, nullptr);
+        EXPECT_EQ(r.missedAt, "");
+        EXPECT_EQ(SlotOfArguments(args), nullptr);
+    }
+}
+
 // No file, an empty or blank message: nothing to show. A missing beep key means the clock's
 // default, on.
 TEST(SlotMessageTest, MissingFileOrBlankMessageGivesNothingToShow)
