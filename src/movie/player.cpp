@@ -3,6 +3,7 @@
 #include "movie/layered_renderer.h"
 #include "movie/movie_document.h"
 #include "movie/movie_state.h"
+#include "movie/plain_text.h"
 #include "movie/svg_handle.h"
 
 #include <chrono>
@@ -36,24 +37,6 @@ bool AnimatesAt(const MovieDocument& m, double t)
     return false;
 }
 
-// Runs of blanks and line breaks become one blank; none is left at either end.
-std::string Simplified(std::string_view text)
-{
-    std::string out;
-    bool blank = false;
-    for (char c : text) {
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-            blank = !out.empty();
-            continue;
-        }
-        if (blank)
-            out += ' ';
-        blank = false;
-        out += c;
-    }
-    return out;
-}
-
 // The characters of the texts drawn inside `n`, in document order.
 void ShownTexts(const MovieDocument& m, pugi::xml_node n, bool inText, std::string& into)
 {
@@ -78,10 +61,10 @@ std::string ButtonName(const MovieDocument& m, pugi::xml_node e)
 {
     for (pugi::xml_node c : e.children())
         if (m.LocalName(c) == "title")
-            return Simplified(c.text().get());
+            return CollapseSpaces(c.text().get());
     std::string shown;
     ShownTexts(m, e, false, shown);
-    return Simplified(shown);
+    return CollapseSpaces(shown);
 }
 
 FrameRect Enclosing(const Rect& r)

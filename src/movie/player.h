@@ -64,7 +64,7 @@ struct FrameRect {
 // A button of the movie (an element with zm:command) as a host lists it for the user.
 struct MovieButton {
     std::string Id;   // the element's id: what Press takes
-    std::string Name; // the element's <title>, else the text it shows (blanks simplified)
+    std::string Name; // the element's <title>, else the text it shows; blanks as SVG shows them
     FrameRect Box;    // where it lies in the last render, device pixels
 };
 

@@ -270,25 +270,19 @@ TEST(Commands, ButtonsAreListedNamedPlacedAndPressedAsClicksReachThem)
     // Pressed, even where another button lies over it, as a click on it would send.
     struct Case {
         const char* id;
-        const char* command; // nullptr: nothing is sent
-        const char* arg;
+        const char* sent; // the commands queued, as "command(arg)"
     } cases[] = {
-        {"titled", "Fscmod", "0"},     {"worded", "Urlr", "Clk/Help.hta"},
-        {"wordless", "Setfoc", ""},    {"hidden", nullptr, nullptr},
-        {"nothing", nullptr, nullptr},
+        {"titled", "Fscmod(0)"},  {"worded", "Urlr(Clk/Help.hta)"},
+        {"wordless", "Setfoc()"}, {"hidden", ""},
+        {"nothing", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        std::vector<FSCommand> got;
-        EXPECT_EQ(p.Press(c.id), c.command != nullptr);
-        p.DispatchCommands([&](const FSCommand& cmd) { got.push_back(cmd); });
-        if (!c.command) {
-            EXPECT_TRUE(got.empty());
-            continue;
-        }
-        ASSERT_EQ(got.size(), 1u);
-        EXPECT_EQ(got[0].command, c.command);
-        EXPECT_EQ(got[0].args, c.arg);
+        EXPECT_EQ(p.Press(c.id), *c.sent != '\0');
+        std::string sent;
+        p.DispatchCommands(
+            [&](const FSCommand& cmd) { sent += cmd.command + "(" + cmd.args + ")"; });
+        EXPECT_EQ(sent, c.sent);
     }
 
     p.SetVariable("mode", "edit");
