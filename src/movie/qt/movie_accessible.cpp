@@ -6,13 +6,13 @@
 #include <QPointer>
 #include <QtMath>
 
+#include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace zentrik::movie {
 namespace {
-
-class MovieAccessible;
 
 std::optional<MovieButton> FindButton(MovieWidget* widget, const std::string& id)
 {
@@ -102,8 +102,6 @@ public:
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
-    const std::string& id() const { return id_; }
-
 private:
     QAccessible::Id parent_;
     QPointer<MovieWidget> widget_;
@@ -122,21 +120,21 @@ public:
             QAccessible::deleteAccessibleInterface(child);
     }
 
-    int childCount() const override { return static_cast<int>(Current().size()); }
+    int childCount() const override { return static_cast<int>(current().size()); }
 
     QAccessibleInterface* child(int index) const override
     {
-        const std::vector<MovieButton> buttons = Current();
+        const std::vector<MovieButton> buttons = current();
         if (index < 0 || index >= static_cast<int>(buttons.size()))
             return nullptr;
-        return ChildFor(buttons[static_cast<std::size_t>(index)].Id);
+        return childFor(buttons[static_cast<std::size_t>(index)].Id);
     }
 
     int indexOfChild(const QAccessibleInterface* child) const override
     {
         if (child == nullptr || child->object() != nullptr)
             return -1;
-        const std::vector<MovieButton> buttons = Current();
+        const std::vector<MovieButton> buttons = current();
         for (std::size_t i = 0; i < buttons.size(); ++i) {
             auto it = children_.find(buttons[i].Id);
             if (it != children_.end() && QAccessible::accessibleInterface(it->second) == child)
@@ -148,9 +146,9 @@ public:
     // The topmost button under the point takes it, as it takes a click.
     QAccessibleInterface* childAt(int x, int y) const override
     {
-        const std::vector<MovieButton> buttons = Current();
+        const std::vector<MovieButton> buttons = current();
         for (auto b = buttons.rbegin(); b != buttons.rend(); ++b) {
-            QAccessibleInterface* c = ChildFor(b->Id);
+            QAccessibleInterface* c = childFor(b->Id);
             if (c != nullptr && c->rect().contains(x, y))
                 return c;
         }
@@ -160,11 +158,11 @@ public:
 private:
     MovieWidget* movieWidget() const { return static_cast<MovieWidget*>(widget()); }
 
-    std::vector<MovieButton> Current() const { return movieWidget()->player().Buttons(); }
+    std::vector<MovieButton> current() const { return movieWidget()->player().Buttons(); }
 
     // The same interface for a button every time it is asked for, so assistive technology can
     // hold on to it.
-    QAccessibleInterface* ChildFor(const std::string& id) const
+    QAccessibleInterface* childFor(const std::string& id) const
     {
         auto it = children_.find(id);
         if (it != children_.end())
