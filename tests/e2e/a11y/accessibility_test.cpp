@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -39,7 +40,7 @@ class AccessibilityE2E : public DialdeckE2E {
 protected:
     void SetUp() override
     {
-        if (testing::Run({Python(), kWalker, "check"}).exitCode == kNoPyatspi)
+        if (zentrik::testing::Run({Python(), kWalker, "check"}).exitCode == kNoPyatspi)
             GTEST_SKIP() << "pyatspi is not installed (python3-pyatspi): the accessible tree "
                             "cannot be read";
         DialdeckE2E::SetUp();
@@ -88,7 +89,7 @@ protected:
     {
         std::vector<std::string> argv{Python(), kWalker, "dump"};
         argv.insert(argv.end(), apps.begin(), apps.end());
-        const RunResult r = testing::Run(argv, BusEnv(), 120s);
+        const RunResult r = zentrik::testing::Run(argv, BusEnv(), 120s);
         EXPECT_EQ(r.exitCode, 0) << "the walk failed; see " << root_;
         std::map<std::string, std::vector<Node>> trees;
         const QJsonObject all = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
@@ -223,11 +224,11 @@ TEST_F(AccessibilityE2E, PressingAHeaderButtonDoesWhatAClickDoes)
         return skin != nullptr ? skin->text : std::string("(no skin line)");
     };
     ASSERT_EQ(skinLine(), (app_ / "Clk" / "Clock1.ksn").string());
-    ASSERT_EQ(
-        testing::Run({Python(), kWalker, "press", "Dialdeck", "push button", "Regulator skin"},
-                     BusEnv(), 60s)
-            .exitCode,
-        0);
+    ASSERT_EQ(zentrik::testing::Run(
+                  {Python(), kWalker, "press", "Dialdeck", "push button", "Regulator skin"},
+                  BusEnv(), 60s)
+                  .exitCode,
+              0);
     EXPECT_TRUE(WaitFor([&] { return skinLine() != (app_ / "Clk" / "Clock1.ksn").string(); }, 10s));
     EXPECT_EQ(skinLine(), (app_ / "Clk" / "Clock5.ksn").string());
 }
