@@ -70,6 +70,14 @@ public:
 
     // The command element under device pixel (x, y) of the last render.
     std::optional<CommandTarget> Hit(double x, double y, const MovieState& state);
+    // Every command element a click could reach, in paint order, with the box it covers in the
+    // last render's device pixels (turned with the host's rotations, cut to the stage and the
+    // frame). The same elements and places Hit finds, for hosts that list the buttons.
+    struct PlacedCommand {
+        CommandTarget target;
+        Rect box;
+    };
+    std::vector<PlacedCommand> Commands(const MovieState& state);
 
     Point PivotOf(pugi::xml_node element) override;
 
@@ -101,6 +109,10 @@ private:
     // Where the host's rotation of `element` moves things, in root user space.
     std::optional<Affine> HostRotation(pugi::xml_node element, const MovieState& state);
     bool Visible(pugi::xml_node element, const MovieState& state) const;
+    // `element` and its ancestors below the root, innermost first; empty when any is hidden.
+    std::vector<pugi::xml_node> ShownChain(pugi::xml_node element, const MovieState& state) const;
+    // The element's box in root user units, as librsvg lays it out; cached per element.
+    const std::optional<Rect>& LogicalRectOf(pugi::xml_node element);
     SvgHandle* BaseHandle();
 
     std::shared_ptr<const MovieDocument> movie_;

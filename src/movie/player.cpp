@@ -3,6 +3,7 @@
 #include "movie/layered_renderer.h"
 #include "movie/movie_document.h"
 #include "movie/movie_state.h"
+#include "movie/plain_text.h"
 #include "movie/svg_handle.h"
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <string_view>
 
 namespace zentrik::movie {
 
@@ -33,6 +35,44 @@ bool AnimatesAt(const MovieDocument& m, double t)
                 return true;
     }
     return false;
+}
+
+// The characters of the texts drawn inside `n`, in document order.
+void ShownTexts(const MovieDocument& m, pugi::xml_node n, bool inText, std::string& into)
+{
+    for (pugi::xml_node c : n.children()) {
+        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
+            if (inText) {
+                into += c.value();
+                into += ' ';
+            }
+        } else if (c.type() == pugi::node_element) {
+            const std::string_view local = m.LocalName(c);
+            if (local == "title" || local == "desc")
+                continue;
+            ShownTexts(m, c, inText || local == "text", into);
+        }
+    }
+}
+
+// What a button is called: its own <title>, as SVG names an element for assistive
+// technology; else the words it shows.
+std::string ButtonName(const MovieDocument& m, pugi::xml_node e)
+{
+    for (pugi::xml_node c : e.children())
+        if (m.LocalName(c) == "title")
+            return CollapseSpaces(c.text().get());
+    std::string shown;
+    ShownTexts(m, e, false, shown);
+    return CollapseSpaces(shown);
+}
+
+FrameRect Enclosing(const Rect& r)
+{
+    const int left = static_cast<int>(std::floor(r.x));
+    const int top = static_cast<int>(std::floor(r.y));
+    return {left, top, static_cast<int>(std::ceil(r.x + r.width)) - left,
+            static_cast<int>(std::ceil(r.y + r.height)) - top};
 }
 
 } // namespace
@@ -104,6 +144,30 @@ struct Player::Impl {
             snapshot = state;
         }
         return renderer.Hit(x, y, snapshot);
+    }
+
+    // The buttons of the last render, if it shows the current movie. The caller holds renderMu.
+    std::vector<LayeredRenderer::PlacedCommand> CommandsShown()
+    {
+        MovieState snapshot;
+        {
+            std::lock_guard lock(mu);
+            if (!rendered || generation != rendererGeneration)
+                return {};
+            snapshot = state;
+        }
+        return renderer.Commands(snapshot);
+    }
+
+    // Queues a command and tells the host (the lock is not held).
+    void Queue(FSCommand command)
+    {
+        std::unique_lock lock(mu);
+        queue.push_back(std::move(command));
+        std::shared_ptr<const std::function<void()>> n = notify;
+        lock.unlock();
+        if (n)
+            (*n)();
     }
 
     void Sync(std::shared_ptr<const MovieDocument> m, std::uint64_t gen, const std::string& b)
@@ -385,12 +449,7 @@ bool Player::Click(double x, double y)
     std::optional<CommandTarget> hit = d.HitAt(x, y);
     if (!hit)
         return false;
-    std::unique_lock lock(d.mu);
-    d.queue.push_back({hit->command, hit->arg});
-    std::shared_ptr<const std::function<void()>> n = d.notify;
-    lock.unlock();
-    if (n)
-        (*n)();
+    d.Queue({hit->command, hit->arg});
     return true;
 }
 
@@ -407,6 +466,29 @@ bool Player::Hover(double x, double y)
             d.Changed(lock);
     }
     return hit.has_value();
+}
+
+std::vector<MovieButton> Player::Buttons()
+{
+    std::lock_guard renderLock(impl_->renderMu);
+    std::vector<MovieButton> buttons;
+    const std::shared_ptr<const MovieDocument>& movie = impl_->renderer.movie();
+    for (const LayeredRenderer::PlacedCommand& c : impl_->CommandsShown())
+        buttons.push_back({c.target.element.attribute("id").as_string(),
+                           ButtonName(*movie, c.target.element), Enclosing(c.box)});
+    return buttons;
+}
+
+bool Player::Press(const std::string& id)
+{
+    std::lock_guard renderLock(impl_->renderMu);
+    for (const LayeredRenderer::PlacedCommand& c : impl_->CommandsShown()) {
+        if (id == c.target.element.attribute("id").as_string()) {
+            impl_->Queue({c.target.command, c.target.arg});
+            return true;
+        }
+    }
+    return false;
 }
 
 bool Player::HasPendingCommands() const

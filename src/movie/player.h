@@ -61,6 +61,13 @@ struct FrameRect {
     bool operator==(const FrameRect&) const = default;
 };
 
+// A button of the movie (an element with zm:command) as a host lists it for the user.
+struct MovieButton {
+    std::string Id;   // the element's id: what Press takes
+    std::string Name; // the element's <title>, else the text it shows; blanks as SVG shows them
+    FrameRect Box;    // where it lies in the last render, device pixels
+};
+
 // A rendered frame: premultiplied ARGB32, native endian, `stride` bytes per row.
 struct Frame {
     int width = 0;
@@ -133,6 +140,13 @@ public:
     // command element is under the pointer (and updates the hover state).
     bool Click(double x, double y);
     bool Hover(double x, double y);
+    // GUI thread: the buttons a click on the last render could reach, in paint order (the
+    // topmost last); empty before the first render of the current movie. For hosts that offer
+    // the buttons to keyboards and screen readers.
+    std::vector<MovieButton> Buttons();
+    // GUI thread: queues the command of button `id` as a click on it would; false (nothing
+    // queued) when the last render shows no such button.
+    bool Press(const std::string& id);
 
     // The picture the movie shows right now, rendered from one document with every change
     // applied (no caches). Slow; for checking the layered renderer and for comparison.

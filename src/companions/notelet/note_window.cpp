@@ -88,6 +88,7 @@ NoteWindow::NoteWindow(const QString& message, const QString& iconPath, QWidget*
     text.setPointSizeF(text.pointSizeF() * 1.15);
     message_->setFont(text);
     auto* scroll = new QScrollArea(this);
+    scroll->setAccessibleName(tr("Message"));
     scroll->setWidget(message_);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -105,6 +106,7 @@ NoteWindow::NoteWindow(const QString& message, const QString& iconPath, QWidget*
     notStarted_->setWordWrap(true);
     notStarted_->setFixedWidth(textWidth);
     notStarted_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    notStarted_->setAccessibleName(tr("Could not start"));
     notStarted_->hide();
 
     auto* snooze5 = new QPushButton(tr("Snooze 5 min"), this);
@@ -178,6 +180,7 @@ void NoteWindow::setMissed(const QString& line)
 void NoteWindow::setNotStarted(const QString& line)
 {
     notStarted_->setText(line);
+    notStarted_->setAccessibleName(line);
     notStarted_->show();
     adjustSize();
 }

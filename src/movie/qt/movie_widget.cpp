@@ -1,5 +1,8 @@
 #include "movie/qt/movie_widget.h"
 
+#include "movie/qt/movie_accessible_p.h"
+
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -25,6 +28,11 @@ struct MovieWidget::Relay {
 MovieWidget::MovieWidget(QWidget* parent)
     : QWidget(parent), player_(std::make_unique<Player>()), relay_(std::make_shared<Relay>())
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(&MovieAccessibleFactory);
+        return true;
+    }();
+    (void)accessible;
     setMouseTracking(true);
     setAttribute(Qt::WA_TranslucentBackground);
     relay_->target = this;
@@ -92,6 +100,14 @@ QImage MovieWidget::lastFrame() const
     return image_.copy();
 }
 
+bool MovieWidget::pressButton(const std::string& id)
+{
+    if (!player_->Press(id))
+        return false;
+    dispatchCommands();
+    return true;
+}
+
 void MovieWidget::onPlayerChanged()
 {
     changePosted_ = false;
@@ -122,8 +138,23 @@ bool MovieWidget::renderNow()
         change_ += QRect(r.x, r.y, r.width, r.height);
     if (frameHook_ && !image_.isNull())
         frameHook_(image_);
+    announceButtons();
     emit frameRendered();
     return true;
+}
+
+void MovieWidget::announceButtons()
+{
+    if (!QAccessible::isActive())
+        return;
+    std::vector<std::string> ids;
+    for (const MovieButton& b : player_->Buttons())
+        ids.push_back(b.Id);
+    if (ids == announcedButtons_)
+        return;
+    announcedButtons_ = std::move(ids);
+    QAccessibleEvent event(this, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&event);
 }
 
 void MovieWidget::scheduleAnimation()

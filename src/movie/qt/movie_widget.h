@@ -5,6 +5,9 @@
 // The player's setters may come from any thread; while redraw is on, the widget repaints after
 // them (one queued wake-up however many changes arrive meanwhile). While redraw is off only a
 // movie's command wakes the GUI thread; the picture changes at the next refresh().
+//
+// Assistive technology sees the movie's buttons as push buttons under the widget, named by the
+// movie (an element's <title>) and pressed as a click on them would.
 #pragma once
 
 #include "movie/player.h"
@@ -17,6 +20,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace zentrik::movie {
 
@@ -56,6 +61,11 @@ public:
     // A copy of the frame on screen; transparent where the movie draws nothing.
     QImage lastFrame() const;
 
+    // Sends the command of the movie's button `id` (Player::Buttons) as a click on it does;
+    // false when the frame on screen shows no such button. How keyboards and screen readers,
+    // which cannot point, press the buttons.
+    bool pressButton(const std::string& id);
+
     // Device pixels for a widget of `logical` size at `devicePixelRatio`: rounded to the
     // nearest, as Qt sizes a window's backing store, so a frame maps 1:1 onto it.
     static QSize PixelSize(QSize logical, qreal devicePixelRatio);
@@ -77,6 +87,8 @@ private:
     void onPlayerChanged();
     void dispatchCommands();
     bool renderNow();
+    // Tells assistive technology when the buttons the movie shows are other ones.
+    void announceButtons();
     void scheduleAnimation();
 
     std::unique_ptr<Player> player_;
@@ -90,6 +102,8 @@ private:
     // A wake-up is queued to the GUI thread and has not run yet.
     std::atomic<bool> changePosted_{false};
     QTimer animation_;
+    // The buttons assistive technology was last told about, by id.
+    std::vector<std::string> announcedButtons_;
 };
 
 } // namespace zentrik::movie

@@ -49,8 +49,10 @@ Group BuildGroup(QWidget* page, const QRect& frame, const char* const names[3],
     Group g{};
     for (int i = 0; i < 3; ++i) {
         const int y = 18 + i * 42;
-        Label(box, "", labels[i], QRect(12, y, 200, 16));
+        QLabel* label = Label(box, "", labels[i], QRect(12, y, 200, 16));
         g.edits[i] = MakeControl<QLineEdit>(box, names[i], QRect(12, y + 16, 236, 21));
+        // The label names its edit for assistive technology.
+        label->setBuddy(g.edits[i]);
         SetColour(g.edits[i], SystemColour::Light3D);
     }
     g.send = MakeControl<QPushButton>(box, sendName, QRect(frame.width() - 40, 20, 28, 119));
@@ -77,17 +79,23 @@ void BuildAdditionPage(QWidget* page, TWinT1Controls& ui)
     ui.EH2 = top.edits[1];
     ui.EH3 = top.edits[2];
     ui.BBSh = top.send;
+    // The buttons' captions are the word spelt downwards; the name says which group they send.
+    ui.BBS->setAccessibleName(QStringLiteral("Send Add Variable"));
+    ui.BBSh->setAccessibleName(QStringLiteral("Send With Top Movie"));
     ui.StaticSendAdd = Heading(page, "StaticSendAdd", " Send Add Variable", QPoint(14, 2));
     ui.StaticWithWin = Heading(page, "StaticWithWin", " With Top Movie", QPoint(322, 2));
 
     ui.EDelayLabel = Label(page, "EDelayLabel", "EDelay", QRect(18, 172, 50, 18));
     ui.SpinEditEDelay =
         MakeControl<widgets::SpinEdit>(page, "SpinEditEDelay", QRect(70, 170, 100, 22));
+    ui.EDelayLabel->setBuddy(ui.SpinEditEDelay);
 
     // Carried through load and store, never shown.
     ui.Label17 = Label(page, "Label17", "Open Add Exec", QRect(314, 172, 90, 18));
     ui.BBopenAdd = MakeControl<QPushButton>(page, "BBopenAdd", QRect(404, 170, 22, 22));
     ui.EopenAdd = MakeControl<widgets::FileEdit>(page, "EopenAdd", QRect(428, 170, 186, 21));
+    ui.Label17->setBuddy(ui.EopenAdd);
+    ui.BBopenAdd->setAccessibleName(QStringLiteral("Choose the Open Add Exec file"));
     ui.Label17->hide();
     ui.BBopenAdd->hide();
     ui.EopenAdd->hide();

@@ -56,6 +56,24 @@ QLabel* Caption(QWidget* parent, const char* name, const QRect& geometry)
     return label;
 }
 
+// What a screen reader calls a row's controls: the row's captions sit over the top row only
+// and may be empty, and most of the controls show no text of their own. Rows count from the
+// top, as the user sees them.
+void NameRow(AlarmRowControls& row, int number)
+{
+    const auto name = [number](const char* pattern) {
+        return QString::fromLatin1(pattern).arg(number);
+    };
+    row.check->setAccessibleName(name("Alarm %1 on"));
+    row.time->setAccessibleName(name("Alarm %1 time"));
+    row.date->box()->setAccessibleName(name("Alarm %1 has a date"));
+    row.date->edit()->setAccessibleName(name("Alarm %1 date"));
+    row.message->setAccessibleName(name("Alarm %1 message"));
+    row.fileButton->setAccessibleName(name("Choose a file for alarm %1"));
+    row.file->setAccessibleName(name("Alarm %1 file"));
+    row.beep->setAccessibleName(name("Alarm %1 beep"));
+}
+
 } // namespace
 
 void BuildControlPage(QWidget* page, TWinT1Controls& ui)
@@ -95,6 +113,7 @@ void BuildControlPage(QWidget* page, TWinT1Controls& ui)
         row.fileButton->setAutoDefault(false);
         row.file = MakeControl<widgets::FileEdit>(ui.SendBox, n.file, QRect(421, top, 172, 21));
         row.beep = MakeControl<QCheckBox>(ui.SendBox, n.beep, QRect(596, top + 1, 17, 17));
+        NameRow(row, static_cast<int>(i) + 1);
     }
     // Tab order: row by row, switch, time, date, message, file button, beep box.
     QWidget* previous = nullptr;
@@ -122,6 +141,8 @@ void BuildControlPage(QWidget* page, TWinT1Controls& ui)
     ui.BBStartMuv->setIcon(openIcon);
     ui.BBStartMuv->setAutoDefault(false);
     ui.EStrtMuv = MakeControl<widgets::FileEdit>(page, "EStrtMuv", QRect(126, 176, 488, 21));
+    ui.EStrtMuv->setAccessibleName(QStringLiteral("Skin file"));
+    ui.BBStartMuv->setAccessibleName(QStringLiteral("Choose a skin"));
 }
 
 } // namespace zentrik::panel

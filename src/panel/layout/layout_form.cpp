@@ -68,6 +68,8 @@ void BuildLayout(QWidget* form, TWinT1Controls& ui)
     ui.Pn1->setAutoFillBackground(true);
     ui.SFlash1 = MakeControl<movie::MovieWidget>(ui.Pn1, "SFlash1",
                                                  QRect(QPoint(0, 0), layout::kHeader.size()));
+    // Its buttons are drawn by the movie; they are named by it.
+    ui.SFlash1->setAccessibleName(QStringLiteral("Header"));
 
     // The tab frame.
     ui.FRW11 = MakeControl<QWidget>(form, "FRW11", layout::kFrame);
@@ -75,6 +77,7 @@ void BuildLayout(QWidget* form, TWinT1Controls& ui)
     ui.PageC1->setObjectName(QStringLiteral("PageC1"));
     ui.PageC1->setGeometry(2, 0, layout::kFrame.width() - 4, layout::kFrame.height());
     ui.PageC1->setDocumentMode(false);
+    ui.PageC1->setAccessibleName(QStringLiteral("Pages"));
     ui.TabSheet1 = new QWidget;
     ui.TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
     ui.TabSheet2 = new QWidget;
@@ -84,6 +87,8 @@ void BuildLayout(QWidget* form, TWinT1Controls& ui)
     ui.PageC1->addTab(ui.TabSheet1, QStringLiteral("Control"));
     ui.PageC1->addTab(ui.TabSheet2, QStringLiteral("Addition "));
     ui.PageC1->addTab(ui.TabSheet4, QStringLiteral("Pos/Size/Terminate"));
+    // Read without the caption's trailing blank.
+    ui.PageC1->tabBar()->setAccessibleTabName(1, QStringLiteral("Addition"));
     // "Addition " shows its tab only when the settings ask for it.
     ui.PageC1->setTabVisible(1, false);
     BuildControlPage(ui.TabSheet1, ui);
@@ -102,6 +107,7 @@ void BuildLayout(QWidget* form, TWinT1Controls& ui)
     ui.RichEdit1->setTabChangesFocus(true);
     SetColour(ui.RichEdit1, SystemColour::Cream);
     SetFontColour(ui.RichEdit1, SystemColour::WindowText);
+    ui.RichEdit1->setAccessibleName(QStringLiteral("Message editor"));
     ui.RichEdit1->hide();
 
     // Bottom band.
@@ -114,6 +120,8 @@ void BuildLayout(QWidget* form, TWinT1Controls& ui)
     ui.ChecWinLabel = MakeControl<QLabel>(ui.Pn2, "ChecWinLabel", QRect(30, 3, 180, 31));
     ui.ChecWinLabel->setTextFormat(Qt::PlainText);
     ui.ChecWinLabel->setBuddy(ui.CheckWin);
+    // The label's caption (set at creation) is drawn on two padded lines; read as one line.
+    ui.CheckWin->setAccessibleName(QStringLiteral("Auto run at Windows startup"));
     // The buttons are centred on their points (x, 399) of the client area.
     auto button = [&](const char* name, const char* text, QPoint point, int width) {
         const QPoint inBand = point - ui.Pn2->pos();

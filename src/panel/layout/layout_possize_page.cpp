@@ -52,6 +52,8 @@ void BuildPosSizePage(QWidget* page, TWinT1Controls& ui)
     ui.Edit1->setPalette(clear);
     ui.TrackBar1 =
         MakeControl<widgets::TrackBar>(ui.GroupBox11, "TrackBar1", QRect(10, 78, 336, 32));
+    ui.TrackBar1->setAccessibleName(QStringLiteral("Opacity"));
+    ui.Edit1->setAccessibleName(QStringLiteral("Opacity value"));
     ui.ShowDate = MakeControl<QCheckBox>(ui.GroupBox11, "ShowDate", QRect(12, 122, 330, 20));
     ui.ShowSec = MakeControl<QCheckBox>(ui.GroupBox11, "ShowSec", QRect(12, 148, 330, 20));
     ui.StaticText1 = Heading(page, "StaticText1", QPoint(14, 2));
@@ -61,6 +63,10 @@ void BuildPosSizePage(QWidget* page, TWinT1Controls& ui)
     ui.BBRun = Button(ui.GroupBoxTerm, "BBRun", QRect(87, 24, 70, 54));
     ui.BBUnInst = Button(ui.GroupBoxTerm, "BBUnInst", QRect(162, 24, 70, 54));
     ui.StaticText6 = Heading(page, "StaticText6", QPoint(378, 2));
+    // Their captions (set at creation) are drawn on two padded lines; read as one line.
+    ui.BBUnLoad->setAccessibleName(QStringLiteral("Close Clock"));
+    ui.BBRun->setAccessibleName(QStringLiteral("Restart Clock"));
+    ui.BBUnInst->setAccessibleName(QStringLiteral("Uninstall Clock"));
 
     ui.CheckBoxBEEP = MakeControl<QCheckBox>(page, "CheckBoxBEEP", QRect(376, 122, 236, 20));
     ui.Image1 = MakeControl<QLabel>(page, "Image1", QRect(582, 166, 32, 32));

@@ -238,5 +238,61 @@ TEST(Commands, HoverStylesTheButtonUnderThePointer)
     EXPECT_TRUE(IsColour(f, 20, 20, 0x20, 0x20, 0x20));
 }
 
+// The buttons a host offers to keyboards and screen readers: those a click could reach, named by
+// their <title> or else by the words they show, where the last render put them (through the
+// host's turns), pressed as a click would press them.
+TEST(Commands, ButtonsAreListedNamedPlacedAndPressedAsClicksReachThem)
+{
+    Player p;
+    p.LoadMovie(0, Fixture("named_buttons.svg"));
+    p.DispatchCommands([](const FSCommand&) {});
+    EXPECT_TRUE(p.Buttons().empty()) << "nothing rendered yet";
+    EXPECT_FALSE(p.Press("titled"));
+    p.SetScaleMode(2);
+    p.TSetPropertyNum("wordless", kPropertyRotation, 45);
+    Frame f;
+    ASSERT_TRUE(p.Render(f, 400, 200)); // twice the stage size
+
+    std::vector<MovieButton> buttons = p.Buttons();
+    ASSERT_EQ(buttons.size(), 3u) << "the hidden one is left out";
+    EXPECT_EQ(buttons[0].Id, "titled");
+    EXPECT_EQ(buttons[0].Name, "Fit the header");
+    EXPECT_EQ(buttons[0].Box, (FrameRect{20, 20, 200, 80}));
+    EXPECT_EQ(buttons[1].Id, "worded");
+    EXPECT_EQ(buttons[1].Name, "Open the help");
+    EXPECT_LE(buttons[1].Box.x, 160);
+    EXPECT_GE(buttons[1].Box.x + buttons[1].Box.width, 280);
+    EXPECT_EQ(buttons[2].Id, "wordless");
+    EXPECT_EQ(buttons[2].Name, "");
+    // A 20-unit square turned 45 degrees about its centre (160, 20), at twice the size.
+    EXPECT_EQ(buttons[2].Box, (FrameRect{291, 11, 58, 58}));
+
+    // Pressed, even where another button lies over it, as a click on it would send.
+    struct Case {
+        const char* id;
+        const char* sent; // the commands queued, as "command(arg)"
+    } cases[] = {
+        {"titled", "Fscmod(0)"},  {"worded", "Urlr(Clk/Help.hta)"},
+        {"wordless", "Setfoc()"}, {"hidden", ""},
+        {"nothing", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(p.Press(c.id), *c.sent != '\0');
+        std::string sent;
+        p.DispatchCommands(
+            [&](const FSCommand& cmd) { sent += cmd.command + "(" + cmd.args + ")"; });
+        EXPECT_EQ(sent, c.sent);
+    }
+
+    p.SetVariable("mode", "edit");
+    p.Render(f, 400, 200);
+    buttons = p.Buttons();
+    ASSERT_EQ(buttons.size(), 4u) << "shown again, it is listed";
+    EXPECT_EQ(buttons[2].Id, "hidden");
+    EXPECT_EQ(buttons[2].Box, (FrameRect{300, 120, 80, 60}));
+    EXPECT_TRUE(p.Press("hidden"));
+}
+
 } // namespace
 } // namespace zentrik::movie::testing

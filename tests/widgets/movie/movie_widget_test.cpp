@@ -1,6 +1,7 @@
 // The movie widget on the offscreen platform: commands reach the GUI thread, the redraw switch
 // holds repaints back (and wake-ups with them), refresh forces one, clicks become commands, the
 // frame hook sees every new frame before it shows.
+#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QSignalSpy>
@@ -181,6 +182,47 @@ TEST_F(MovieWidgetTest, FrameHookChangesEveryNewFrameBeforeItShowsAndIsAnnounced
     widget.refresh();
     EXPECT_EQ(hooked, 2);
     EXPECT_EQ(widget.currentFrame().pixel(0, 0), 0xFF123456u);
+}
+
+// Assistive technology finds the movie's buttons under the widget: push buttons named by the
+// movie, on the screen where they are drawn, pressed as a click presses them; a button the
+// movie hides is no longer among them.
+TEST_F(MovieWidgetTest, ButtonsAreAccessiblePushButtons)
+{
+    widget.player().LoadMovie(0, Fixture("buttons.svg"));
+    widget.player().SetScaleMode(2);
+    widget.refresh();
+    QTest::qWait(10);
+    QAccessibleInterface* movie = QAccessible::queryAccessibleInterface(&widget);
+    ASSERT_NE(movie, nullptr);
+    ASSERT_EQ(movie->childCount(), 2) << "the hidden button is left out";
+    QAccessibleInterface* over = movie->child(1);
+    ASSERT_NE(over, nullptr);
+    EXPECT_EQ(movie->child(1), over) << "the same interface every time";
+    EXPECT_EQ(over->parent(), movie);
+    EXPECT_EQ(movie->indexOfChild(over), 1);
+    EXPECT_EQ(over->role(), QAccessible::Button);
+    EXPECT_EQ(over->text(QAccessible::Name), "Help");
+    // The stage (200 x 100) fills the widget (200 x 100): the button's rectangle as drawn.
+    EXPECT_EQ(over->rect(), QRect(widget.mapToGlobal(QPoint(80, 20)), QSize(60, 40)));
+    EXPECT_EQ(movie->childAt(over->rect().center().x(), over->rect().center().y()), over);
+
+    QSignalSpy spy(&widget, &MovieWidget::fsCommand);
+    QAccessibleActionInterface* action = over->actionInterface();
+    ASSERT_NE(action, nullptr);
+    ASSERT_TRUE(action->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    action->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy[0][0].toString(), "Urlr");
+    EXPECT_EQ(spy[0][1].toString(), "Clk/Help.hta");
+
+    widget.player().TSetPropertyNum("over", kPropertyVisibility, 0);
+    widget.refresh();
+    EXPECT_EQ(movie->childCount(), 1);
+    EXPECT_TRUE(over->state().invisible);
+    spy.clear();
+    action->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(spy.count(), 0) << "a hidden button takes no press";
 }
 
 TEST(MovieWidgetPixels, FramesAreSizedAsQtSizesTheBackingStore)
