@@ -118,7 +118,10 @@ protected:
 
     std::filesystem::path ProgramFolder() const { return folder_.Path() / "app"; }
     std::filesystem::path Settings() const { return folder_.Path() / "config" / "Zentrik"; }
-    std::string P(const std::string& relative) const { return (ProgramFolder() / relative).string(); }
+    std::string P(const std::string& relative) const
+    {
+        return (ProgramFolder() / relative).string();
+    }
 
     ::zentrik::testing::TempFolder folder_{"panel-handling"};
     Journal journal;
