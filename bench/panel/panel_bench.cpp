@@ -142,7 +142,7 @@ Sample StartAndMeasure(Display& display, const std::vector<std::string>& argv,
     Child child = Child::Start(argv, env);
     const auto deadline = start + 20s;
     while (std::chrono::steady_clock::now() < deadline) {
-        const xcb_window_t w = display.WindowOf(child.pid());
+        const xcb_window_t w = display.WindowOf(child.Pid());
         if (w != 0 && display.Painted(w)) {
             s.ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
@@ -153,7 +153,7 @@ Sample StartAndMeasure(Display& display, const std::vector<std::string>& argv,
     }
     if (measureMemory) {
         std::this_thread::sleep_for(1500ms); // past the first ticks of its timers
-        s.privateDirtyKb = PrivateDirtyKb(child.pid());
+        s.privateDirtyKb = PrivateDirtyKb(child.Pid());
     }
     child.Stop(); // SIGTERM: the panel ends as on a power event, deleting its instance atom
     return s;
@@ -180,8 +180,8 @@ int main(int argc, char** argv)
     fs::permissions(work / "runtime", fs::perms::owner_all, fs::perm_options::replace);
 
     XDesktop desktop;
-    Display display(desktop.display());
-    const std::vector<std::string> env{desktop.displayEnv(), "QT_QPA_PLATFORM=xcb",
+    Display display(desktop.Display());
+    const std::vector<std::string> env{desktop.DisplayEnv(), "QT_QPA_PLATFORM=xcb",
                                        "XDG_CONFIG_HOME=" + (work / "config").string(),
                                        "XDG_RUNTIME_DIR=" + (work / "runtime").string(),
                                        "ZENTRIK_ALSA_DEVICE=null"};

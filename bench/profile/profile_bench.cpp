@@ -54,7 +54,7 @@ const std::string kPositionOnly =
 
 void FullStore(platform::IniFile& ini, int variant)
 {
-    platform::ProfileStoreLock store(ini.fileName());
+    platform::ProfileStoreLock store(ini.FileName());
     for (const settings::KeyRef& key : settings::PanelFullStoreOrder())
         ini.WriteString(key.section, key.name, ValueOf(key, variant));
     ini.Flush();

@@ -30,7 +30,7 @@ std::string TMyThreadA::Format(const char* picture, Zone zone)
 {
     // Looking for a change of zone costs a file-system lookup: once a cycle is enough.
     const platform::LocalDateTime at =
-        zone == Zone::LookAgain ? time_.now() : time_.nowInSameZone();
+        zone == Zone::LookAgain ? time_.Now() : time_.NowInSameZone();
     return platform::FormatDateTime(picture, at, formats_);
 }
 
@@ -69,28 +69,28 @@ void TMyThreadA::Cycles()
 void TMyThreadA::Cycle()
 {
     if (state_.StopFlag.load()) {
-        sleeper_.sleep(120);
+        sleeper_.Sleep(120);
         return;
     }
     CheckSlot(SlotId::Vddd, "-d");
     CheckSlot(SlotId::Vccc, "-c");
     CheckSlot(SlotId::Vbbb, "-b");
     CheckSlot(SlotId::Vaaa, "-a");
-    sleeper_.sleep(900);
+    sleeper_.Sleep(900);
 }
 
 void TMyThreadA::CheckSlot(SlotId id, const char* noteletSwitch)
 {
-    const std::optional<ClockState::Arming> arming = state_.armedSlot(id);
+    const std::optional<ClockState::Arming> arming = state_.ArmedSlot(id);
     if (!arming)
         return;
-    const settings::AlarmSlot& slot = arming->slot;
+    const settings::AlarmSlot& slot = arming->Slot;
     if (!slot.AlarmDate.empty()) {
-        const platform::LocalDateTime today = time_.nowInSameZone();
+        const platform::LocalDateTime today = time_.NowInSameZone();
         if (slot.AlarmDate != settings::FormatDateString({today.year, today.month, today.day}))
             return;
     }
-    const platform::LocalDateTime now = time_.nowInSameZone();
+    const platform::LocalDateTime now = time_.NowInSameZone();
     if (slot.AlarmTime != settings::FormatTimeOfDay({now.hour, now.minute}, formats_))
         return;
     Fire(id, *arming, noteletSwitch);
@@ -102,13 +102,13 @@ bool TMyThreadA::CommandStarted(std::uint64_t ticket)
     // up elsewhere must not hold the note back for long, and a command nobody ran counts as
     // started: the note then says nothing it does not know.
     for (unsigned waited = 0; waited < kCommandWaitMs; waited += kCommandPollMs) {
-        if (const std::optional<bool> started = state_.commandStarted(ticket))
+        if (const std::optional<bool> started = state_.CommandStarted(ticket))
             return *started;
         if (state_.StopFlag.load())
             break;
-        sleeper_.sleep(kCommandPollMs);
+        sleeper_.Sleep(kCommandPollMs);
     }
-    return state_.commandStarted(ticket).value_or(true);
+    return state_.CommandStarted(ticket).value_or(true);
 }
 
 namespace {
@@ -121,7 +121,7 @@ public:
     DisarmOnExit(ClockState& state, SlotId id, std::uint64_t generation)
         : state_(state), id_(id), generation_(generation)
     {}
-    ~DisarmOnExit() { state_.disarm(id_, generation_); }
+    ~DisarmOnExit() { state_.Disarm(id_, generation_); }
     DisarmOnExit(const DisarmOnExit&) = delete;
     DisarmOnExit& operator=(const DisarmOnExit&) = delete;
 
@@ -135,11 +135,11 @@ private:
 
 void TMyThreadA::Fire(SlotId id, const ClockState::Arming& arming, const char* noteletSwitch)
 {
-    const DisarmOnExit disarm(state_, id, arming.generation);
-    const settings::AlarmSlot& slot = arming.slot;
-    sleeper_.sleep(0);
-    const std::uint64_t ticket = state_.setPendingCommand(slot.FileToOpen);
-    sleeper_.sleep(0);
+    const DisarmOnExit disarm(state_, id, arming.Generation);
+    const settings::AlarmSlot& slot = arming.Slot;
+    sleeper_.Sleep(0);
+    const std::uint64_t ticket = state_.SetPendingCommand(slot.FileToOpen);
+    sleeper_.Sleep(0);
     hooks_.pressTemp34();
     if (!slot.Message.empty()) {
         std::string parameters = noteletSwitch;
@@ -148,11 +148,11 @@ void TMyThreadA::Fire(SlotId id, const ClockState::Arming& arming, const char* n
         launcher_.ShellExecute("open", program_files::WindowsName(program_files::kNotelet),
                                parameters, programFolder_, platform::SW_HIDE);
     }
-    sleeper_.sleep(0);
+    sleeper_.Sleep(0);
     if (slot.Beep) {
         // Gives the GUI thread time to take the pending command before another slot could
         // replace it.
-        sleeper_.sleep(500);
+        sleeper_.Sleep(500);
         launcher_.ShellExecute("open", program_files::WindowsName(program_files::kChimer), "",
                                programFolder_, platform::SW_HIDE);
     }

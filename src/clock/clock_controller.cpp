@@ -19,13 +19,13 @@ constexpr int kExactFit = 2;
 
 ClockController::ClockController(Deps deps) : d_(std::move(deps))
 {
-    d_.state.setDefaultSkinPath(settings::DefaultSkinPath(d_.programFolder));
+    d_.state.SetDefaultSkinPath(settings::DefaultSkinPath(d_.programFolder));
 }
 
 void ClockController::LoadSettings()
 {
     settings::ClockLoad loaded = d_.store.LoadSettings();
-    d_.state.replace(std::move(loaded.settings));
+    d_.state.Replace(std::move(loaded.Settings));
     d_.form.SetCheckStates(loaded.ShowSeconds, loaded.ShowDate);
 }
 
@@ -36,28 +36,28 @@ void ClockController::SavePosition()
 
 void ClockController::SaveMain()
 {
-    const settings::ClockSettings s = d_.state.snapshot();
-    d_.store.SaveMain(s.Opacity, d_.state.skinInUse(), d_.state.ShowSeconds.load(),
+    const settings::ClockSettings s = d_.state.Snapshot();
+    d_.store.SaveMain(s.Opacity, d_.state.SkinInUse(), d_.state.ShowSeconds.load(),
                       d_.state.ShowDate.load());
 }
 
 void ClockController::ComputeIsSkin()
 {
-    d_.state.IsSkin.store(IsSkinPath(d_.state.skinInUse()));
+    d_.state.IsSkin.store(IsSkinPath(d_.state.SkinInUse()));
 }
 
 void ClockController::FormActivate()
 {
-    const std::string path = d_.state.adoptSkinInUse();
+    const std::string path = d_.state.AdoptSkinInUse();
     d_.face.LoadMovie(path);
     d_.face.SetBase(SkinBase(path));
     d_.face.SetScaleMode(kExactFit);
 
     // A close under way (Set TopScreen from FormClose) must not start workers it will not wait for.
     if (!d_.state.ThreadsStarted.load() && !d_.state.StopFlag.load()) {
-        d_.form.SetEdit2Text(std::to_string(d_.state.snapshot().Opacity));
+        d_.form.SetEdit2Text(std::to_string(d_.state.Snapshot().Opacity));
         d_.startWorkers();
-        d_.sleeper.sleep(0);
+        d_.sleeper.Sleep(0);
         if (std::optional<int> alpha = settings::ParseInteger(d_.form.Edit2Text()))
             d_.face.SetAlpha(*alpha & 0xFF);
         d_.state.ThreadsStarted.store(true);
@@ -85,8 +85,8 @@ void ClockController::Button2Click()
 
 void ClockController::Button3Click()
 {
-    const ClockState::PendingCommand pending = d_.state.takePendingCommand();
-    const std::string& command = pending.command;
+    const ClockState::PendingCommand pending = d_.state.TakePendingCommand();
+    const std::string& command = pending.Command;
     if (command.empty())
         return;
     // A file that exists under the whole text is what the text means: a program is started, a
@@ -106,7 +106,7 @@ void ClockController::Button3Click()
     if (!started)
         qCWarning(log::clock, "could not start \"%s\" as a program or open it as a file (%d)",
                   whole.c_str(), result);
-    d_.state.setCommandStarted(pending.ticket, started);
+    d_.state.SetCommandStarted(pending.Ticket, started);
 }
 
 void ClockController::Button4Click()
@@ -138,7 +138,7 @@ void ClockController::Button5Click()
 {
     LoadSettings();
     ComputeIsSkin();
-    d_.face.LoadMovie(d_.state.skinInUse());
+    d_.face.LoadMovie(d_.state.SkinInUse());
     ComputeIsSkin();
 }
 
@@ -154,7 +154,7 @@ void ClockController::Edit2Change(const std::string& text)
 
 void ClockController::Flash1FSCommand(const std::string& command, const std::string&)
 {
-    const settings::ClockSettings s = d_.state.snapshot();
+    const settings::ClockSettings s = d_.state.Snapshot();
     if (command == "O") {
         d_.state.StripRegion = false;
         d_.state.EllipseRegion = true;
@@ -191,7 +191,7 @@ void ClockController::FormCloseQuery()
 {
     SaveAtClose([this] { SavePosition(); });
     d_.state.StopFlag.store(true);
-    d_.sleeper.sleep(0);
+    d_.sleeper.Sleep(0);
     // Only workers that were started are waited for.
     if (d_.state.ThreadsStarted.load()) {
         ClockState& state = d_.state;

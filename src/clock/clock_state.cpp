@@ -6,13 +6,13 @@
 
 namespace zentrik::clock {
 
-settings::ClockSettings ClockState::snapshot() const
+settings::ClockSettings ClockState::Snapshot() const
 {
     std::lock_guard lock(settingsLock_);
     return settings_;
 }
 
-void ClockState::replace(settings::ClockSettings settings)
+void ClockState::Replace(settings::ClockSettings settings)
 {
     std::lock_guard lock(settingsLock_);
     settings_ = std::move(settings);
@@ -20,13 +20,13 @@ void ClockState::replace(settings::ClockSettings settings)
         ++generation;
 }
 
-std::string ClockState::skinPath() const
+std::string ClockState::SkinPath() const
 {
     std::lock_guard lock(settingsLock_);
     return settings_.SkinPath;
 }
 
-void ClockState::setSkinPath(std::string path)
+void ClockState::SetSkinPath(std::string path)
 {
     std::lock_guard lock(settingsLock_);
     settings_.SkinPath = std::move(path);
@@ -46,7 +46,7 @@ bool IsBlank(std::string_view text)
 
 } // namespace
 
-std::string ClockState::skinInUse() const
+std::string ClockState::SkinInUse() const
 {
     std::lock_guard lock(settingsLock_);
     if (IsBlank(settings_.SkinPath))
@@ -54,13 +54,13 @@ std::string ClockState::skinInUse() const
     return settings_.SkinPath;
 }
 
-bool ClockState::skinInUseIsSkin() const
+bool ClockState::SkinInUseIsSkin() const
 {
     std::lock_guard lock(settingsLock_);
     return IsSkinPath(IsBlank(settings_.SkinPath) ? defaultSkinPath_ : settings_.SkinPath);
 }
 
-std::string ClockState::adoptSkinInUse()
+std::string ClockState::AdoptSkinInUse()
 {
     std::lock_guard lock(settingsLock_);
     if (IsBlank(settings_.SkinPath))
@@ -68,25 +68,25 @@ std::string ClockState::adoptSkinInUse()
     return settings_.SkinPath;
 }
 
-void ClockState::setDefaultSkinPath(std::string path)
+void ClockState::SetDefaultSkinPath(std::string path)
 {
     std::lock_guard lock(settingsLock_);
     defaultSkinPath_ = std::move(path);
 }
 
-settings::AlarmSlot ClockState::slot(SlotId id) const
+settings::AlarmSlot ClockState::Slot(SlotId id) const
 {
     std::lock_guard lock(settingsLock_);
     return SlotOf(settings_, id);
 }
 
-ClockState::Arming ClockState::arming(SlotId id) const
+ClockState::Arming ClockState::ArmingOf(SlotId id) const
 {
     std::lock_guard lock(settingsLock_);
     return {SlotOf(settings_, id), armings_[static_cast<int>(id)]};
 }
 
-std::optional<ClockState::Arming> ClockState::armedSlot(SlotId id) const
+std::optional<ClockState::Arming> ClockState::ArmedSlot(SlotId id) const
 {
     std::lock_guard lock(settingsLock_);
     const settings::AlarmSlot& slot = SlotOf(settings_, id);
@@ -95,27 +95,27 @@ std::optional<ClockState::Arming> ClockState::armedSlot(SlotId id) const
     return Arming{slot, armings_[static_cast<int>(id)]};
 }
 
-void ClockState::disarm(SlotId id, std::uint64_t generation)
+void ClockState::Disarm(SlotId id, std::uint64_t generation)
 {
     std::lock_guard lock(settingsLock_);
     if (armings_[static_cast<int>(id)] == generation)
         SlotOf(settings_, id).Armed = false;
 }
 
-std::uint64_t ClockState::setPendingCommand(std::string command)
+std::uint64_t ClockState::SetPendingCommand(std::string command)
 {
     std::lock_guard lock(pendingLock_);
     pending_ = std::move(command);
     return ++pendingTicket_;
 }
 
-std::string ClockState::pendingCommand() const
+std::string ClockState::PendingCommandText() const
 {
     std::lock_guard lock(pendingLock_);
     return pending_;
 }
 
-ClockState::PendingCommand ClockState::takePendingCommand()
+ClockState::PendingCommand ClockState::TakePendingCommand()
 {
     std::lock_guard lock(pendingLock_);
     if (settings::TrimMessage(pending_).empty())
@@ -123,14 +123,14 @@ ClockState::PendingCommand ClockState::takePendingCommand()
     return {std::exchange(pending_, std::string()), pendingTicket_};
 }
 
-void ClockState::setCommandStarted(std::uint64_t ticket, bool started)
+void ClockState::SetCommandStarted(std::uint64_t ticket, bool started)
 {
     std::lock_guard lock(pendingLock_);
     reportedTicket_ = ticket;
     reportedStarted_ = started;
 }
 
-std::optional<bool> ClockState::commandStarted(std::uint64_t ticket) const
+std::optional<bool> ClockState::CommandStarted(std::uint64_t ticket) const
 {
     std::lock_guard lock(pendingLock_);
     if (ticket == 0 || ticket != reportedTicket_)

@@ -47,52 +47,52 @@ public:
     bool EllipseRegion = false;
     bool StripRegion = false;
 
-    settings::ClockSettings snapshot() const;
-    void replace(settings::ClockSettings settings);
+    settings::ClockSettings Snapshot() const;
+    void Replace(settings::ClockSettings settings);
 
     // The path as the record holds it (blank when the file's Clk is present but empty).
-    std::string skinPath() const;
-    void setSkinPath(std::string path);
+    std::string SkinPath() const;
+    void SetSkinPath(std::string path);
     // The movie the clock shows: the record's path, or the default skin while that is blank.
     // Every user of the path asks this, so a re-read that blanks the path changes nothing.
-    std::string skinInUse() const;
+    std::string SkinInUse() const;
     // IsSkinPath(skinInUse()) without copying the path: the face driver asks every cycle.
-    bool skinInUseIsSkin() const;
-    void setDefaultSkinPath(std::string path);
+    bool SkinInUseIsSkin() const;
+    void SetDefaultSkinPath(std::string path);
     // The record takes the movie in use as its path (the default skin for a blank one) and it
     // is returned: what the first activation loads.
-    std::string adoptSkinInUse();
+    std::string AdoptSkinInUse();
 
     // A slot and the arming it belongs to: every replace() arms the slots anew.
     struct Arming {
-        settings::AlarmSlot slot;
-        std::uint64_t generation = 0;
+        settings::AlarmSlot Slot;
+        std::uint64_t Generation = 0;
     };
-    settings::AlarmSlot slot(SlotId id) const;
-    Arming arming(SlotId id) const;
+    settings::AlarmSlot Slot(SlotId id) const;
+    Arming ArmingOf(SlotId id) const;
     // The arming of a slot that is armed; nothing (and nothing copied) for one that is not.
-    std::optional<Arming> armedSlot(SlotId id) const;
+    std::optional<Arming> ArmedSlot(SlotId id) const;
     // Clears `Armed` on the current record, so a fired slot waits for the next LoadSettings;
     // but only while the slot still has the arming that fired: a re-arm that came meanwhile
     // (Apply, "ld12258") stays.
-    void disarm(SlotId id, std::uint64_t generation);
+    void Disarm(SlotId id, std::uint64_t generation);
 
     // Stores the command "Temp34" runs; its ticket is how the one who stored it learns whether
     // it started (commandStarted).
-    std::uint64_t setPendingCommand(std::string command);
-    std::string pendingCommand() const;
+    std::uint64_t SetPendingCommand(std::string command);
+    std::string PendingCommandText() const;
     struct PendingCommand {
-        std::string command;
-        std::uint64_t ticket = 0;
+        std::string Command;
+        std::uint64_t Ticket = 0;
     };
     // Hands out the command and leaves nothing pending, in one step, so a command stored by the
     // scheduler while an earlier one runs is never cleared unseen. A command that is blank after
     // trimming stays where it is and an empty text comes back.
-    PendingCommand takePendingCommand();
+    PendingCommand TakePendingCommand();
     // Whether the command handed out with `ticket` could be started, as its runner reports it;
     // nothing until then. Only the latest report is kept.
-    void setCommandStarted(std::uint64_t ticket, bool started);
-    std::optional<bool> commandStarted(std::uint64_t ticket) const;
+    void SetCommandStarted(std::uint64_t ticket, bool started);
+    std::optional<bool> CommandStarted(std::uint64_t ticket) const;
 
 private:
     mutable std::mutex settingsLock_;

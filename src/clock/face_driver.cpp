@@ -45,7 +45,7 @@ void TMyThread::Cycles()
 std::string TMyThread::Format(const std::string& picture)
 {
     // Each text reads the clock anew; the zone was looked at by the cycle's first reading.
-    const platform::LocalDateTime at = time_.nowInSameZone();
+    const platform::LocalDateTime at = time_.NowInSameZone();
     // A reading in the same second as the last one formatted with this picture gives the same
     // text, unless the picture shows milliseconds: the text is kept rather than made again.
     Formatted* kept = nullptr;
@@ -89,14 +89,14 @@ void TMyThread::Cycle()
 {
     if (state_.StopFlag.load())
         return;
-    const platform::LocalDateTime at = time_.now();
+    const platform::LocalDateTime at = time_.Now();
 
     // The extension is only looked at for a fully loaded movie.
-    const bool open = player_.PercentLoaded() == 100 && state_.skinInUseIsSkin();
+    const bool open = player_.PercentLoaded() == 100 && state_.SkinInUseIsSkin();
     if (!open) {
-        sleeper_.sleep(0);
-        sleeper_.sleep(120);
-        sleeper_.sleep(0);
+        sleeper_.Sleep(0);
+        sleeper_.Sleep(120);
+        sleeper_.Sleep(0);
         return;
     }
     Drive(at);
@@ -134,9 +134,9 @@ void TMyThread::Drive(const platform::LocalDateTime& at)
         player_.SetVariable("date", "");
     // The pauses are not update steps: they are kept even when the movie stopped being a skin,
     // or a path that names a skin while the loaded movie is none would spin the driver.
-    sleeper_.sleep(498);
+    sleeper_.Sleep(498);
     writeTime();
-    sleeper_.sleep(498);
+    sleeper_.Sleep(498);
 }
 
 } // namespace zentrik::clock

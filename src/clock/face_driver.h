@@ -49,7 +49,7 @@ public:
     // (WorkerThread); FaceThreadStopped is set once it ends for good.
     void Execute();
 
-    const WorkerThread& worker() const { return worker_; }
+    const WorkerThread& Worker() const { return worker_; }
 
 private:
     void Cycles();

@@ -274,7 +274,7 @@ void TClkOsn1::FirstShow()
 
 void TClkOsn1::Timer1Timer()
 {
-    if (state_.skinInUseIsSkin()) {
+    if (state_.SkinInUseIsSkin()) {
         // A skin changes once a second, right after the driver turned the hands: one paint,
         // and none in between.
         timer1_.start(1000);

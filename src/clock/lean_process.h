@@ -16,7 +16,7 @@ public:
     LeanEventLoop(const LeanEventLoop&) = delete;
     LeanEventLoop& operator=(const LeanEventLoop&) = delete;
 
-    bool chosen() const { return chosen_; }
+    bool Chosen() const { return chosen_; }
 
 private:
     bool chosen_ = false;

@@ -19,7 +19,7 @@ public:
     explicit PrimaryScreenWidth(QObject* parent = nullptr);
 
     // Any thread. 0 while there is no screen at all.
-    int width() const { return width_.load(); }
+    int Width() const { return width_.load(); }
 
 private:
     void Follow(QScreen* screen);

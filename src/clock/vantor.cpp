@@ -62,7 +62,7 @@ int main(int argc, char** argv)
         clock::WatchedTimeSource timeSource;
         const p::LocaleFormats formats = p::LocaleFormats::FromSystem();
         clock::ProfileSettingsStore store(settings::program_files::SettingsFile(), programFolder,
-                                          [&screenWidth] { return screenWidth.width(); });
+                                          [&screenWidth] { return screenWidth.Width(); });
 
         clock::TMainClkXP form(state);
         p::WindowHost::instance().publish(&form,
@@ -71,10 +71,10 @@ int main(int argc, char** argv)
         const p::HWND temp34 = p::WindowHost::instance().handleOf(form.temp34());
 
         settings::ClockLoad first = store.LoadSettings();
-        state.replace(first.settings);
+        state.Replace(first.Settings);
         form.SetCheckStates(first.ShowSeconds, first.ShowDate);
 
-        clock::TClkOsn1 face(state, first.settings);
+        clock::TClkOsn1 face(state, first.Settings);
         p::WindowHost::instance().publish(&face, clock::TClkOsn1::kClassName);
         clock::PlayerFace facePlayer(face.player());
 

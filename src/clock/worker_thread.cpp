@@ -50,7 +50,7 @@ bool WorkerThread::BackOff(unsigned milliseconds)
     for (unsigned slept = 0; slept < milliseconds; slept += kBackOffSliceMs) {
         if (stopFlag_.load())
             return false;
-        sleeper_.sleep(std::min(kBackOffSliceMs, milliseconds - slept));
+        sleeper_.Sleep(std::min(kBackOffSliceMs, milliseconds - slept));
     }
     return !stopFlag_.load();
 }

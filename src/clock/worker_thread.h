@@ -40,7 +40,7 @@ public:
     void Run(const std::function<void()>& life);
 
     // How often `life` was started again after a failure.
-    int restarts() const { return restarts_.load(); }
+    int Restarts() const { return restarts_.load(); }
 
 private:
     bool BackOff(unsigned milliseconds);

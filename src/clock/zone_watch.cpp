@@ -28,7 +28,7 @@ void WatchedTimeSource::Changed()
         watcher_->addPath(file);
 }
 
-platform::LocalDateTime WatchedTimeSource::now()
+platform::LocalDateTime WatchedTimeSource::Now()
 {
     using namespace std::chrono;
     const steady_clock::rep at = steady_().time_since_epoch().count();
@@ -43,7 +43,7 @@ platform::LocalDateTime WatchedTimeSource::now()
     return platform::LocalDateTime::NowInLoadedZone();
 }
 
-platform::LocalDateTime WatchedTimeSource::nowInSameZone()
+platform::LocalDateTime WatchedTimeSource::NowInSameZone()
 {
     return platform::LocalDateTime::NowInLoadedZone();
 }

@@ -30,11 +30,11 @@ public:
                                Steady steady = std::chrono::steady_clock::now);
     ~WatchedTimeSource() override;
 
-    platform::LocalDateTime now() override;
-    platform::LocalDateTime nowInSameZone() override;
+    platform::LocalDateTime Now() override;
+    platform::LocalDateTime NowInSameZone() override;
 
     // How often the zone was looked at, for tests.
-    int looks() const { return looks_.load(); }
+    int Looks() const { return looks_.load(); }
 
 private:
     void Changed();

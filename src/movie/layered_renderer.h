@@ -52,7 +52,7 @@ public:
     void SetMovie(std::shared_ptr<const MovieDocument> movie, const std::string& baseFolder);
     // References that did not load, with the reason.
     const std::vector<std::string>& ResourceProblems() const { return resources_.Problems(); }
-    const std::shared_ptr<const MovieDocument>& movie() const { return movie_; }
+    const std::shared_ptr<const MovieDocument>& Movie() const { return movie_; }
 
     // Draws the frame. Into the frame it drew last (the same Frame, its pixels where they were),
     // it draws only the areas where a layer changed, moved, turned, showed or hid; the rest of

@@ -472,7 +472,7 @@ std::vector<MovieButton> Player::Buttons()
 {
     std::lock_guard renderLock(impl_->renderMu);
     std::vector<MovieButton> buttons;
-    const std::shared_ptr<const MovieDocument>& movie = impl_->renderer.movie();
+    const std::shared_ptr<const MovieDocument>& movie = impl_->renderer.Movie();
     for (const LayeredRenderer::PlacedCommand& c : impl_->CommandsShown())
         buttons.push_back({c.target.element.attribute("id").as_string(),
                            ButtonName(*movie, c.target.element), Enclosing(c.box)});

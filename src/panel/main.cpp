@@ -65,7 +65,7 @@ int main(int argc, char** argv)
         services.dialogs = &dialogs;
         services.formats = p::LocaleFormats::FromSystem();
         // The user's time format as the desktop gives it (the locale's long time picture).
-        services.sTimeFormat = services.formats.windowsLongTimePattern();
+        services.sTimeFormat = services.formats.WindowsLongTimePattern();
 
         panel::TWinT1 form(services);
         p::WindowHost& host = p::WindowHost::instance();

@@ -29,7 +29,7 @@ ClockLoad LoadClockSettings(const platform::IniFile& file, const Environment& en
 {
     constexpr Program clock = Program::Clock;
     ClockLoad load;
-    ClockSettings& s = load.settings;
+    ClockSettings& s = load.Settings;
 
     s.FaceLeft = ReadInteger(file, K::Position::CX, clock, env);
     s.FaceTop = ReadInteger(file, K::Position::CY, clock, env);
@@ -63,10 +63,10 @@ ClockLoad LoadClockSettings(const platform::IniFile& file, const Environment& en
 
 void SaveClockPosition(platform::IniFile& file, const FaceRect& face)
 {
-    WriteInteger(file, K::Position::CX, face.left);
-    WriteInteger(file, K::Position::CY, face.top);
-    WriteInteger(file, K::Position::CW, face.width);
-    WriteInteger(file, K::Position::CH, face.height);
+    WriteInteger(file, K::Position::CX, face.Left);
+    WriteInteger(file, K::Position::CY, face.Top);
+    WriteInteger(file, K::Position::CW, face.Width);
+    WriteInteger(file, K::Position::CH, face.Height);
     file.Flush();
 }
 

@@ -32,7 +32,7 @@ struct ClockSettings {
 // What LoadSettings reads: the record, and the two display switches, which are not part of it
 // because they belong to the command form's check boxes.
 struct ClockLoad {
-    ClockSettings settings;
+    ClockSettings Settings;
     bool ShowSeconds = ClockDefaults::Sec; // Main/Sec
     bool ShowDate = ClockDefaults::Date;   // Main/Date
 };
@@ -41,10 +41,10 @@ struct ClockLoad {
 ClockLoad LoadClockSettings(const platform::IniFile& file, const Environment& env);
 
 struct FaceRect {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
 };
 
 // SavePosition: the face window's outer rectangle into Position/CX, CY, CW, CH.

@@ -30,7 +30,7 @@ class FakeLauncher final : public platform::Launcher {
 public:
     int WinExec(std::string_view commandLine, int showCommand) override
     {
-        launches.push_back({"winexec", "", std::string(commandLine), "", "", showCommand, when()});
+        launches.push_back({"winexec", "", std::string(commandLine), "", "", showCommand, When()});
         if (onLaunch)
             onLaunch(launches.back());
         return winExecResult;
@@ -39,7 +39,7 @@ public:
                      const std::filesystem::path& workingFolder, int showCommand) override
     {
         launches.push_back({"shell", std::string(verb), std::string(file), std::string(parameters),
-                            workingFolder.string(), showCommand, when()});
+                            workingFolder.string(), showCommand, When()});
         if (onLaunch)
             onLaunch(launches.back());
         return shellResult;
@@ -53,7 +53,7 @@ public:
     std::function<void(const Launch&)> onLaunch;
 
 private:
-    std::string when() { return clockText ? clockText() : std::string(); }
+    std::string When() { return clockText ? clockText() : std::string(); }
 };
 
 } // namespace zentrik::clock::testing

@@ -29,32 +29,32 @@ public:
     LogCapture& operator=(const LogCapture&) = delete;
 
     // "category: message" lines, in order.
-    std::vector<std::string> lines() const
+    std::vector<std::string> Lines() const
     {
         std::lock_guard lock(Mutex());
         return lines_;
     }
     // All lines in one text, for EXPECT_THAT(..., HasSubstr(...)).
-    std::string text() const
+    std::string Text() const
     {
         std::string all;
-        for (const std::string& line : lines())
+        for (const std::string& line : Lines())
             all += line + "\n";
         return all;
     }
     // The lines that contain `text`.
-    std::vector<std::string> linesWith(const std::string& text) const
+    std::vector<std::string> LinesWith(const std::string& text) const
     {
         std::vector<std::string> out;
-        for (const std::string& line : lines())
+        for (const std::string& line : Lines())
             if (line.find(text) != std::string::npos)
                 out.push_back(line);
         return out;
     }
-    int count(const std::string& part) const
+    int Count(const std::string& part) const
     {
         int n = 0;
-        for (const std::string& line : lines())
+        for (const std::string& line : Lines())
             n += line.find(part) != std::string::npos;
         return n;
     }

@@ -97,7 +97,7 @@ void ProgramFolderE2E::TearDown()
 std::vector<std::string> ProgramFolderE2E::Env() const
 {
     const char* path = std::getenv("PATH");
-    return {desktop_->displayEnv(),
+    return {desktop_->DisplayEnv(),
             "XDG_CONFIG_HOME=" + config_.string(),
             "XDG_RUNTIME_DIR=" + runtime_.string(),
             "PATH=" + bin_.string() + ":" + (path ? path : "/usr/bin:/bin"),
@@ -145,7 +145,7 @@ RunResult ProgramFolderE2E::Msg(const std::vector<std::string>& args) const
     std::vector<std::string> argv{(StagedApp() / "zentrik-msg").string()};
     argv.insert(argv.end(), args.begin(), args.end());
     return zentrik::testing::Run(argv,
-                                 {"XDG_RUNTIME_DIR=" + runtime_.string(), desktop_->displayEnv()});
+                                 {"XDG_RUNTIME_DIR=" + runtime_.string(), desktop_->DisplayEnv()});
 }
 
 QRect ProgramFolderE2E::Geometry(unsigned long window) const

@@ -15,7 +15,7 @@ namespace zentrik::clock::testing {
 class SimClock final : public platform::TimeSource, public platform::Sleeper {
 public:
     // Local wall time; the simulation keeps milliseconds since 1970-01-01 00:00 local.
-    void set(int year, int month, int day, int hour, int minute, int second, int ms = 0)
+    void Set(int year, int month, int day, int hour, int minute, int second, int ms = 0)
     {
         using namespace std::chrono;
         const sys_days days{year_month_day{std::chrono::year{year},
@@ -25,10 +25,10 @@ public:
               + ((hour * 60 + minute) * 60 + second) * 1000LL + ms;
     }
 
-    platform::LocalDateTime now() override
+    platform::LocalDateTime Now() override
     {
         using namespace std::chrono;
-        const std::int64_t dayCount = floorDiv(ms_, 86'400'000);
+        const std::int64_t dayCount = FloorDiv(ms_, 86'400'000);
         const std::int64_t inDay = ms_ - dayCount * 86'400'000;
         const year_month_day ymd{sys_days{days{dayCount}}};
         platform::LocalDateTime t;
@@ -43,7 +43,7 @@ public:
         return t;
     }
 
-    void sleep(unsigned milliseconds) override
+    void Sleep(unsigned milliseconds) override
     {
         sleeps.push_back(milliseconds);
         ms_ += milliseconds;
@@ -52,26 +52,26 @@ public:
     }
 
     // "hh:mm:ss" of the current simulated time, for readable expectations.
-    std::string clockText()
+    std::string ClockText()
     {
-        const platform::LocalDateTime t = now();
+        const platform::LocalDateTime t = Now();
         char buf[16];
         std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.hour, t.minute, t.second);
         return buf;
     }
 
-    std::int64_t millis() const { return ms_; }
+    std::int64_t Millis() const { return ms_; }
 
     // The wall clock jumps while no time passes: a switch of time zone, or a daylight-saving
     // change (forward +3600000 in spring, back -3600000 in autumn).
-    void shiftWallClock(std::int64_t milliseconds) { ms_ += milliseconds; }
+    void ShiftWallClock(std::int64_t milliseconds) { ms_ += milliseconds; }
 
     std::vector<unsigned> sleeps;
     // Runs after every sleep: the place where a test raises StopFlag or presses a button.
     std::function<void()> afterSleep;
 
 private:
-    static std::int64_t floorDiv(std::int64_t a, std::int64_t b)
+    static std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
     {
         return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
     }

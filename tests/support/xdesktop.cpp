@@ -134,7 +134,7 @@ Child::~Child()
     Stop();
 }
 
-bool Child::running()
+bool Child::Running()
 {
     if (pid_ <= 0 || status_)
         return false;
@@ -151,7 +151,7 @@ std::optional<int> Child::Wait(std::chrono::milliseconds timeout)
 {
     if (pid_ <= 0)
         return std::nullopt;
-    WaitFor([this] { return !running(); }, timeout);
+    WaitFor([this] { return !Running(); }, timeout);
     return status_;
 }
 
@@ -159,7 +159,7 @@ void Child::Stop()
 {
     if (pid_ <= 0)
         return;
-    if (running()) {
+    if (Running()) {
         kill(pid_, SIGTERM);
         if (!Wait(3s)) {
             kill(pid_, SIGKILL);
@@ -287,7 +287,7 @@ XDesktop::XDesktop(bool compositor)
         throw std::runtime_error("Xvfb did not start");
     display_ = ":" + number;
 
-    wm_ = Child::Start({"openbox"}, {displayEnv()});
+    wm_ = Child::Start({"openbox"}, {DisplayEnv()});
     // openbox is ready once it has announced itself on the root window.
     if (!WaitFor(
             [&] {
@@ -365,7 +365,7 @@ void XDesktop::PaintRoot()
     xcb_disconnect(c);
 }
 
-bool XDesktop::compositorOwned()
+bool XDesktop::CompositorOwned()
 {
     XQuery q(display_);
     return q.ok() && q.Owner("_NET_WM_CM_S0") != XCB_WINDOW_NONE;
@@ -374,14 +374,14 @@ bool XDesktop::compositorOwned()
 bool XDesktop::StartCompositor()
 {
     compositor_ =
-        Child::Start({"picom", "--backend", "xrender", "--no-fading-openclose"}, {displayEnv()});
-    return WaitFor([&] { return compositorOwned(); }, 10s);
+        Child::Start({"picom", "--backend", "xrender", "--no-fading-openclose"}, {DisplayEnv()});
+    return WaitFor([&] { return CompositorOwned(); }, 10s);
 }
 
 void XDesktop::StopCompositor()
 {
     compositor_.Stop();
-    WaitFor([&] { return !compositorOwned(); }, 5s);
+    WaitFor([&] { return !CompositorOwned(); }, 5s);
 }
 
 QImage XDesktop::Screenshot()
@@ -395,7 +395,7 @@ QImage XDesktop::Screenshot()
 QRegion BoundingShape(const XDesktop& desktop, unsigned long window)
 {
     QRegion region;
-    xcb_connection_t* c = xcb_connect(desktop.display().c_str(), nullptr);
+    xcb_connection_t* c = xcb_connect(desktop.Display().c_str(), nullptr);
     auto* reply = xcb_shape_get_rectangles_reply(
         c, xcb_shape_get_rectangles(c, xcb_window_t(window), XCB_SHAPE_SK_BOUNDING), nullptr);
     if (reply) {
@@ -412,7 +412,7 @@ std::vector<unsigned> CardinalProperty(const XDesktop& desktop, unsigned long wi
                                        const char* name)
 {
     std::vector<unsigned> values;
-    xcb_connection_t* c = xcb_connect(desktop.display().c_str(), nullptr);
+    xcb_connection_t* c = xcb_connect(desktop.Display().c_str(), nullptr);
     auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
     if (atom) {
         auto* reply = xcb_get_property_reply(
@@ -432,7 +432,7 @@ std::vector<unsigned> CardinalProperty(const XDesktop& desktop, unsigned long wi
 std::vector<unsigned long> Frames(const XDesktop& desktop, unsigned long window)
 {
     std::vector<unsigned long> frames;
-    xcb_connection_t* c = xcb_connect(desktop.display().c_str(), nullptr);
+    xcb_connection_t* c = xcb_connect(desktop.Display().c_str(), nullptr);
     xcb_window_t current = xcb_window_t(window);
     for (int depth = 0; depth < 16; ++depth) {
         auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, current), nullptr);
@@ -452,7 +452,7 @@ std::vector<unsigned long> Frames(const XDesktop& desktop, unsigned long window)
 RunResult XRun(const XDesktop& desktop, const std::vector<std::string>& argv,
                std::chrono::milliseconds timeout)
 {
-    return Run(argv, {desktop.displayEnv()}, timeout);
+    return Run(argv, {desktop.DisplayEnv()}, timeout);
 }
 
 } // namespace zentrik::testing

@@ -32,8 +32,8 @@ public:
     Child& operator=(Child&& other) noexcept;
     ~Child();
 
-    pid_t pid() const { return pid_; }
-    bool running();
+    pid_t Pid() const { return pid_; }
+    bool Running();
     // Waits for the end; the exit code (128 + signal for a signal), nothing on timeout.
     std::optional<int> Wait(std::chrono::milliseconds timeout);
     void Stop();
@@ -67,12 +67,12 @@ public:
     XDesktop& operator=(const XDesktop&) = delete;
 
     // ":N", and an environment entry "DISPLAY=:N" for children.
-    const std::string& display() const { return display_; }
-    std::string displayEnv() const { return "DISPLAY=" + display_; }
+    const std::string& Display() const { return display_; }
+    std::string DisplayEnv() const { return "DISPLAY=" + display_; }
 
     bool StartCompositor();
     void StopCompositor();
-    bool compositorOwned(); // _NET_WM_CM_S0 has an owner
+    bool CompositorOwned(); // _NET_WM_CM_S0 has an owner
 
     // The whole screen, as the user would see it.
     QImage Screenshot();

@@ -26,7 +26,7 @@ public:
     // before the lock is taken from it; longer than a chime's whole deadline.
     static ChimeLock Take(const std::filesystem::path& file, std::chrono::seconds staleAfter);
 
-    State state() const { return state_; }
+    State CurrentState() const { return state_; }
 
 private:
     ChimeLock(State state, platform::posix::FileLock lock) : state_(state), lock_(std::move(lock))

@@ -47,7 +47,7 @@ int main(int, char**)
     // Without a runtime folder (its lookup says why on the log) the chime sounds unguarded.
     if (const auto folder = platform::RuntimeFolder()) {
         lock = companions::ChimeLock::Take(*folder / "chimer.lock", kStaleLock);
-        if (lock->state() == companions::ChimeLock::State::Busy) {
+        if (lock->CurrentState() == companions::ChimeLock::State::Busy) {
             qCInfo(log::companion, "no chime: another chime is sounding right now");
             return 0;
         }

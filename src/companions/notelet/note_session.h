@@ -39,8 +39,8 @@ public:
     void Tick(Clock::time_point now);
     void Dismiss();
 
-    State state() const { return state_; }
-    Clock::time_point snoozedUntil() const { return until_; }
+    State CurrentState() const { return state_; }
+    Clock::time_point SnoozedUntil() const { return until_; }
 
 private:
     Actions actions_;

@@ -176,7 +176,7 @@ int main(int argc, char** argv)
         if (!session.Snooze(minutes, companions::NoteSession::Clock::now()))
             return;
         snoozedOnce = true;
-        wake.WakeAt(session.snoozedUntil());
+        wake.WakeAt(session.SnoozedUntil());
     };
     QObject::connect(&window, &companions::NoteWindow::dismissClicked, &app,
                      [&] { session.Dismiss(); });

@@ -28,7 +28,7 @@ void ControlBeeps::ControlBeep(unsigned frequencyHz, unsigned durationMs)
     if (const unsigned hz = ports_.SoundingHz())
         tones_.Beep(hz, durationMs);
     else
-        sleeper_.sleep(durationMs);
+        sleeper_.Sleep(durationMs);
     SpeakerOff();
 }
 
@@ -70,7 +70,7 @@ void ControlBeeps::Play(std::span<const TuneStep> tune)
     for (const TuneStep& step : tune) {
         ControlBeep(step.frequencyHz, step.durationMs);
         if (step.pauseMs != 0)
-            sleeper_.sleep(step.pauseMs);
+            sleeper_.Sleep(step.pauseMs);
     }
 }
 

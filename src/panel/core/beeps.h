@@ -61,7 +61,7 @@ public:
     void LongChime() { Play(kLongChime); }
     void UninstallChime() { Play(kUninstallChime); }
 
-    const platform::SpeakerPorts& ports() const { return ports_; }
+    const platform::SpeakerPorts& Ports() const { return ports_; }
 
 private:
     ToneSink& tones_;

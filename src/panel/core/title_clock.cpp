@@ -10,9 +10,9 @@ constexpr const char* kDatePicture = "            mmmm . dd . dddd";
 TitleTexts TitleClock::Tick()
 {
     TitleTexts t;
-    t.movieTime = platform::FormatDateTime("tt", time_.now(), formats_);
-    t.caption = kCaptionLead + platform::FormatDateTime("tt", time_.now(), formats_)
-                + platform::FormatDateTime(kDatePicture, time_.now(), formats_);
+    t.movieTime = platform::FormatDateTime("tt", time_.Now(), formats_);
+    t.caption = kCaptionLead + platform::FormatDateTime("tt", time_.Now(), formats_)
+                + platform::FormatDateTime(kDatePicture, time_.Now(), formats_);
     t.applicationTitle = kRunningTitle;
     return t;
 }

@@ -11,7 +11,7 @@ namespace zentrik::panel {
 
 class KeyboardFocusFlag {
 public:
-    bool value() const { return value_; }
+    bool Value() const { return value_; }
     void Set(bool value) { value_ = value; }
     // One queued input: `isTab` says whether it was the Tab key.
     void OnQueuedInput(bool isTab) { value_ = isTab; }

@@ -140,7 +140,7 @@ private:
 
 } // namespace
 
-void GuiSleeper::sleep(unsigned milliseconds)
+void GuiSleeper::Sleep(unsigned milliseconds)
 {
     if (milliseconds == 0) {
         std::this_thread::yield();

@@ -21,7 +21,7 @@ namespace zentrik::panel {
 // Sleep(ms) that keeps painting. Sleep(0) only yields.
 class GuiSleeper final : public platform::Sleeper {
 public:
-    void sleep(unsigned milliseconds) override;
+    void Sleep(unsigned milliseconds) override;
 };
 
 // Beep on the tone generator, played on a worker thread while the GUI thread waits as above.

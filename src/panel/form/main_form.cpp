@@ -79,7 +79,7 @@ TWinT1::TWinT1(PanelServices services, QWidget* parent)
     state_.programFolder = services_.programFolder;
 
     BuildLayout(this, ui_);
-    const QString datePicture = Q(QtDateFormat(services_.formats.windowsShortDatePattern()));
+    const QString datePicture = Q(QtDateFormat(services_.formats.WindowsShortDatePattern()));
     for (const AlarmRowControls& row : ui_.rows)
         row.date->setDisplayFormat(datePicture);
 
@@ -267,7 +267,7 @@ bool TWinT1::FormDestroy()
     values.opacity = state_.opacity;
     platform::IniFile file(state_.SettingsFile());
     try {
-        platform::ProfileStoreLock store(file.fileName());
+        platform::ProfileStoreLock store(file.FileName());
         IniKeySink sink(file);
         WriteExitStore(sink, values, loaded_);
         file.Flush();
@@ -324,7 +324,7 @@ bool TWinT1::FullStore()
     platform::IniFile file(state_.SettingsFile());
     const settings::Environment env{state_.programFolder, 0};
     try {
-        platform::ProfileStoreLock store(file.fileName());
+        platform::ProfileStoreLock store(file.FileName());
         IniKeySink sink(file);
         WriteFullStore(sink, panel::CollectValues(ui_, state_), env, services_.formats, loaded_);
     } catch (const platform::ProfileWriteError& error) {

@@ -57,7 +57,7 @@ bool Additions::eventFilter(QObject* watched, QEvent* event)
 void Additions::BBSClick()
 {
     const bool clockFound = ctx_.services.remote->ClockRunning();
-    ctx_.services.sleeper->sleep(0);
+    ctx_.services.sleeper->Sleep(0);
     // A store that failed has said so; "Settings saved" is said only after they were.
     if (!ctx_.fullStore())
         return;
@@ -80,7 +80,7 @@ void Additions::BBShClick()
     } else {
         ctx_.services.dialogs->Message(kNoTopMovie, ctx_.applicationTitle(), BoxIcon::Information);
     }
-    ctx_.services.sleeper->sleep(0);
+    ctx_.services.sleeper->Sleep(0);
 }
 
 void Additions::SpinEditEDelayChange()

@@ -159,7 +159,7 @@ void AlarmRows::DateChange(std::size_t i)
     const bool ticked = picker->isChecked() && !boxTicked_[i];
     boxTicked_[i] = picker->isChecked();
     if (ctx_.state.dateStrings[i].empty() && ticked) {
-        const platform::LocalDateTime now = ctx_.services.time->now();
+        const platform::LocalDateTime now = ctx_.services.time->Now();
         picker->setDate(QDate(now.year, now.month, now.day));
     }
 }
@@ -200,7 +200,7 @@ void AlarmRows::TakeChosenFile(std::size_t i, const QString& chosen)
 
 void AlarmRows::MovePointerTo(int x, int y)
 {
-    if (!ctx_.focusFlag.value())
+    if (!ctx_.focusFlag.Value())
         return;
     QCursor::setPos(ctx_.window.screen(), ctx_.window.mapToGlobal(QPoint(x, y)));
 }

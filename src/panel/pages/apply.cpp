@@ -86,14 +86,14 @@ void ApplyCommands::BBokClick()
     SendHeaderVariables();
     if (ui.RichEdit1->isVisible()) {
         messageEditor_.Commit();
-        sleeper.sleep(0);
-        sleeper.sleep(100);
+        sleeper.Sleep(0);
+        sleeper.Sleep(100);
     }
     if (!ctx_.fullStore()) {
         Unlock();
         return;
     }
-    sleeper.sleep(90);
+    sleeper.Sleep(90);
     ReloadClock(kOkClockNotStarted);
     // The settings are stored and the clock has them; the panel stays open for the user to see
     // to the entry that failed, and no chime says all went well.
@@ -116,7 +116,7 @@ void ApplyCommands::BBprimenitClick()
     SendHeaderVariables();
     if (ui.RichEdit1->isVisible()) {
         messageEditor_.Commit();
-        sleeper.sleep(120);
+        sleeper.Sleep(120);
         ui.FRW11->setEnabled(true);
         ui.RichEdit1->setEnabled(true);
         SetColour(ui.RichEdit1, SystemColour::Cream);
@@ -126,7 +126,7 @@ void ApplyCommands::BBprimenitClick()
         return;
     }
     const bool autorun = Autorun();
-    sleeper.sleep(120);
+    sleeper.Sleep(120);
     ReloadClock(kApplyClockNotStarted);
     ctx_.controlUnlock();
     // End Pos/Size: the clock leaves its position and size mode; the button's handler itself,

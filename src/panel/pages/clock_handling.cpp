@@ -45,7 +45,7 @@ void ClockHandling::TrackBar1Change()
     TWinT1Controls& ui = ctx_.ui;
     ctx_.state.opacity = 10 * ui.TrackBar1->position() + 5;
     ui.Edit1->setText(QString::number(ctx_.state.opacity));
-    ctx_.services.sleeper->sleep(0);
+    ctx_.services.sleeper->Sleep(0);
     ctx_.services.remote->SetText(form::kOpacityEdit, ui.Edit1->text().toStdString());
 }
 

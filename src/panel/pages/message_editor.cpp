@@ -143,7 +143,7 @@ void MessageEditor::Close()
         else
             Click(ui.BBSh);
     }
-    ctx_.services.sleeper->sleep(kClosingPauseMs);
+    ctx_.services.sleeper->Sleep(kClosingPauseMs);
     ui.FRW11->setEnabled(true);
     ui.RichEdit1->setEnabled(true);
     SetColour(ui.RichEdit1, SystemColour::Cream);

@@ -48,14 +48,14 @@ void Termination::BBUnLoadClick()
     // Waits until the clock has handled it (and stored its face position).
     ctx_.services.remote->Close();
     ProcessPendingEvents();
-    sleeper.sleep(500);
-    sleeper.sleep(0);
+    sleeper.Sleep(500);
+    sleeper.Sleep(0);
     KillClock();
-    sleeper.sleep(34);
-    sleeper.sleep(0);
+    sleeper.Sleep(34);
+    sleeper.Sleep(0);
     KillClock();
-    sleeper.sleep(30);
-    sleeper.sleep(0);
+    sleeper.Sleep(30);
+    sleeper.Sleep(0);
     // A clock that was ended leaves its atom behind; a new one could not start over it.
     DeleteAtomIfPresent(kClockAtom);
 
@@ -82,17 +82,17 @@ void Termination::BBRunClick()
         ui.BBRun->setEnabled(true);
         return;
     }
-    sleeper.sleep(90);
+    sleeper.Sleep(90);
     ctx_.services.remote->Close();
     ProcessPendingEvents();
-    sleeper.sleep(500);
-    sleeper.sleep(0);
+    sleeper.Sleep(500);
+    sleeper.Sleep(0);
     KillClock();
-    sleeper.sleep(20);
-    sleeper.sleep(0);
+    sleeper.Sleep(20);
+    sleeper.Sleep(0);
     DeleteAtomIfPresent(kClockAtom);
-    sleeper.sleep(30);
-    sleeper.sleep(0);
+    sleeper.Sleep(30);
+    sleeper.Sleep(0);
     ctx_.services.launcher->ShellExecute(
         "", (ctx_.state.programFolder / settings::program_files::kClock).string(), "", {},
         platform::SW_RESTORE);
@@ -114,15 +114,15 @@ void Termination::BBUnInstClick()
     if (!ctx_.services.dialogs->Confirm(kUninstallQuestion, caption))
         return;
     DeleteAtomIfPresent(settings::session_names::kPanelOkAtom);
-    sleeper.sleep(120);
-    sleeper.sleep(0);
+    sleeper.Sleep(120);
+    sleeper.Sleep(0);
     KillClock();
-    sleeper.sleep(20);
-    sleeper.sleep(0);
+    sleeper.Sleep(20);
+    sleeper.Sleep(0);
     KillClock();
-    sleeper.sleep(0);
-    sleeper.sleep(120);
-    sleeper.sleep(0);
+    sleeper.Sleep(0);
+    sleeper.Sleep(120);
+    sleeper.Sleep(0);
 
     const std::filesystem::path& folder = ctx_.state.programFolder;
     const std::filesystem::path unins000 = folder / settings::program_files::kUninstaller;

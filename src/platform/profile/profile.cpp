@@ -373,7 +373,7 @@ std::error_code WriteKey(const KeyWrite& write, const fs::path& file)
     const Profile none{std::string()};
     const Profile& profile = current ? *current : none;
     std::string after = profile.WithValue(write.section, write.key, write.text);
-    if (current && after == profile.bytes())
+    if (current && after == profile.Bytes())
         return {};
     if (after.size() > kReadRules.maxBytes)
         return posix::Refusal::TooLarge;

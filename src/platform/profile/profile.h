@@ -60,7 +60,7 @@ struct HeldStore;
 class ProfileWriteError : public std::runtime_error {
 public:
     explicit ProfileWriteError(const std::filesystem::path& file, std::error_code reason = {});
-    const std::filesystem::path& file() const noexcept { return file_; }
+    const std::filesystem::path& File() const noexcept { return file_; }
     const std::error_code& code() const noexcept { return code_; }
 
 private:
@@ -125,7 +125,7 @@ class IniFile {
 public:
     explicit IniFile(std::filesystem::path file) : file_(std::move(file)) {}
 
-    const std::filesystem::path& fileName() const noexcept { return file_; }
+    const std::filesystem::path& FileName() const noexcept { return file_; }
 
     std::string ReadString(std::string_view section, std::string_view key,
                            std::string_view defaultValue) const;

@@ -154,12 +154,12 @@ Profile::Profile(std::string bytes) : bytes_(std::move(bytes))
     }
 }
 
-std::string_view Profile::name(const Line& line) const
+std::string_view Profile::Name(const Line& line) const
 {
     return std::string_view(bytes_).substr(line.nameBegin, line.nameEnd - line.nameBegin);
 }
 
-std::string_view Profile::rawValue(const Line& line) const
+std::string_view Profile::RawValue(const Line& line) const
 {
     return std::string_view(bytes_).substr(line.valueBegin, line.valueEnd - line.valueBegin);
 }
@@ -171,16 +171,16 @@ Located Locate(const Profile& profile, std::string_view section, std::string_vie
     section = TrimBlanks(section);
     key = TrimBlanks(key);
     Located found;
-    for (const Line& line : profile.lines()) {
+    for (const Line& line : profile.Lines()) {
         if (line.kind == LineKind::Section) {
             // Only the first section of a name counts; a later duplicate is never reached.
             if (found.section != nullptr)
                 break;
-            if (EqualsNoCase(profile.name(line), section))
+            if (EqualsNoCase(profile.Name(line), section))
                 found.section = &line;
         } else if (line.kind == LineKind::Key && found.section != nullptr) {
             found.lastKey = &line;
-            if (found.key == nullptr && EqualsNoCase(profile.name(line), key))
+            if (found.key == nullptr && EqualsNoCase(profile.Name(line), key))
                 found.key = &line;
         }
     }
@@ -194,7 +194,7 @@ std::optional<std::string> Profile::Find(std::string_view section, std::string_v
     Located found = Locate(*this, section, key);
     if (found.key == nullptr)
         return std::nullopt;
-    return std::string(CutToLimit(Unquote(rawValue(*found.key)), kMaxProfileValue));
+    return std::string(CutToLimit(Unquote(RawValue(*found.key)), kMaxProfileValue));
 }
 
 std::optional<std::string> Profile::FindStored(std::string_view section, std::string_view key) const
@@ -202,19 +202,19 @@ std::optional<std::string> Profile::FindStored(std::string_view section, std::st
     Located found = Locate(*this, section, key);
     if (found.key == nullptr)
         return std::nullopt;
-    return std::string(rawValue(*found.key));
+    return std::string(RawValue(*found.key));
 }
 
 bool Profile::Holds(std::string_view section, std::string_view key, std::string_view text) const
 {
     const Located found = Locate(*this, section, key);
-    return found.key != nullptr && rawValue(*found.key) == text;
+    return found.key != nullptr && RawValue(*found.key) == text;
 }
 
 bool Profile::ReadsAs(std::string_view section, std::string_view key, std::string_view value) const
 {
     const Located found = Locate(*this, section, key);
-    return found.key != nullptr && Unquote(rawValue(*found.key)) == value;
+    return found.key != nullptr && Unquote(RawValue(*found.key)) == value;
 }
 
 std::string Profile::WithValue(std::string_view section, std::string_view key,
@@ -228,12 +228,12 @@ std::string Profile::WithValue(std::string_view section, std::string_view key,
     out.reserve(bytes_.size() + section.size() + key.size() + value.size() + 8);
 
     // A key that already holds exactly this value keeps its line as it is, blanks and all.
-    if (found.key != nullptr && rawValue(*found.key) == value)
+    if (found.key != nullptr && RawValue(*found.key) == value)
         return bytes_;
     if (found.key != nullptr) {
         // The line is rewritten in its plain form; the file's spelling of the name stays.
         out.append(all.substr(0, found.key->begin));
-        out.append(name(*found.key));
+        out.append(Name(*found.key));
         out.push_back('=');
         out.append(value);
         out.append(all.substr(found.key->end));

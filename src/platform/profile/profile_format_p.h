@@ -27,13 +27,13 @@ class Profile {
 public:
     explicit Profile(std::string bytes);
 
-    const std::string& bytes() const noexcept { return bytes_; }
-    const std::vector<Line>& lines() const noexcept { return lines_; }
+    const std::string& Bytes() const noexcept { return bytes_; }
+    const std::vector<Line>& Lines() const noexcept { return lines_; }
     // The line end a write uses: the file's first one, or "\n" for a file that has none.
-    std::string_view newline() const noexcept { return newline_; }
+    std::string_view Newline() const noexcept { return newline_; }
 
-    std::string_view name(const Line& line) const;
-    std::string_view rawValue(const Line& line) const;
+    std::string_view Name(const Line& line) const;
+    std::string_view RawValue(const Line& line) const;
 
     // The value of the first `key` in the first `section`, as GetPrivateProfileString returns
     // it (blanks and one matching pair of quotes removed, at most kMaxProfileValue bytes);

@@ -149,12 +149,12 @@ auto WithTable(Change&& change)
     std::string text = ReadTable(folder / "atoms", missing);
     AtomTable table;
     bool changed = false;
-    if (!missing && !table.parse(text)) {
+    if (!missing && !table.Parse(text)) {
         table = AtomTable{};
         changed = true;
     }
     Result result = change(table, changed);
-    if (changed && !WriteTable(folder, table.serialize()))
+    if (changed && !WriteTable(folder, table.Serialize()))
         return Result{};
     return result;
 }
@@ -168,7 +168,7 @@ Atom GlobalAddAtom(std::string_view name)
     if (!ValidName(name))
         return 0;
     return WithTable([&](AtomTable& table, bool& changed) -> Atom {
-        Atom atom = table.add(name);
+        Atom atom = table.Add(name);
         if (atom == 0)
             ReportFull();
         changed = changed || atom != 0;
@@ -182,7 +182,7 @@ Atom GlobalFindAtom(std::string_view name)
         return *integer;
     if (!ValidName(name))
         return 0;
-    return WithTable([&](AtomTable& table, bool&) -> Atom { return table.find(name); });
+    return WithTable([&](AtomTable& table, bool&) -> Atom { return table.Find(name); });
 }
 
 Atom GlobalDeleteAtom(Atom atom)
@@ -192,7 +192,7 @@ Atom GlobalDeleteAtom(Atom atom)
     if (atom < FirstStringAtom)
         return 0; // integer atoms are not counted; deleting one always succeeds
     bool done = WithTable([&](AtomTable& table, bool& changed) -> bool {
-        bool removed = table.release(atom);
+        bool removed = table.Release(atom);
         changed = changed || removed;
         return removed;
     });
@@ -205,22 +205,22 @@ Atom GlobalAddAtomIfAbsent(std::string_view name)
         return 0;
     const std::optional<AtomOwner> self = Self();
     return WithTable([&](AtomTable& table, bool& changed) -> Atom {
-        if (Atom existing = table.find(name); existing != 0) {
+        if (Atom existing = table.Find(name); existing != 0) {
             // A marker whose process has died (killed, crashed) marks nothing any more; left
             // alone it would keep every later instance from starting until the session ends.
-            const AtomTable::Entry* entry = table.entry(existing);
+            const AtomTable::Entry* entry = table.EntryOf(existing);
             if (self && entry != nullptr && entry->owner && !Alive(*entry->owner)) {
-                table.claim(existing, *self);
+                table.Claim(existing, *self);
                 changed = true;
                 return existing;
             }
             return 0;
         }
-        Atom atom = table.add(name);
+        Atom atom = table.Add(name);
         if (atom == 0)
             ReportFull();
         if (atom != 0 && self)
-            table.claim(atom, *self);
+            table.Claim(atom, *self);
         changed = changed || atom != 0;
         return atom;
     });

@@ -87,7 +87,7 @@ bool ParseOwner(std::string_view text, std::optional<AtomOwner>& owner)
 
 } // namespace
 
-const AtomTable::Entry* AtomTable::entry(Atom atom) const
+const AtomTable::Entry* AtomTable::EntryOf(Atom atom) const
 {
     for (const Entry& e : entries_)
         if (e.atom == atom)
@@ -95,7 +95,7 @@ const AtomTable::Entry* AtomTable::entry(Atom atom) const
     return nullptr;
 }
 
-void AtomTable::claim(Atom atom, const AtomOwner& owner)
+void AtomTable::Claim(Atom atom, const AtomOwner& owner)
 {
     for (Entry& e : entries_) {
         if (e.atom == atom) {
@@ -105,7 +105,7 @@ void AtomTable::claim(Atom atom, const AtomOwner& owner)
     }
 }
 
-bool AtomTable::parse(std::string_view text)
+bool AtomTable::Parse(std::string_view text)
 {
     entries_.clear();
     if (text.substr(0, Header.size()) != Header)
@@ -152,7 +152,7 @@ bool AtomTable::parse(std::string_view text)
     return true;
 }
 
-std::string AtomTable::serialize() const
+std::string AtomTable::Serialize() const
 {
     std::string text(Header);
     char number[16];
@@ -172,7 +172,7 @@ std::string AtomTable::serialize() const
     return text;
 }
 
-Atom AtomTable::find(std::string_view name) const
+Atom AtomTable::Find(std::string_view name) const
 {
     for (const Entry& e : entries_)
         if (EqualsNoCase(e.name, name))
@@ -180,7 +180,7 @@ Atom AtomTable::find(std::string_view name) const
     return 0;
 }
 
-Atom AtomTable::add(std::string_view name)
+Atom AtomTable::Add(std::string_view name)
 {
     for (Entry& e : entries_) {
         if (EqualsNoCase(e.name, name)) {
@@ -201,7 +201,7 @@ Atom AtomTable::add(std::string_view name)
     return static_cast<Atom>(candidate);
 }
 
-bool AtomTable::release(Atom atom)
+bool AtomTable::Release(Atom atom)
 {
     auto it = std::find_if(entries_.begin(), entries_.end(),
                            [&](const Entry& e) { return e.atom == atom; });

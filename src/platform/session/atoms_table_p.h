@@ -32,22 +32,22 @@ public:
     };
 
     // False for anything that is not a well-formed table (the table is then left empty).
-    bool parse(std::string_view text);
-    std::string serialize() const;
+    bool Parse(std::string_view text);
+    std::string Serialize() const;
 
     // Names compare without regard to ASCII case, as the Windows table does.
-    Atom find(std::string_view name) const;
+    Atom Find(std::string_view name) const;
     // Adds the name or raises its count; 0 when the table is full.
-    Atom add(std::string_view name);
+    Atom Add(std::string_view name);
     // Lowers the count and removes the entry at zero; false when there is no such atom.
-    bool release(Atom atom);
+    bool Release(Atom atom);
 
     // The entry of an atom, or null.
-    const Entry* entry(Atom atom) const;
+    const Entry* EntryOf(Atom atom) const;
     // Makes `owner` the holder of the atom with a single reference.
-    void claim(Atom atom, const AtomOwner& owner);
+    void Claim(Atom atom, const AtomOwner& owner);
 
-    const std::vector<Entry>& entries() const { return entries_; }
+    const std::vector<Entry>& Entries() const { return entries_; }
 
 private:
     std::vector<Entry> entries_; // sorted by atom

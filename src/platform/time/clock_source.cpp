@@ -5,7 +5,7 @@
 
 namespace zentrik::platform {
 
-void SystemSleeper::sleep(unsigned milliseconds)
+void SystemSleeper::Sleep(unsigned milliseconds)
 {
     if (milliseconds == 0)
         std::this_thread::yield();

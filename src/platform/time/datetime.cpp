@@ -64,10 +64,10 @@ private:
         ++level_;
         bool use12Hour = false;
         picture::Scanner scan(f);
-        while (scan.next()) {
-            const char starter = scan.starter();
-            auto count = [&scan] { return scan.count(); };
-            switch (scan.token()) {
+        while (scan.Next()) {
+            const char starter = scan.Starter();
+            auto count = [&scan] { return scan.Count(); };
+            switch (scan.Token()) {
             case 'Y': {
                 int n = count();
                 if (n <= 2)
@@ -104,7 +104,7 @@ private:
                 int n = count();
                 // The hour is a 12-hour one when an AM/PM part follows before the next hour.
                 bool quoted = false;
-                for (std::size_t p = scan.position(); p < f.size(); ++p) {
+                for (std::size_t p = scan.Position(); p < f.size(); ++p) {
                     char c = f[p];
                     if ((c == 'A' || c == 'a') && !quoted) {
                         if (picture::SameTextPrefix(f, p, "AM/PM")
@@ -149,20 +149,20 @@ private:
                 break;
             }
             case 'A': {
-                const std::size_t at = scan.start();
+                const std::size_t at = scan.Start();
                 const bool pm = when_.hour >= 12;
-                if (scan.take("AM/PM")) {
+                if (scan.Take("AM/PM")) {
                     out_ += f.substr(pm ? at + 3 : at, 2);
                     use12Hour = true;
-                } else if (scan.take("A/P")) {
+                } else if (scan.Take("A/P")) {
                     out_ += f.substr(pm ? at + 2 : at, 1);
                     use12Hour = true;
-                } else if (scan.take("AMPM")) {
+                } else if (scan.Take("AMPM")) {
                     out_ += pm ? formats_.timePMString : formats_.timeAMString;
                     use12Hour = true;
-                } else if (scan.take("AAAA")) {
+                } else if (scan.Take("AAAA")) {
                     out_ += dayName(formats_.longDayNames);
-                } else if (scan.take("AAA")) {
+                } else if (scan.Take("AAA")) {
                     out_ += dayName(formats_.shortDayNames);
                 } else {
                     out_ += starter;
@@ -180,7 +180,7 @@ private:
             case '/': out_ += formats_.dateSeparator; break;
             case ':': out_ += formats_.timeSeparator; break;
             case '\'':
-            case '"': out_ += scan.quoted(); break;
+            case '"': out_ += scan.Quoted(); break;
             default: out_ += starter; break;
             }
         }

@@ -64,9 +64,9 @@ struct LocaleFormats {
     // made from the Delphi pictures above: hours are "H"/"HH" unless the picture has an AM/PM
     // part, the AM/PM part is "tt", separators are written as the locale's characters and
     // literal text is put in single quotes.
-    std::string windowsShortTimePattern() const;
-    std::string windowsLongTimePattern() const;
-    std::string windowsShortDatePattern() const;
+    std::string WindowsShortTimePattern() const;
+    std::string WindowsLongTimePattern() const;
+    std::string WindowsShortDatePattern() const;
 };
 
 // Delphi FormatDateTime: d dd ddd dddd ddddd dddddd, m mm mmm mmmm (minutes after h/hh), yy yyyy,

@@ -319,10 +319,10 @@ void ToWindows(std::string_view f, const LocaleFormats& lf, int level, std::stri
         return;
     const bool twelveHour = HasAmPm(f);
     picture::Scanner scan(f);
-    while (scan.next()) {
-        const char starter = scan.starter();
-        auto count = [&scan] { return scan.count(); };
-        switch (scan.token()) {
+    while (scan.Next()) {
+        const char starter = scan.Starter();
+        auto count = [&scan] { return scan.Count(); };
+        switch (scan.Token()) {
         case 'H':
             out.append(static_cast<std::size_t>(std::min(count(), 2)), twelveHour ? 'h' : 'H');
             break;
@@ -351,13 +351,13 @@ void ToWindows(std::string_view f, const LocaleFormats& lf, int level, std::stri
             ToWindows(lf.longTimeFormat, lf, level + 1, out);
             break;
         case 'A':
-            if (scan.take("AM/PM") || scan.take("AMPM")) {
+            if (scan.Take("AM/PM") || scan.Take("AMPM")) {
                 out += "tt";
-            } else if (scan.take("A/P")) {
+            } else if (scan.Take("A/P")) {
                 out += "t";
-            } else if (scan.take("AAAA")) {
+            } else if (scan.Take("AAAA")) {
                 out += "dddd";
-            } else if (scan.take("AAA")) {
+            } else if (scan.Take("AAA")) {
                 out += "ddd";
             } else {
                 WindowsText(out, std::string_view(&starter, 1));
@@ -366,7 +366,7 @@ void ToWindows(std::string_view f, const LocaleFormats& lf, int level, std::stri
         case '/': WindowsText(out, lf.dateSeparator); break;
         case ':': WindowsText(out, lf.timeSeparator); break;
         case '"':
-        case '\'': WindowsText(out, scan.quoted()); break;
+        case '\'': WindowsText(out, scan.Quoted()); break;
         default: WindowsText(out, std::string_view(&starter, 1)); break;
         }
     }
@@ -503,17 +503,17 @@ LocaleFormats LocaleFormats::FromSystem()
     return f;
 }
 
-std::string LocaleFormats::windowsShortTimePattern() const
+std::string LocaleFormats::WindowsShortTimePattern() const
 {
     return WindowsPicture(shortTimeFormat, *this);
 }
 
-std::string LocaleFormats::windowsLongTimePattern() const
+std::string LocaleFormats::WindowsLongTimePattern() const
 {
     return WindowsPicture(longTimeFormat, *this);
 }
 
-std::string LocaleFormats::windowsShortDatePattern() const
+std::string LocaleFormats::WindowsShortDatePattern() const
 {
     return WindowsPicture(shortDateFormat, *this);
 }

@@ -22,7 +22,7 @@ public:
     explicit Scanner(std::string_view picture) : f_(picture) {}
 
     // Moves to the next token; false at the end of the picture.
-    bool next()
+    bool Next()
     {
         if (i_ >= f_.size())
             return false;
@@ -44,11 +44,11 @@ public:
         return true;
     }
 
-    char starter() const { return starter_; } // as written
-    char token() const { return token_; }     // upper case; 'N' for minutes
+    char Starter() const { return starter_; } // as written
+    char Token() const { return token_; }     // upper case; 'N' for minutes
 
     // Takes the rest of the run of the token's character; the run's whole length.
-    int count()
+    int Count()
     {
         while (i_ < f_.size() && f_[i_] == starter_)
             ++i_;
@@ -56,7 +56,7 @@ public:
     }
 
     // Whether the picture has `word` where the token starts (case ignored); takes it if so.
-    bool take(std::string_view word)
+    bool Take(std::string_view word)
     {
         if (!SameTextPrefix(f_, at_, word))
             return false;
@@ -65,7 +65,7 @@ public:
     }
 
     // For a quote token: the text up to the closing quote (or the end), which is taken.
-    std::string_view quoted()
+    std::string_view Quoted()
     {
         std::size_t close = f_.find(starter_, i_);
         if (close == std::string_view::npos)
@@ -75,9 +75,9 @@ public:
         return text;
     }
 
-    std::string_view picture() const { return f_; }
-    std::size_t start() const { return at_; }   // where the token starts
-    std::size_t position() const { return i_; } // just after what was taken so far
+    std::string_view Picture() const { return f_; }
+    std::size_t Start() const { return at_; }   // where the token starts
+    std::size_t Position() const { return i_; } // just after what was taken so far
 
 private:
     std::string_view f_;

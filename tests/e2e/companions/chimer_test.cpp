@@ -67,7 +67,7 @@ double Pitch(const std::vector<std::int16_t>& s, std::size_t from, std::size_t c
 TEST(ChimerTest, PlaysTheDesignedNotesForThreeSecondsOnTheDefaultDevice)
 {
     CompanionSession session;
-    const fs::path record = session.temp.path() / "chime.raw";
+    const fs::path record = session.temp.Path() / "chime.raw";
     RouteDefaultToFile(session.home, record);
     const auto start = std::chrono::steady_clock::now();
     Child chimer = Child::Start({(kApp / "Chimer").string()}, session.Env());
@@ -115,20 +115,20 @@ TEST(ChimerTest, PlaysTheDesignedNotesForThreeSecondsOnTheDefaultDevice)
 TEST(ChimerTest, SecondChimeStaysQuietAndNoDeviceEndsQuietly)
 {
     CompanionSession session;
-    const fs::path first = session.temp.path() / "first.raw";
+    const fs::path first = session.temp.Path() / "first.raw";
     RouteDefaultToFile(session.home, first);
     Child a = Child::Start({(kApp / "Chimer").string()}, session.Env());
     ASSERT_TRUE(
         WaitFor([&] { return fs::exists(session.runtime / "zentrik" / "chimer.lock"); }, 5s));
 
-    const fs::path otherHome = session.temp.path() / "other-home";
+    const fs::path otherHome = session.temp.Path() / "other-home";
     fs::create_directories(otherHome);
-    const fs::path second = session.temp.path() / "second.raw";
+    const fs::path second = session.temp.Path() / "second.raw";
     RouteDefaultToFile(otherHome, second);
     Child b =
         Child::Start({(kApp / "Chimer").string()}, session.Env({"HOME=" + otherHome.string()}));
     EXPECT_EQ(b.Wait(2s), 0);
-    EXPECT_TRUE(a.running());
+    EXPECT_TRUE(a.Running());
     EXPECT_FALSE(fs::exists(second));
     EXPECT_EQ(a.Wait(10s), 0);
     EXPECT_EQ(fs::file_size(first), 3 * 48000u * 2);
@@ -140,7 +140,7 @@ TEST(ChimerTest, SecondChimeStaysQuietAndNoDeviceEndsQuietly)
     EXPECT_EQ(fs::file_size(second), 3 * 48000u * 2);
 
     WriteBytes(session.home / ".asoundrc", "pcm.!default { type hw; card 31 }\n");
-    const fs::path log = session.temp.path() / "chimer.log";
+    const fs::path log = session.temp.Path() / "chimer.log";
     Child d = Child::Start({(kApp / "Chimer").string()}, session.Env(), {}, log.string());
     EXPECT_EQ(d.Wait(5s), 1);
     EXPECT_NE(ReadBytes(log).find("Chimer: companion: no chime: cannot open sound device"),
@@ -162,22 +162,22 @@ fs::path LockPath(const CompanionSession& session)
 TEST(ChimerTest, ADeviceThatNeverOpensEndsAtTheDeadlineAndDoesNotSilenceLaterChimes)
 {
     CompanionSession session;
-    const fs::path fifo = session.temp.path() / "nobody-reads";
+    const fs::path fifo = session.temp.Path() / "nobody-reads";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     RouteDefaultToFile(session.home, fifo);
-    const fs::path stuckLog = session.temp.path() / "stuck.log";
+    const fs::path stuckLog = session.temp.Path() / "stuck.log";
     const auto start = std::chrono::steady_clock::now();
     Child stuck = Child::Start({(kApp / "Chimer").string()}, session.Env(), {}, stuckLog.string());
     ASSERT_TRUE(WaitFor([&] { return fs::exists(LockPath(session)); }, 5s));
 
-    const fs::path otherHome = session.temp.path() / "other-home";
+    const fs::path otherHome = session.temp.Path() / "other-home";
     fs::create_directories(otherHome);
-    const fs::path record = session.temp.path() / "record.raw";
+    const fs::path record = session.temp.Path() / "record.raw";
     RouteDefaultToFile(otherHome, record);
     const std::vector<std::string> otherEnv = session.Env({"HOME=" + otherHome.string()});
 
     // While the stuck one is within its time, a second chime stays quiet and says so.
-    const fs::path quietLog = session.temp.path() / "quiet.log";
+    const fs::path quietLog = session.temp.Path() / "quiet.log";
     Child quiet = Child::Start({(kApp / "Chimer").string()}, otherEnv, {}, quietLog.string());
     EXPECT_EQ(quiet.Wait(3s), 0);
     EXPECT_FALSE(fs::exists(record));
@@ -204,7 +204,7 @@ TEST(ChimerTest, WhateverStandsAtTheLocksPlaceIsSetAsideAndTheChimeSounds)
 {
     CompanionSession session;
     const fs::path lock = LockPath(session);
-    const fs::path elsewhere = session.temp.path() / "elsewhere.txt";
+    const fs::path elsewhere = session.temp.Path() / "elsewhere.txt";
     WriteBytes(elsewhere, "not a lock\n");
     const struct Case {
         const char* name;
@@ -229,10 +229,10 @@ TEST(ChimerTest, WhateverStandsAtTheLocksPlaceIsSetAsideAndTheChimeSounds)
         fs::remove_all(lock);
         if (!c.plant())
             continue;
-        const fs::path record = session.temp.path() / "record.raw";
+        const fs::path record = session.temp.Path() / "record.raw";
         fs::remove(record);
         RouteDefaultToFile(session.home, record);
-        const fs::path log = session.temp.path() / "chimer.log";
+        const fs::path log = session.temp.Path() / "chimer.log";
         fs::remove(log);
         Child chimer = Child::Start({(kApp / "Chimer").string()}, session.Env(), {}, log.string());
         EXPECT_EQ(chimer.Wait(15s), 0);
@@ -258,10 +258,10 @@ TEST(ChimerTest, AHolderPastEveryChimesDeadlineLosesTheLock)
     const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-    const fs::path record = session.temp.path() / "record.raw";
+    const fs::path record = session.temp.Path() / "record.raw";
     RouteDefaultToFile(session.home, record);
 
-    const fs::path freshLog = session.temp.path() / "fresh.log";
+    const fs::path freshLog = session.temp.Path() / "fresh.log";
     Child fresh = Child::Start({(kApp / "Chimer").string()}, session.Env(), {}, freshLog.string());
     EXPECT_EQ(fresh.Wait(10s), 0);
     EXPECT_FALSE(fs::exists(record)) << "sounded beside a chime still within its time";
@@ -270,7 +270,7 @@ TEST(ChimerTest, AHolderPastEveryChimesDeadlineLosesTheLock)
 
     // The holder took the lock a minute ago and never let go.
     fs::last_write_time(lock, fs::file_time_type::clock::now() - std::chrono::minutes(1));
-    const fs::path staleLog = session.temp.path() / "stale.log";
+    const fs::path staleLog = session.temp.Path() / "stale.log";
     Child chimer = Child::Start({(kApp / "Chimer").string()}, session.Env(), {}, staleLog.string());
     EXPECT_EQ(chimer.Wait(10s), 0);
     EXPECT_TRUE(fs::exists(record) && fs::file_size(record) == 3 * 48000u * 2)

@@ -20,9 +20,9 @@ class CompanionSession {
 public:
     CompanionSession()
     {
-        config = temp.path() / "config";
-        runtime = temp.path() / "runtime";
-        home = temp.path() / "home";
+        config = temp.Path() / "config";
+        runtime = temp.Path() / "runtime";
+        home = temp.Path() / "home";
         for (const auto& d : {config / "Zentrik", runtime, home})
             std::filesystem::create_directories(d);
         std::filesystem::permissions(runtime, std::filesystem::perms::owner_all,
@@ -40,7 +40,7 @@ public:
             "XDG_RUNTIME_DIR=" + runtime.string(),
             "HOME=" + home.string(),
             // No bus: a notification service is there only when a test starts one.
-            "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (temp.path() / "no-bus").string(),
+            "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (temp.Path() / "no-bus").string(),
         };
         env.insert(env.end(), extra.begin(), extra.end());
         return env;

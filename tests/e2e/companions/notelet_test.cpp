@@ -34,7 +34,7 @@ struct Bus {
 
 Bus StartBus(const CompanionSession& session)
 {
-    const fs::path socket = session.temp.path() / "bus";
+    const fs::path socket = session.temp.Path() / "bus";
     Bus bus;
     bus.address = "unix:path=" + socket.string();
     bus.daemon = Child::Start(
@@ -60,7 +60,7 @@ protected:
         std::vector<std::string> argv{(kApp / "Notelet").string()};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<std::string> env = session_.Env(extraEnv);
-        env.push_back(desktop_->displayEnv());
+        env.push_back(desktop_->DisplayEnv());
         env.push_back("QT_QPA_PLATFORM=xcb");
         return Child::Start(argv, env, {}, log);
     }
@@ -160,9 +160,9 @@ TEST_F(NoteletTest, EachSwitchShowsItsSlotsMessageUntilDismissed)
     std::vector<std::string> places;
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].first);
-        ASSERT_TRUE(WaitFor([&] { return ShowsNote(notes[i].pid(), cases[i].second); }, 15s))
-            << "caption: " << (Note(notes[i].pid()) ? Note(notes[i].pid())->caption : "(none)");
-        const auto windows = VisibleXWindows(notes[i].pid());
+        ASSERT_TRUE(WaitFor([&] { return ShowsNote(notes[i].Pid(), cases[i].second); }, 15s))
+            << "caption: " << (Note(notes[i].Pid()) ? Note(notes[i].Pid())->caption : "(none)");
+        const auto windows = VisibleXWindows(notes[i].Pid());
         ASSERT_FALSE(windows.empty());
         places.push_back(
             XRun(*desktop_, {"xdotool", "getwindowgeometry", windows.begin()->first}).out);
@@ -172,7 +172,7 @@ TEST_F(NoteletTest, EachSwitchShowsItsSlotsMessageUntilDismissed)
         << "notes on top of each other";
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].first);
-        EXPECT_TRUE(Press(notes[i].pid(), "Dismiss"));
+        EXPECT_TRUE(Press(notes[i].Pid(), "Dismiss"));
         EXPECT_EQ(notes[i].Wait(10s), 0);
     }
 }
@@ -216,16 +216,16 @@ TEST_F(NoteletTest, SnoozeHidesTheNoteAndLeavesTheSettingsAlone)
     const auto stamp = fs::last_write_time(session_.Ini());
     Child note = Start({"-d"});
     ASSERT_TRUE(
-        WaitFor([&] { return ShowsNote(note.pid(), "Dentist at 9:30, bring the card"); }, 15s));
-    ASSERT_TRUE(Press(note.pid(), "Snooze 5 min"));
-    EXPECT_TRUE(WaitFor([&] { return VisibleXWindows(note.pid()).empty(); }, 5s));
+        WaitFor([&] { return ShowsNote(note.Pid(), "Dentist at 9:30, bring the card"); }, 15s));
+    ASSERT_TRUE(Press(note.Pid(), "Snooze 5 min"));
+    EXPECT_TRUE(WaitFor([&] { return VisibleXWindows(note.Pid()).empty(); }, 5s));
     std::this_thread::sleep_for(1500ms);
-    EXPECT_TRUE(note.running());
-    EXPECT_TRUE(VisibleXWindows(note.pid()).empty());
+    EXPECT_TRUE(note.Running());
+    EXPECT_TRUE(VisibleXWindows(note.Pid()).empty());
     EXPECT_EQ(ReadBytes(session_.Ini()), before);
     EXPECT_EQ(fs::last_write_time(session_.Ini()), stamp);
     // Still there to be dismissed while hidden.
-    EXPECT_TRUE(Press(note.pid(), "Dismiss"));
+    EXPECT_TRUE(Press(note.Pid(), "Dismiss"));
     EXPECT_EQ(note.Wait(10s), 0);
 }
 
@@ -237,7 +237,7 @@ TEST_F(NoteletTest, NotificationServiceShowsTheNoteAndItsActionsWork)
     session_.WriteIni("[vars]\nVVddd=Dentist <9:30> & card\nVVccc=Stand-up\n");
     for (const std::string action : {"", "dismiss"}) {
         SCOPED_TRACE("action: " + action);
-        const fs::path log = session_.temp.path() / ("service" + action + ".log");
+        const fs::path log = session_.temp.Path() / ("service" + action + ".log");
         const std::optional<std::string> busEnv = StartNotifications(log, action);
         if (!busEnv)
             GTEST_SKIP() << "no dbus-daemon";
@@ -257,8 +257,8 @@ TEST_F(NoteletTest, NotificationServiceShowsTheNoteAndItsActionsWork)
         EXPECT_EQ(notify[9], "0");
 
         if (action.empty()) {
-            ASSERT_TRUE(WaitFor([&] { return Note(note.pid()).has_value(); }, 10s));
-            EXPECT_TRUE(Press(note.pid(), "Dismiss"));
+            ASSERT_TRUE(WaitFor([&] { return Note(note.Pid()).has_value(); }, 10s));
+            EXPECT_TRUE(Press(note.Pid(), "Dismiss"));
         }
         EXPECT_EQ(note.Wait(10s), 0);
         EXPECT_TRUE(WaitFor([&] { return Lines(log).back() == "Close|1"; }, 5s))
@@ -271,13 +271,13 @@ TEST_F(NoteletTest, NotificationServiceShowsTheNoteAndItsActionsWork)
 TEST_F(NoteletTest, ACommandThatDidNotStartIsNamedBelowTheMessage)
 {
     session_.WriteIni("[vars]\nVVddd=Radio news\n[direct]\nZZDirect= /opt/radio/play --loud \n");
-    const fs::path log = session_.temp.path() / "service.log";
+    const fs::path log = session_.temp.Path() / "service.log";
     const std::optional<std::string> busEnv = StartNotifications(log);
     if (!busEnv)
         GTEST_SKIP() << "no dbus-daemon";
 
     Child note = Start({"-d", "--not-started"}, {*busEnv});
-    ASSERT_TRUE(WaitFor([&] { return ShowsNote(note.pid(), "Radio news"); }, 15s))
+    ASSERT_TRUE(WaitFor([&] { return ShowsNote(note.Pid(), "Radio news"); }, 15s))
         << "the note did not come up";
     ASSERT_TRUE(WaitFor([&] { return Lines(log).size() >= 3; }, 10s));
     // The notification's text spans two lines of the service's log.
@@ -285,7 +285,7 @@ TEST_F(NoteletTest, ACommandThatDidNotStartIsNamedBelowTheMessage)
     EXPECT_TRUE(QString::fromStdString(Lines(log)[2])
                     .startsWith("Could not start: /opt/radio/play --loud|"))
         << Lines(log)[2];
-    EXPECT_TRUE(Press(note.pid(), "Dismiss"));
+    EXPECT_TRUE(Press(note.Pid(), "Dismiss"));
     EXPECT_EQ(note.Wait(10s), 0);
 }
 
@@ -307,14 +307,14 @@ TEST_F(NoteletTest, AMissedAlarmShowsWhenItWasDueAboveTheMessage)
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.args.front());
-        const fs::path log = session_.temp.path() / ("missed" + std::to_string(i) + ".log");
+        const fs::path log = session_.temp.Path() / ("missed" + std::to_string(i) + ".log");
         const std::optional<std::string> busEnv = StartNotifications(log);
         if (!busEnv)
             GTEST_SKIP() << "no dbus-daemon";
 
         Child note = Start(c.args, {*busEnv});
-        ASSERT_TRUE(WaitFor([&] { return ShowsNote(note.pid(), c.caption); }, 15s))
-            << "caption: " << (Note(note.pid()) ? Note(note.pid())->caption : "(none)");
+        ASSERT_TRUE(WaitFor([&] { return ShowsNote(note.Pid(), c.caption); }, 15s))
+            << "caption: " << (Note(note.Pid()) ? Note(note.Pid())->caption : "(none)");
         ASSERT_TRUE(WaitFor([&] { return Lines(log).size() >= 1 + c.body.size(); }, 10s));
         std::vector<std::string> lines = Lines(log);
         // "Notify|id|app|replaces|icon|summary|body...|actions|urgency|timeout": the body's
@@ -326,7 +326,7 @@ TEST_F(NoteletTest, AMissedAlarmShowsWhenItWasDueAboveTheMessage)
             body.push_back(lines[l]);
         body.back() = body.back().substr(0, body.back().find('|'));
         EXPECT_EQ(body, c.body);
-        EXPECT_TRUE(Press(note.pid(), "Dismiss"));
+        EXPECT_TRUE(Press(note.Pid(), "Dismiss"));
         EXPECT_EQ(note.Wait(10s), 0);
     }
 

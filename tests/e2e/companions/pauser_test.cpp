@@ -10,10 +10,10 @@ using namespace std::chrono_literals;
 TEST(PauserTest, WritesOneLineAndTouchesNothing)
 {
     CompanionSession session;
-    const fs::path log = session.temp.path() / "pauser.log";
+    const fs::path log = session.temp.Path() / "pauser.log";
     const auto before = [&] {
         std::vector<std::string> all;
-        for (const auto& e : fs::recursive_directory_iterator(session.temp.path()))
+        for (const auto& e : fs::recursive_directory_iterator(session.temp.Path()))
             all.push_back(e.path().string());
         return all;
     }();
@@ -23,7 +23,7 @@ TEST(PauserTest, WritesOneLineAndTouchesNothing)
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
     EXPECT_TRUE(text.starts_with("Pauser: companion: new day ")) << text;
     std::vector<std::string> after;
-    for (const auto& e : fs::recursive_directory_iterator(session.temp.path()))
+    for (const auto& e : fs::recursive_directory_iterator(session.temp.Path()))
         if (e.path() != log)
             after.push_back(e.path().string());
     EXPECT_EQ(after, before);

@@ -38,7 +38,7 @@ class UninstallTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        prefix_ = fs::canonical(session_.temp.path()) / "prefix";
+        prefix_ = fs::canonical(session_.temp.Path()) / "prefix";
         const RunResult install = testing::Run(
             {ZENTRIK_CMAKE, "--install", ZENTRIK_BUILD_DIR, "--prefix", prefix_.string()}, {}, 60s);
         ASSERT_EQ(install.exitCode, 0) << install.out;
@@ -160,7 +160,7 @@ TEST_F(UninstallTest, CancelChangesNothingAndAnotherInstallationsAutorunStays)
     EXPECT_EQ(FilesBelow(prefix_), installed);
     EXPECT_TRUE(fs::exists(Autorun()));
 
-    const fs::path other = session_.temp.path() / "other/Vantor";
+    const fs::path other = session_.temp.Path() / "other/Vantor";
     fs::create_directories(other.parent_path());
     WriteBytes(other, "#!/bin/sh\n");
     WriteAutorun(other);
@@ -177,7 +177,7 @@ TEST_F(UninstallTest, CancelChangesNothingAndAnotherInstallationsAutorunStays)
 // the installation's files and leaves every file over there, and the link.
 TEST_F(UninstallTest, AFolderLinkedElsewhereKeepsWhatItLeadsTo)
 {
-    const fs::path outside = session_.temp.path() / "my skins";
+    const fs::path outside = session_.temp.Path() / "my skins";
     fs::rename(folder_ / "Clk", outside);
     WriteBytes(outside / "Mine.ksn", "<svg/>");
     const std::set<std::string> mine = FilesBelow(outside);
@@ -195,8 +195,8 @@ TEST_F(UninstallTest, AFolderLinkedElsewhereKeepsWhatItLeadsTo)
 // package query, pkexec, the terminal - are never taken from there.
 TEST_F(UninstallTest, ProgramsInTheCurrentFolderNeverRun)
 {
-    const fs::path here = session_.temp.path() / "here";
-    const fs::path ran = session_.temp.path() / "ran";
+    const fs::path here = session_.temp.Path() / "here";
+    const fs::path ran = session_.temp.Path() / "ran";
     fs::create_directories(here);
     for (const char* tool : {"dpkg-query", "pkexec", "apt-get", "x-terminal-emulator", "sudo"}) {
         // Says that the package "zentrik" owns the file, as the real query would for a package.

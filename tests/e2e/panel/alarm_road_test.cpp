@@ -127,7 +127,7 @@ protected:
     {
         const char* path = std::getenv("PATH");
         return Child::Start({(app_ / program).string()},
-                            {desktop_->displayEnv(), "XDG_CONFIG_HOME=" + config_.string(),
+                            {desktop_->DisplayEnv(), "XDG_CONFIG_HOME=" + config_.string(),
                              "XDG_RUNTIME_DIR=" + runtime_.string(),
                              "PATH=" + bin_.string() + ":" + (path ? path : "/usr/bin:/bin"),
                              "QT_QPA_PLATFORM=xcb", "LC_ALL=C", "LANG=C"},
@@ -240,14 +240,14 @@ TEST_F(AlarmRoad, FromTheTopRowThroughApplyIntoTheRunningClock)
             RunResult r = zentrik::testing::Run(
                 {(kStagedApp / "zentrik-msg").string(), "pid", "TMainClkXP",
                  "Corvell`s Vantor Clock"},
-                {"XDG_RUNTIME_DIR=" + runtime_.string(), desktop_->displayEnv()});
+                {"XDG_RUNTIME_DIR=" + runtime_.string(), desktop_->DisplayEnv()});
             return r.exitCode == 0;
         },
         15s))
         << "the clock did not come up";
 
     panel_ = Launch("Dialdeck", "dialdeck.out");
-    panel_pid_ = panel_.pid();
+    panel_pid_ = panel_.Pid();
     std::optional<QPoint> origin;
     ASSERT_TRUE(WaitFor([&] { return (origin = PanelOrigin()).has_value(); }, 15s))
         << "the panel's window did not show";
@@ -314,8 +314,8 @@ TEST_F(AlarmRoad, FromTheTopRowThroughApplyIntoTheRunningClock)
     for (const Start& s : Starts())
         fired += s.name == "script";
     EXPECT_EQ(fired, 1);
-    EXPECT_TRUE(clock_.running());
-    EXPECT_TRUE(panel_.running());
+    EXPECT_TRUE(clock_.Running());
+    EXPECT_TRUE(panel_.Running());
 }
 
 } // namespace

@@ -109,7 +109,7 @@ protected:
     std::vector<std::string> Env() const
     {
         const char* path = std::getenv("PATH");
-        return {desktop_->displayEnv(),
+        return {desktop_->DisplayEnv(),
                 "XDG_CONFIG_HOME=" + config_.string(),
                 "XDG_RUNTIME_DIR=" + runtime_.string(),
                 "PATH=" + bin_.string() + ":" + (path ? path : "/usr/bin:/bin"),
@@ -125,7 +125,7 @@ protected:
                               (root_ / "dialdeck.out").string());
         ASSERT_TRUE(WaitFor(
             [&] {
-                return panel_.running() && Msg({"pid", kPanelClass, "-"}).exitCode == 0
+                return panel_.Running() && Msg({"pid", kPanelClass, "-"}).exitCode == 0
                        && PanelWindow() != 0;
             },
             15s))
@@ -137,7 +137,7 @@ protected:
     // The panel's main window: mapped, client area of the form's size.
     unsigned long PanelWindow() const
     {
-        for (unsigned long id : WindowsNamed(panel_.pid(), ".*")) {
+        for (unsigned long id : WindowsNamed(panel_.Pid(), ".*")) {
             RunResult info = XRun(*desktop_, {"xwininfo", "-id", std::to_string(id)});
             if (info.out.find("IsViewable") != std::string::npos && !IsDialog(id)
                 && Geometry(id).size() == QSize(panel::kClientWidth, panel::kClientHeight))
@@ -149,7 +149,7 @@ protected:
     // A dialog of the panel's (a message box) on screen; 0 if none.
     unsigned long PanelBox() const
     {
-        for (unsigned long id : WindowsNamed(panel_.pid(), ".*")) {
+        for (unsigned long id : WindowsNamed(panel_.Pid(), ".*")) {
             RunResult info = XRun(*desktop_, {"xwininfo", "-id", std::to_string(id)});
             if (info.out.find("IsViewable") != std::string::npos && IsDialog(id))
                 return id;
@@ -229,22 +229,22 @@ TEST_F(PanelHandlingE2E, TheTrackBarSetsTheFacesOpacity)
     // A click on the bar's right end moves it up; End takes it to the top, Home to the bottom.
     // The clock starts at its own 155; the panel's stored 120 leaves the bar where it stands
     // and sends nothing.
-    ASSERT_EQ(Opacity(clock.pid()), Alpha(155));
+    ASSERT_EQ(Opacity(clock.Pid()), Alpha(155));
     ClickPanel(places.trackBar);
     auto movedUp = [&] {
         for (unsigned position = 13; position <= 25; ++position)
-            if (Opacity(clock.pid()) == Alpha(10 * position + 5))
+            if (Opacity(clock.Pid()) == Alpha(10 * position + 5))
                 return true;
         return false;
     };
-    EXPECT_TRUE(WaitFor(movedUp, 5s)) << std::hex << Opacity(clock.pid());
+    EXPECT_TRUE(WaitFor(movedUp, 5s)) << std::hex << Opacity(clock.Pid());
     XRun(*desktop_, {"xdotool", "key", "End"});
-    EXPECT_TRUE(WaitFor([&] { return Opacity(clock.pid()) == Alpha(255); }, 5s))
-        << std::hex << Opacity(clock.pid());
+    EXPECT_TRUE(WaitFor([&] { return Opacity(clock.Pid()) == Alpha(255); }, 5s))
+        << std::hex << Opacity(clock.Pid());
     EXPECT_TRUE(Listed("TEdit \"255\""));
     XRun(*desktop_, {"xdotool", "key", "Home"});
-    EXPECT_TRUE(WaitFor([&] { return Opacity(clock.pid()) == Alpha(5); }, 5s))
-        << std::hex << Opacity(clock.pid());
+    EXPECT_TRUE(WaitFor([&] { return Opacity(clock.Pid()) == Alpha(5); }, 5s))
+        << std::hex << Opacity(clock.Pid());
 }
 
 TEST_F(PanelHandlingE2E, SetPosSizeFramesTheFaceAndEndPosSizeTakesTheFrameAway)
@@ -253,7 +253,7 @@ TEST_F(PanelHandlingE2E, SetPosSizeFramesTheFaceAndEndPosSizeTakesTheFrameAway)
     Child clock = StartVantor();
     StartPanel();
     auto extents = [&] {
-        return CardinalProperty(*desktop_, FaceWindow(clock.pid()), "_NET_FRAME_EXTENTS");
+        return CardinalProperty(*desktop_, FaceWindow(clock.Pid()), "_NET_FRAME_EXTENTS");
     };
 
     // Pressed by another program, the panel's buttons do what a click does.
@@ -265,14 +265,14 @@ TEST_F(PanelHandlingE2E, SetPosSizeFramesTheFaceAndEndPosSizeTakesTheFrameAway)
         },
         5s))
         << "no frame in position/size mode";
-    EXPECT_EQ(Geometry(FaceWindow(clock.pid())).size(), QSize(116, 116));
+    EXPECT_EQ(Geometry(FaceWindow(clock.Pid())).size(), QSize(116, 116));
 
     ASSERT_EQ(PanelPress("End Pos/Size").exitCode, 0);
     QRect back;
     EXPECT_TRUE(WaitFor(
         [&] {
             auto e = extents();
-            back = Geometry(FaceWindow(clock.pid()));
+            back = Geometry(FaceWindow(clock.Pid()));
             return (e.empty() || e[2] == 0) && back.size() == QSize(116, 116);
         },
         5s))
@@ -341,14 +341,14 @@ TEST_F(PanelHandlingE2E, CloseEndsTheClockWhichStoresItsPosition)
     EXPECT_EQ(IniValue("Position", "CY"), "0");
     EXPECT_EQ(IniValue("Main", "Clk"), "");
     EXPECT_EQ(ClockPid(), 0);
-    EXPECT_TRUE(panel_.running());
+    EXPECT_TRUE(panel_.Running());
 }
 
 TEST_F(PanelHandlingE2E, HeaderButtonsChooseASkinAndRestartTheClockWithIt)
 {
     WriteIni("[Position]\r\nCX=400\r\nCY=300\r\nCW=116\r\nCH=116\r\n");
     Child clock = StartVantor();
-    const QColor classic = FaceColour(clock.pid());
+    const QColor classic = FaceColour(clock.Pid());
     StartPanel();
     const fs::path movie = app_ / "Clk" / "Select";
     const QPoint skin = HeaderButton(movie, "FldirT", "Clock3.ksn");
@@ -369,7 +369,7 @@ TEST_F(PanelHandlingE2E, HeaderButtonsChooseASkinAndRestartTheClockWithIt)
         },
         15s))
         << "no new clock";
-    EXPECT_NE(fresh, clock.pid());
+    EXPECT_NE(fresh, clock.Pid());
     std::this_thread::sleep_for(1500ms); // its first paint
     const QColor shown = FaceColour(fresh);
 
@@ -378,7 +378,7 @@ TEST_F(PanelHandlingE2E, HeaderButtonsChooseASkinAndRestartTheClockWithIt)
     ASSERT_TRUE(WaitFor([&] { return ClockPid() == 0; }, 10s));
     Child direct = StartVantor();
     std::this_thread::sleep_for(1500ms);
-    const QColor lcd = FaceColour(direct.pid());
+    const QColor lcd = FaceColour(direct.Pid());
     EXPECT_LT(Distance(shown, lcd), 30)
         << shown.name().toStdString() << " " << lcd.name().toStdString();
     EXPECT_GT(Distance(shown, classic), 60)
@@ -430,7 +430,7 @@ TEST_F(PanelHandlingE2E, UninstallWithoutTheUninstallerSaysSoAndKeepsThePanel)
     ASSERT_TRUE(WaitForLogLines(1, 10s)) << "unins001 did not start";
     EXPECT_EQ(Log()[0].substr(0, 9), "unins001|");
     std::this_thread::sleep_for(1s);
-    EXPECT_TRUE(panel_.running());
+    EXPECT_TRUE(panel_.Running());
     EXPECT_EQ(Log().size(), 1u);
 }
 

@@ -38,7 +38,7 @@ bool DialdeckE2E::WaitReady(Child& panel)
 {
     return WaitFor(
         [&] {
-            if (!panel.running() || MainWindow(panel.pid()) == 0)
+            if (!panel.Running() || MainWindow(panel.Pid()) == 0)
                 return false;
             return Msg({"pid", "TApplication", "Zentrik CONTROL"}).exitCode == 0;
         },

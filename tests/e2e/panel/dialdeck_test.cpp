@@ -20,7 +20,7 @@ TEST_F(PanelE2E, ASecondStartBringsTheFirstToTheFrontAndEnds)
 {
     Child first = StartPanel();
     ASSERT_TRUE(WaitReady(first));
-    const unsigned long main = MainWindow(first.pid());
+    const unsigned long main = MainWindow(first.Pid());
 
     // Another window takes the focus.
     Child other = Child::Start(
@@ -34,17 +34,17 @@ TEST_F(PanelE2E, ASecondStartBringsTheFirstToTheFrontAndEnds)
     EXPECT_EQ(*code, 0);
     EXPECT_TRUE(WaitFor([&] { return ActiveWindow() == main; }, 5s))
         << "the first panel was not brought to the front";
-    EXPECT_TRUE(first.running());
+    EXPECT_TRUE(first.Running());
     // Still one panel: the window directory has one application window.
     EXPECT_EQ(Msg({"pid", "TApplication", "Zentrik CONTROL"}).out,
-              std::to_string(first.pid()) + "\n");
+              std::to_string(first.Pid()) + "\n");
 }
 
 TEST_F(PanelE2E, AKilledPanelsInstanceIsTakenOverByTheNextStart)
 {
     Child first = StartPanel();
     ASSERT_TRUE(WaitReady(first));
-    ::kill(first.pid(), SIGKILL);
+    ::kill(first.Pid(), SIGKILL);
     ASSERT_TRUE(first.Wait(5s).has_value());
     Child next = StartPanel();
     EXPECT_TRUE(WaitReady(next)) << "the dead panel's atom kept the next one from starting";
@@ -54,12 +54,12 @@ TEST_F(PanelE2E, TheClientAreaIs628By419)
 {
     Child panel = StartPanel();
     ASSERT_TRUE(WaitReady(panel));
-    const QRect g = Geometry(MainWindow(panel.pid()));
+    const QRect g = Geometry(MainWindow(panel.Pid()));
     EXPECT_EQ(g.width(), 628);
     EXPECT_EQ(g.height(), 419);
     // The window manager cannot make it larger.
     RunResult hints = XRun(
-        *desktop_, {"xprop", "-id", std::to_string(MainWindow(panel.pid())), "WM_NORMAL_HINTS"});
+        *desktop_, {"xprop", "-id", std::to_string(MainWindow(panel.Pid())), "WM_NORMAL_HINTS"});
     EXPECT_NE(hints.out.find("maximum size: 628 by 419"), std::string::npos) << hints.out;
 }
 
@@ -68,7 +68,7 @@ TEST_F(PanelE2E, TheWindowAsksForNoMinimiseMaximiseOrResize)
 {
     Child panel = StartPanel();
     ASSERT_TRUE(WaitReady(panel));
-    const std::string id = std::to_string(MainWindow(panel.pid()));
+    const std::string id = std::to_string(MainWindow(panel.Pid()));
     const RunResult motif = XRun(*desktop_, {"xprop", "-id", id, "_MOTIF_WM_HINTS"});
     // flags: functions and decorations; functions: move, close; decorations: border, title,
     // window menu.
@@ -86,7 +86,7 @@ TEST_F(PanelE2E, ADateTickedBeforeABoxIsStoredByOk)
     WriteIni("[vars]\nCheckVddd=1\n");
     Child panel = StartPanel();
     ASSERT_TRUE(WaitReady(panel));
-    const unsigned long main = MainWindow(panel.pid());
+    const unsigned long main = MainWindow(panel.Pid());
     const QPoint origin = Geometry(main).topLeft();
     auto click = [&](QPoint client) {
         const QPoint at = origin + client;
@@ -115,7 +115,7 @@ TEST_F(PanelE2E, AClickOnQuitsPointWritesTheExitStoreAndEnds)
     WriteIni("[Position]\nX=40\nY=60\n[Main]\nOpacity=155\nDate=1\nQQQ=0\n");
     Child panel = StartPanel();
     ASSERT_TRUE(WaitReady(panel));
-    const QRect client = Geometry(MainWindow(panel.pid()));
+    const QRect client = Geometry(MainWindow(panel.Pid()));
     const QPoint quit = client.topLeft() + QPoint(568, 399);
     XRun(*desktop_, {"xdotool", "mousemove", std::to_string(quit.x()), std::to_string(quit.y()),
                      "sleep", "0.2", "click", "1"});
@@ -140,7 +140,7 @@ TEST_F(PanelE2E, F1OpensTheHelpDocument)
 {
     Child panel = StartPanel();
     ASSERT_TRUE(WaitReady(panel));
-    const unsigned long main = MainWindow(panel.pid());
+    const unsigned long main = MainWindow(panel.Pid());
     XRun(*desktop_, {"xdotool", "windowactivate", "--sync", std::to_string(main)});
     XRun(*desktop_, {"xdotool", "key", "F1"});
     ASSERT_TRUE(WaitForLogLines(1, 5s)) << "nothing was opened";
@@ -152,7 +152,7 @@ TEST_F(PanelE2E, SigtermEndsItLikeAPowerEventWithTheExitStore)
 {
     Child panel = StartPanel();
     ASSERT_TRUE(WaitReady(panel));
-    ::kill(panel.pid(), SIGTERM);
+    ::kill(panel.Pid(), SIGTERM);
     const std::optional<int> code = panel.Wait(10s);
     ASSERT_TRUE(code.has_value());
     EXPECT_EQ(*code, 0);
@@ -187,7 +187,7 @@ TEST_F(PanelE2E, KillByWindowEndsARunningClockAndANewOneStarts)
     Child next = startClock();
     EXPECT_TRUE(WaitFor(
         [&] {
-            return Msg({"pid", form, caption}).out == std::to_string(next.pid()) + "\n";
+            return Msg({"pid", form, caption}).out == std::to_string(next.Pid()) + "\n";
         },
         15s));
 }

@@ -120,7 +120,7 @@ protected:
         env.push_back("XDG_DATA_HOME=" + dataHome.string());
         fs::remove(Output());
         panel_ = Child::Start(argv, env, root_.string(), Output().string());
-        ASSERT_TRUE(WaitFor([&] { return panel_.running() && MainWindow(panel_.pid()) != 0; }, 15s))
+        ASSERT_TRUE(WaitFor([&] { return panel_.Running() && MainWindow(panel_.Pid()) != 0; }, 15s))
             << "the panel did not come up";
     }
 
@@ -137,7 +137,7 @@ protected:
     {
         const QPoint note = HeaderButton(app_ / "Clk" / "Select", "Flvrs", "01Zentrik");
         ASSERT_FALSE(note.isNull()) << "no Note button in the header movie";
-        const QPoint at = Geometry(MainWindow(panel_.pid())).topLeft() + note;
+        const QPoint at = Geometry(MainWindow(panel_.Pid())).topLeft() + note;
         XRun(*desktop_, {"xdotool", "mousemove", std::to_string(at.x()), std::to_string(at.y()),
                          "sleep", "0.2", "click", "1"});
     }
@@ -146,7 +146,7 @@ protected:
     bool BoxShown() const
     {
         RunResult r = XRun(*desktop_, {"xdotool", "search", "--all", "--onlyvisible", "--pid",
-                                       std::to_string(panel_.pid()), "--name", "."});
+                                       std::to_string(panel_.Pid()), "--name", "."});
         std::istringstream in(r.out);
         unsigned long id;
         while (in >> id) {

@@ -98,7 +98,7 @@ TEST_F(PanelWindowsE2E, ATwoLineButtonIsPressedWithTheCaptionListPrints)
         },
         10s))
         << "the press on Restart did not start the clock";
-    EXPECT_TRUE(panel.running());
+    EXPECT_TRUE(panel.Running());
 }
 
 TEST_F(PanelWindowsE2E, TheTitleClockIsFoundByItsCaptionWithoutAWriteEverySecond)
@@ -109,7 +109,7 @@ TEST_F(PanelWindowsE2E, TheTitleClockIsFoundByItsCaptionWithoutAWriteEverySecond
     fs::path entry;
     for (const fs::directory_entry& file : fs::directory_iterator(folder))
         if (file.path().extension() == ".win"
-            && file.path().filename().string().rfind(std::to_string(panel.pid()) + "-", 0) == 0)
+            && file.path().filename().string().rfind(std::to_string(panel.Pid()) + "-", 0) == 0)
             entry = file.path();
     ASSERT_FALSE(entry.empty()) << "the panel has no entry in " << folder;
 
@@ -125,7 +125,7 @@ TEST_F(PanelWindowsE2E, TheTitleClockIsFoundByItsCaptionWithoutAWriteEverySecond
     // A minute of title clock, a little more than the time after which a caption that stopped
     // changing goes back into the entry. Now and then another program finds the window by the
     // caption it shows now (listed and looked up within the same second, in a few tries).
-    const std::string pid = std::to_string(panel.pid()) + "\n";
+    const std::string pid = std::to_string(panel.Pid()) + "\n";
     const auto end = std::chrono::steady_clock::now() + 65s;
     int lookups = 0, found = 0;
     std::string last;
@@ -158,7 +158,7 @@ TEST_F(PanelWindowsE2E, TheTitleClockIsFoundByItsCaptionWithoutAWriteEverySecond
     EXPECT_EQ(after.st_ino, before.st_ino) << "the entry was replaced";
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
-    EXPECT_TRUE(panel.running());
+    EXPECT_TRUE(panel.Running());
 }
 
 } // namespace

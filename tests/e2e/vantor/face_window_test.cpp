@@ -17,7 +17,7 @@ using FaceWindowTest = VantorE2E;
 TEST_F(FaceWindowTest, Edit2SetsTheOpacityAndANonNumberShowsAnErrorAndChangesNothing)
 {
     Child clock = StartVantor();
-    const unsigned long face = FaceWindow(clock.pid());
+    const unsigned long face = FaceWindow(clock.Pid());
     auto opacity = [&] {
         auto v = CardinalProperty(*desktop_, face, "_NET_WM_WINDOW_OPACITY");
         return v.empty() ? 0xffffffffu : v[0];
@@ -27,26 +27,26 @@ TEST_F(FaceWindowTest, Edit2SetsTheOpacityAndANonNumberShowsAnErrorAndChangesNot
     ASSERT_EQ(Msg({"settext", kFormClass, kCaption, "TEdit", "-", "300"}).exitCode, 0);
     EXPECT_TRUE(WaitFor([&] { return opacity() == Alpha(44); }, 5s)) << std::hex << opacity();
 
-    const size_t windowsBefore = WindowsNamed(clock.pid(), ".").size();
+    const size_t windowsBefore = WindowsNamed(clock.Pid(), ".").size();
     ASSERT_EQ(Msg({"settext", kFormClass, kCaption, "TEdit", "-", "abc"}).exitCode, 0);
     EXPECT_TRUE(WaitFor(
         [&] {
-            for (unsigned long w : WindowsNamed(clock.pid(), "^Vantor$"))
+            for (unsigned long w : WindowsNamed(clock.Pid(), "^Vantor$"))
                 if (IsDialog(w))
                     return true;
             return false;
         },
         5s))
         << "no error box";
-    EXPECT_GT(WindowsNamed(clock.pid(), ".").size(), windowsBefore);
+    EXPECT_GT(WindowsNamed(clock.Pid(), ".").size(), windowsBefore);
     EXPECT_EQ(opacity(), Alpha(44)) << "a text that is no number leaves the alpha alone";
-    EXPECT_TRUE(clock.running());
+    EXPECT_TRUE(clock.Running());
 }
 
 TEST_F(FaceWindowTest, FaceIsTopMostOffTheTaskBarAndTakesNoFocus)
 {
     Child clock = StartVantor();
-    const std::string face = std::to_string(FaceWindow(clock.pid()));
+    const std::string face = std::to_string(FaceWindow(clock.Pid()));
     std::string state;
     EXPECT_TRUE(WaitFor(
         [&] {
@@ -65,11 +65,11 @@ TEST_F(FaceWindowTest, AClickOnTheFaceReachesTheWindowBelow)
 {
     const std::filesystem::path clicks = root_ / "clicks.log";
     Child catcher = Child::Start({E2E_CLICK_CATCHER, "980", "0", "300", "200", clicks.string()},
-                                 {desktop_->displayEnv(), "QT_QPA_PLATFORM=xcb"});
+                                 {desktop_->DisplayEnv(), "QT_QPA_PLATFORM=xcb"});
     ASSERT_TRUE(
-        WaitFor([&] { return !WindowsNamed(catcher.pid(), "^e2e-click-catcher$").empty(); }, 10s));
+        WaitFor([&] { return !WindowsNamed(catcher.Pid(), "^e2e-click-catcher$").empty(); }, 10s));
     Child clock = StartVantor();
-    const QRect face = Geometry(FaceWindow(clock.pid()));
+    const QRect face = Geometry(FaceWindow(clock.Pid()));
     ASSERT_TRUE(QRect(980, 0, 300, 200).contains(face));
 
     // The middle of the dial is drawn, so only click-through can let the click pass.
@@ -78,7 +78,7 @@ TEST_F(FaceWindowTest, AClickOnTheFaceReachesTheWindowBelow)
                      "sleep", "0.1", "click", "1"});
     EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(clicks); }, 5s))
         << "the click did not reach the window below the face";
-    EXPECT_TRUE(clock.running());
+    EXPECT_TRUE(clock.Running());
 }
 
 class SeeThroughCorners : public VantorE2E, public ::testing::WithParamInterface<bool> {
@@ -89,7 +89,7 @@ protected:
 TEST_P(SeeThroughCorners, CornersShowTheDesktopAndTheDialDoesNot)
 {
     Child clock = StartVantor();
-    const QRect face = Geometry(FaceWindow(clock.pid()));
+    const QRect face = Geometry(FaceWindow(clock.Pid()));
     const QPoint corners[] = {face.topLeft() + QPoint(1, 1), face.topRight() + QPoint(-1, 1),
                               face.bottomLeft() + QPoint(1, -1),
                               face.bottomRight() + QPoint(-1, -1)};
@@ -125,19 +125,19 @@ TEST_F(FaceWindowTest, PositionSizeModeIsFramedAndDraggableAndTopScreenKeepsTheI
 {
     WriteIni("[Position]\r\nCX=400\r\nCY=300\r\nCW=116\r\nCH=116\r\n");
     Child clock = StartVantor();
-    ASSERT_EQ(Geometry(FaceWindow(clock.pid())), QRect(400, 300, 116, 116));
+    ASSERT_EQ(Geometry(FaceWindow(clock.Pid())), QRect(400, 300, 116, 116));
 
     ASSERT_EQ(Press("Set Pos/Size").exitCode, 0);
     std::vector<unsigned> extents;
     ASSERT_TRUE(WaitFor(
         [&] {
-            unsigned long face = FaceWindow(clock.pid());
+            unsigned long face = FaceWindow(clock.Pid());
             extents = CardinalProperty(*desktop_, face, "_NET_FRAME_EXTENTS");
             return extents.size() == 4 && extents[2] > 0;
         },
         5s))
         << "no frame in position/size mode";
-    QRect framed = Geometry(FaceWindow(clock.pid()));
+    QRect framed = Geometry(FaceWindow(clock.Pid()));
     EXPECT_EQ(framed.size(), QSize(116, 116)) << "the inside keeps its size";
 
     // Drag the title bar.
@@ -167,7 +167,7 @@ TEST_F(FaceWindowTest, PositionSizeModeIsFramedAndDraggableAndTopScreenKeepsTheI
     QRect moved;
     EXPECT_TRUE(WaitFor(
         [&] {
-            moved = Geometry(FaceWindow(clock.pid()));
+            moved = Geometry(FaceWindow(clock.Pid()));
             return moved.topLeft() == framed.topLeft() + QPoint(120, 90);
         },
         5s))
@@ -177,7 +177,7 @@ TEST_F(FaceWindowTest, PositionSizeModeIsFramedAndDraggableAndTopScreenKeepsTheI
     QRect back;
     EXPECT_TRUE(WaitFor(
         [&] {
-            unsigned long face = FaceWindow(clock.pid());
+            unsigned long face = FaceWindow(clock.Pid());
             auto e = CardinalProperty(*desktop_, face, "_NET_FRAME_EXTENTS");
             back = Geometry(face);
             return (e.empty() || e[2] == 0) && back.size() == QSize(116, 116);
@@ -203,7 +203,7 @@ TEST_F(RoundSkin, SkinAskingForARoundWindowGetsAnEllipse)
     // With a compositor the shape is the movie's region alone: the inscribed ellipse.
     EXPECT_TRUE(WaitFor(
         [&] {
-            shape = BoundingShape(*desktop_, FaceWindow(clock.pid()));
+            shape = BoundingShape(*desktop_, FaceWindow(clock.Pid()));
             return shape.rectCount() > 1;
         },
         10s));

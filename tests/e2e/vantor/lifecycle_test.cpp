@@ -27,23 +27,23 @@ protected:
 TEST_F(Lifecycle, SecondStartEndsAtOnceWithZeroAndTheFirstRunsOn)
 {
     Child first = StartVantor();
-    const unsigned long face = FaceWindow(first.pid());
+    const unsigned long face = FaceWindow(first.Pid());
 
     Child second = StartVantor(false);
     std::optional<int> code = second.Wait(5s);
     ASSERT_TRUE(code.has_value()) << "the second clock is still running";
     EXPECT_EQ(*code, 0);
 
-    EXPECT_TRUE(first.running());
-    EXPECT_EQ(Msg({"pid", kFormClass, kCaption}).out, std::to_string(first.pid()) + "\n");
-    EXPECT_EQ(FaceWindow(first.pid()), face);
+    EXPECT_TRUE(first.Running());
+    EXPECT_EQ(Msg({"pid", kFormClass, kCaption}).out, std::to_string(first.Pid()) + "\n");
+    EXPECT_EQ(FaceWindow(first.Pid()), face);
     EXPECT_FALSE(std::filesystem::exists(IniPath())) << "the second start wrote nothing either";
 }
 
 TEST_F(Lifecycle, NoSettingsFileGivesTheDefaultFaceAndTheFirstSaveIsTheCloseAndANewStartWorks)
 {
     Child clock = StartVantor();
-    const QRect face = Geometry(FaceWindow(clock.pid()));
+    const QRect face = Geometry(FaceWindow(clock.Pid()));
     EXPECT_EQ(face, QRect(XDesktop::kWidth - 230, 0, 116, 116));
     EXPECT_FALSE(std::filesystem::exists(IniPath())) << "nothing is written before the first save";
     EXPECT_TRUE(HasMarker()) << ReadAtomTable();
@@ -63,14 +63,14 @@ TEST_F(Lifecycle, NoSettingsFileGivesTheDefaultFaceAndTheFirstSaveIsTheCloseAndA
 
     // The marker of a running clock went with it: a new start comes up at once.
     Child again = StartVantor();
-    EXPECT_TRUE(again.running());
+    EXPECT_TRUE(again.Running());
 }
 
 TEST_F(Lifecycle, StoredPositionAndSizePlaceTheFace)
 {
     WriteIni("[Position]\r\nCX=210\r\nCY=145\r\nCW=160\r\nCH=130\r\n");
     Child clock = StartVantor();
-    EXPECT_EQ(Geometry(FaceWindow(clock.pid())), QRect(210, 145, 160, 130));
+    EXPECT_EQ(Geometry(FaceWindow(clock.Pid())), QRect(210, 145, 160, 130));
 }
 
 // The kernel's high-water mark of the process's resident memory, in MiB; -1 when unknown.
@@ -90,17 +90,17 @@ TEST_F(Lifecycle, AFaceLargerThanTheScreenIsBoundedToTheScreen)
 {
     WriteIni("[Position]\r\nCX=0\r\nCY=0\r\nCW=16000\r\nCH=16000\r\n");
     Child clock = StartVantor();
-    const unsigned long face = FaceWindow(clock.pid());
+    const unsigned long face = FaceWindow(clock.Pid());
     ASSERT_NE(face, 0u);
     EXPECT_EQ(Geometry(face).size(), QSize(XDesktop::kWidth, XDesktop::kHeight));
     std::this_thread::sleep_for(2s); // a few of the face's paints
-    const long peak = PeakMemoryMiB(clock.pid());
+    const long peak = PeakMemoryMiB(clock.Pid());
     EXPECT_GT(peak, 0);
     EXPECT_LT(peak, 400) << "MiB at the most";
 
     ASSERT_EQ(Press("Set Pos/Size").exitCode, 0);
     std::this_thread::sleep_for(1s);
-    const unsigned long framed = FaceWindow(clock.pid());
+    const unsigned long framed = FaceWindow(clock.Pid());
     XRun(*desktop_, {"xdotool", "windowsize", std::to_string(framed), "5000", "4000"});
     std::this_thread::sleep_for(1s);
     const QRect sized = Geometry(framed);
@@ -127,7 +127,7 @@ TEST_P(SavedPosition, AfterASpellInPositionSizeModeTheFramelessFaceIsWritten)
     unsigned long face = 0;
     ASSERT_TRUE(WaitFor(
         [&] {
-            face = FaceWindow(clock.pid());
+            face = FaceWindow(clock.Pid());
             auto extents = CardinalProperty(*desktop_, face, "_NET_FRAME_EXTENTS");
             return extents.size() == 4 && extents[2] > 0;
         },
@@ -153,7 +153,7 @@ TEST_P(SavedPosition, AfterASpellInPositionSizeModeTheFramelessFaceIsWritten)
     EXPECT_EQ(IniValue("Position", "CH"), "100");
     if (way == "Apply") {
         EXPECT_TRUE(WaitFor(
-            [&] { return Geometry(FaceWindow(clock.pid())) == QRect(400, 300, 150, 100); }, 5s))
+            [&] { return Geometry(FaceWindow(clock.Pid())) == QRect(400, 300, 150, 100); }, 5s))
             << "the face is back in top-screen mode where it was written";
     }
 }

@@ -39,7 +39,7 @@ TEST_F(PanelStart, HotKeyAndRightClickOnTheTopRightPixelStartTheDialdeckStandIn)
     // The left button does nothing there.
     XRun(*desktop_, {"xdotool", "mousemove", right, "0", "sleep", "0.1", "click", "1"});
     EXPECT_FALSE(WaitForLogLines(3, 1500ms));
-    EXPECT_TRUE(WindowsNamed(clock.pid(), "^Failure$").empty());
+    EXPECT_TRUE(WindowsNamed(clock.Pid(), "^Failure$").empty());
 }
 
 TEST_F(PanelStart, RightClickWithoutThePanelProgramShowsTheFailureBox)
@@ -48,12 +48,12 @@ TEST_F(PanelStart, RightClickWithoutThePanelProgramShowsTheFailureBox)
     Child clock = StartVantor();
     const std::string right = std::to_string(XDesktop::kWidth - 1);
     XRun(*desktop_, {"xdotool", "mousemove", right, "0", "sleep", "0.1", "click", "3"});
-    EXPECT_TRUE(WaitFor([&] { return !WindowsNamed(clock.pid(), "^Failure$").empty(); }, 5s));
-    EXPECT_TRUE(clock.running());
+    EXPECT_TRUE(WaitFor([&] { return !WindowsNamed(clock.Pid(), "^Failure$").empty(); }, 5s));
+    EXPECT_TRUE(clock.Running());
     // The hot key says nothing.
     XRun(*desktop_, {"xdotool", "key", "super+grave"});
     std::this_thread::sleep_for(1s);
-    EXPECT_EQ(WindowsNamed(clock.pid(), "^Failure$").size(), 1u);
+    EXPECT_EQ(WindowsNamed(clock.Pid(), "^Failure$").size(), 1u);
 }
 
 TEST_F(PanelStart, SetTopScreenPutsTheFormBackAboveAWindowThatCoveredItsPixel)
@@ -64,9 +64,9 @@ TEST_F(PanelStart, SetTopScreenPutsTheFormBackAboveAWindowThatCoveredItsPixel)
     const std::filesystem::path clicks = root_ / "clicks.log";
     Child cover = Child::Start({E2E_CLICK_CATCHER, std::to_string(XDesktop::kWidth - 60), "0", "60",
                                 "40", clicks.string(), "top"},
-                               {desktop_->displayEnv(), "QT_QPA_PLATFORM=xcb"});
+                               {desktop_->DisplayEnv(), "QT_QPA_PLATFORM=xcb"});
     ASSERT_TRUE(
-        WaitFor([&] { return !WindowsNamed(cover.pid(), "^e2e-click-catcher$").empty(); }, 10s));
+        WaitFor([&] { return !WindowsNamed(cover.Pid(), "^e2e-click-catcher$").empty(); }, 10s));
     const std::string right = std::to_string(XDesktop::kWidth - 1);
     auto rightClick = [&] {
         XRun(*desktop_, {"xdotool", "mousemove", right, "0", "sleep", "0.1", "click", "3"});
@@ -211,7 +211,7 @@ TEST_F(AlarmE2E, ACommandThatCannotStartIsToldToTheNote)
     ASSERT_EQ(Starts(log, "Notelet").size(), 1u);
     EXPECT_EQ(Starts(log, "Notelet")[0], "Notelet|" + app_.string() + "|-c --not-started");
     EXPECT_TRUE(Starts(log, "xdg-open").empty());
-    EXPECT_TRUE(clock.running());
+    EXPECT_TRUE(clock.Running());
     std::ifstream out(root_ / "vantor.out");
     const std::string said((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
     EXPECT_NE(said.find("could not start \"" + command + "\""), std::string::npos) << said;
@@ -285,7 +285,7 @@ TEST_F(MidnightE2E, SettingsEditedAfterTheStartAreReReadAndPauserStartsOnceAtOne
     std::this_thread::sleep_for(3s); // several scheduler cycles: a second start would show
     EXPECT_TRUE(startedAt("Pauser", "00:01")) << Starts(Log(), "Pauser").size();
     EXPECT_EQ(Starts(Log(), "marker").size(), 1u);
-    EXPECT_TRUE(clock.running());
+    EXPECT_TRUE(clock.Running());
 }
 
 } // namespace

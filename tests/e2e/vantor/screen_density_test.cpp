@@ -98,7 +98,7 @@ TEST_P(ScreenDensity, TheFaceIsAtItsPlaceInTheDesktopsUnitsAndDrawnAtTheDevicesR
         ASSERT_EQ(XRun(*desktop_, {"xrdb", "-merge", resources.string()}).exitCode, 0);
     }
     Child clock = StartVantor(true, GetParam().env);
-    const unsigned long face = FaceWindow(clock.pid());
+    const unsigned long face = FaceWindow(clock.Pid());
     ASSERT_NE(face, 0u);
     const int scale = GetParam().scale;
     const QRect expected(scale * kLeft, scale * kTop, scale * kSide, scale * kSide);

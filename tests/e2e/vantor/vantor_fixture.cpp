@@ -38,11 +38,11 @@ bool VantorE2E::WaitReady(Child& clock)
 {
     return WaitFor(
         [&] {
-            if (!clock.running())
+            if (!clock.Running())
                 return false;
             if (Msg({"pid", kFormClass, kCaption}).exitCode != 0)
                 return false;
-            unsigned long face = FaceWindow(clock.pid());
+            unsigned long face = FaceWindow(clock.Pid());
             return face != 0 && Geometry(face).width() > 1;
         },
         15s);

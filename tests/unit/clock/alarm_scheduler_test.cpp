@@ -32,7 +32,7 @@ protected:
     SchedulerTest()
     {
         file = QuietSettings();
-        launcher.clockText = [this] { return clock.clockText(); };
+        launcher.clockText = [this] { return clock.ClockText(); };
     }
 
     settings::AlarmSlot& Slot(SlotId id) { return SlotOf(file, id); }
@@ -42,24 +42,24 @@ protected:
     void Run(std::function<void()> start, const std::string& end, std::function<void()> at = {},
              int extraDays = 0)
     {
-        state.replace(file);
+        state.Replace(file);
         start();
         clock.afterSleep = [&, at] {
             if (at)
                 at();
-            if (clock.millis() >= endMillis)
+            if (clock.Millis() >= endMillis)
                 state.StopFlag = true;
         };
         endMillis = EndMillis(end) + extraDays * 86'400'000LL;
         TMyThreadA::Hooks hooks{[this] {
-                                    presses.push_back(clock.clockText() + " "
-                                                      + state.pendingCommand());
+                                    presses.push_back(clock.ClockText() + " "
+                                                      + state.PendingCommandText());
                                     if (gui)
                                         gui();
                                 },
                                 [this] {
-                                    loads.push_back(clock.clockText());
-                                    state.replace(file);
+                                    loads.push_back(clock.ClockText());
+                                    state.Replace(file);
                                 }};
         TMyThreadA scheduler(state, launcher, clock, clock, platform::LocaleFormats::Default(),
                              kFolder, hooks);
@@ -70,9 +70,9 @@ protected:
     {
         int h = std::stoi(end.substr(0, 2)), m = std::stoi(end.substr(3, 2)),
             s = std::stoi(end.substr(6, 2));
-        std::int64_t dayStart = clock.millis() - clock.millis() % 86'400'000;
+        std::int64_t dayStart = clock.Millis() - clock.Millis() % 86'400'000;
         std::int64_t t = dayStart + ((h * 60 + m) * 60 + s) * 1000LL;
-        return t < clock.millis() ? t + 86'400'000 : t;
+        return t < clock.Millis() ? t + 86'400'000 : t;
     }
 
     std::vector<std::string> Files() const
@@ -90,7 +90,7 @@ protected:
     std::vector<std::string> presses;
     // What the GUI thread does with the press: runs the command, which starts.
     std::function<void()> gui = [this] {
-        state.setCommandStarted(state.takePendingCommand().ticket, true);
+        state.SetCommandStarted(state.TakePendingCommand().Ticket, true);
     };
     std::vector<std::string> loads;
     std::int64_t endMillis = 0;
@@ -108,7 +108,7 @@ TEST_F(SchedulerTest, EqualTimesFireInCheckOrderOncePerArming)
     for (auto s : slots) {
         Slot(s.id) = {true, "07:00", "", "wake up", s.file, true};
     }
-    Run([&] { clock.set(2024, 6, 19, 6, 59, 58); }, "07:03:00");
+    Run([&] { clock.Set(2024, 6, 19, 6, 59, 58); }, "07:03:00");
 
     ASSERT_EQ(presses.size(), 4u);
     // Each press sees its own slot's file as the pending command; later slots replace it.
@@ -125,7 +125,7 @@ TEST_F(SchedulerTest, EqualTimesFireInCheckOrderOncePerArming)
         EXPECT_EQ(l.show, platform::SW_HIDE);
         EXPECT_EQ(l.at.substr(0, 5), "07:00");
     }
-    for (const settings::AlarmSlot& s : state.snapshot().Slots)
+    for (const settings::AlarmSlot& s : state.Snapshot().Slots)
         EXPECT_FALSE(s.Armed);
 }
 
@@ -134,7 +134,7 @@ TEST_F(SchedulerTest, FireSequenceYieldsAndWaitsHalfASecondBeforeTheChime)
     Slot(SlotId::Vbbb) = {true, "07:00", "", "tea", "kettle", true};
     std::vector<std::string> trail;
     clock.afterSleep = nullptr;
-    Run([&] { clock.set(2024, 6, 19, 7, 0, 0); }, "07:00:01",
+    Run([&] { clock.Set(2024, 6, 19, 7, 0, 0); }, "07:00:01",
         [&] { trail.push_back("sleep " + std::to_string(clock.sleeps.back())); });
     // 0, pending, 0, press, Notelet, 0, 500, Chimer, then the cycle's 900.
     ASSERT_GE(clock.sleeps.size(), 5u);
@@ -150,11 +150,11 @@ TEST_F(SchedulerTest, ApplyWithinTheMinuteReArmsTheSlot)
 {
     Slot(SlotId::Vaaa) = {true, "07:00", "", "", "alarm.mp3", false};
     bool applied = false;
-    Run([&] { clock.set(2024, 6, 19, 6, 59, 50); }, "07:02:00",
+    Run([&] { clock.Set(2024, 6, 19, 6, 59, 50); }, "07:02:00",
         [&] {
-            if (!applied && clock.clockText() >= "07:00:30") {
+            if (!applied && clock.ClockText() >= "07:00:30") {
                 applied = true;
-                state.replace(file); // what "Apply" does through LoadSettings
+                state.Replace(file); // what "Apply" does through LoadSettings
             }
         });
     ASSERT_EQ(presses.size(), 2u);
@@ -167,20 +167,20 @@ TEST_F(SchedulerTest, ReArmDuringTheBeepPauseIsKept)
 {
     Slot(SlotId::Vaaa) = {true, "07:00", "", "", "alarm.mp3", true};
     bool applied = false;
-    Run([&] { clock.set(2024, 6, 19, 6, 59, 58); }, "07:06:00",
+    Run([&] { clock.Set(2024, 6, 19, 6, 59, 58); }, "07:06:00",
         [&] {
             if (!applied && clock.sleeps.back() == 500) {
                 // Apply (or "ld12258") lands in the pause before Chimer: the slot is set for later.
                 applied = true;
                 Slot(SlotId::Vaaa).AlarmTime = "07:05";
-                state.replace(file);
+                state.Replace(file);
             }
         });
     ASSERT_TRUE(applied);
     ASSERT_EQ(presses.size(), 2u);
     EXPECT_EQ(presses[0].substr(0, 5), "07:00");
     EXPECT_EQ(presses[1].substr(0, 5), "07:05") << "the re-arm made in the pause was undone";
-    EXPECT_FALSE(state.slot(SlotId::Vaaa).Armed) << "what fired at 07:05 is disarmed";
+    EXPECT_FALSE(state.Slot(SlotId::Vaaa).Armed) << "what fired at 07:05 is disarmed";
 }
 
 TEST_F(SchedulerTest, SlotWhoseProgramsFailToStartCountsAsFiredAfterTheSchedulerStartsAgain)
@@ -188,9 +188,9 @@ TEST_F(SchedulerTest, SlotWhoseProgramsFailToStartCountsAsFiredAfterTheScheduler
     Slot(SlotId::Vaaa) = {true, "07:00", "", "note", "x", true};
     // Notelet cannot be started: the cycle throws and the scheduler starts again.
     launcher.onLaunch = [](const Launch&) { throw std::runtime_error("no Notelet"); };
-    Run([&] { clock.set(2024, 6, 19, 6, 59, 58); }, "07:01:30");
+    Run([&] { clock.Set(2024, 6, 19, 6, 59, 58); }, "07:01:30");
     EXPECT_EQ(presses.size(), 1u) << "fired again after the restart within its minute";
-    EXPECT_FALSE(state.slot(SlotId::Vaaa).Armed);
+    EXPECT_FALSE(state.Slot(SlotId::Vaaa).Armed);
 }
 
 TEST_F(SchedulerTest, WallTimeThatOccursTwiceFiresOnce)
@@ -198,11 +198,11 @@ TEST_F(SchedulerTest, WallTimeThatOccursTwiceFiresOnce)
     // Autumn: at 03:00 the clock goes back to 02:00, so 02:30 comes twice.
     Slot(SlotId::Vaaa) = {true, "02:30", "", "", "x", false};
     bool back = false;
-    Run([&] { clock.set(2024, 10, 27, 1, 59, 0); }, "03:30:00",
+    Run([&] { clock.Set(2024, 10, 27, 1, 59, 0); }, "03:30:00",
         [&] {
-            if (!back && clock.clockText() >= "03:00:00") {
+            if (!back && clock.ClockText() >= "03:00:00") {
                 back = true;
-                clock.shiftWallClock(-3'600'000);
+                clock.ShiftWallClock(-3'600'000);
             }
         });
     ASSERT_TRUE(back);
@@ -216,11 +216,11 @@ TEST_F(SchedulerTest, WallTimeInTheSkippedHourDoesNotFireThatDay)
     // fires at the next 02:30 that does, after midnight's re-read.
     Slot(SlotId::Vaaa) = {true, "02:30", "", "", "x", false};
     bool forward = false;
-    Run([&] { clock.set(2024, 3, 31, 1, 59, 0); }, "02:31:00",
+    Run([&] { clock.Set(2024, 3, 31, 1, 59, 0); }, "02:31:00",
         [&] {
-            if (!forward && clock.clockText() >= "02:00:00") {
+            if (!forward && clock.ClockText() >= "02:00:00") {
                 forward = true;
-                clock.shiftWallClock(3'600'000);
+                clock.ShiftWallClock(3'600'000);
             }
         },
         1);
@@ -235,11 +235,11 @@ TEST_F(SchedulerTest, ZoneSwitchFollowsTheNewZonesMidnightAndAlarmTimes)
     // A flight nine zones east at 22:00: the new zone is already past midnight and 07:00.
     Slot(SlotId::Vaaa) = {true, "07:00", "", "", "x", false};
     bool flown = false;
-    Run([&] { clock.set(2024, 6, 19, 22, 0, 0); }, "07:02:00",
+    Run([&] { clock.Set(2024, 6, 19, 22, 0, 0); }, "07:02:00",
         [&] {
-            if (!flown && clock.clockText() >= "22:00:05") {
+            if (!flown && clock.ClockText() >= "22:00:05") {
                 flown = true;
-                clock.shiftWallClock(9 * 3'600'000LL - 5 * 60'000); // to 06:55:05 tomorrow
+                clock.ShiftWallClock(9 * 3'600'000LL - 5 * 60'000); // to 06:55:05 tomorrow
             }
         });
     ASSERT_TRUE(flown);
@@ -266,7 +266,7 @@ TEST_F(SchedulerTest, DateBoundSlotFiresOnlyOnItsDay)
         presses.clear();
         state.StopFlag = false;
         Slot(SlotId::Vddd) = {true, "07:00", c.date, "", "x", false};
-        Run([&] { clock.set(2024, 6, c.day, 6, 59, 58); }, "07:01:30");
+        Run([&] { clock.Set(2024, 6, c.day, 6, 59, 58); }, "07:01:30");
         EXPECT_EQ(presses.size(), c.fires ? 1u : 0u);
     }
 }
@@ -278,7 +278,7 @@ TEST_F(SchedulerTest, TimeMustMatchCharacterForCharacter)
         presses.clear();
         state.StopFlag = false;
         Slot(SlotId::Vccc) = {true, time, "", "", "x", false};
-        Run([&] { clock.set(2024, 6, 19, 6, 59, 58); }, "07:01:30");
+        Run([&] { clock.Set(2024, 6, 19, 6, 59, 58); }, "07:01:30");
         EXPECT_TRUE(presses.empty());
     }
 }
@@ -286,7 +286,7 @@ TEST_F(SchedulerTest, TimeMustMatchCharacterForCharacter)
 TEST_F(SchedulerTest, NoMessageNoNoteletBeepOffNoPauseNoChimer)
 {
     Slot(SlotId::Vccc) = {true, "07:00", "", "", "", false};
-    Run([&] { clock.set(2024, 6, 19, 7, 0, 0); }, "07:00:01");
+    Run([&] { clock.Set(2024, 6, 19, 7, 0, 0); }, "07:00:01");
     EXPECT_TRUE(launcher.launches.empty());
     // An empty file still goes through the button.
     EXPECT_EQ(presses, (std::vector<std::string>{"07:00:00 "}));
@@ -299,8 +299,8 @@ TEST_F(SchedulerTest, LaterSlotReplacesAPendingCommandNobodyTook)
     gui = nullptr;
     Slot(SlotId::Vddd) = {true, "07:00", "", "", "first.txt", false};
     Slot(SlotId::Vaaa) = {true, "07:00", "", "", "second.txt", false};
-    Run([&] { clock.set(2024, 6, 19, 7, 0, 0); }, "07:00:01");
-    EXPECT_EQ(state.pendingCommand(), "second.txt");
+    Run([&] { clock.Set(2024, 6, 19, 7, 0, 0); }, "07:00:01");
+    EXPECT_EQ(state.PendingCommandText(), "second.txt");
 }
 
 // Notelet hears after the switch when the slot's command could not be started, so the note can
@@ -315,13 +315,13 @@ TEST_F(SchedulerTest, NoteletHearsWhenTheSlotsCommandDidNotStart)
         const char* at;
     } cases[] = {
         {"/opt/wake.sh",
-         [this] { state.setCommandStarted(state.takePendingCommand().ticket, true); },
+         [this] { state.SetCommandStarted(state.TakePendingCommand().Ticket, true); },
          "Notelet.exe -d", "07:00:00"},
         {"/opt/wake.sh",
-         [this] { state.setCommandStarted(state.takePendingCommand().ticket, false); },
+         [this] { state.SetCommandStarted(state.TakePendingCommand().Ticket, false); },
          "Notelet.exe -d --not-started", "07:00:00"},
         {"/opt/wake.sh", nullptr, "Notelet.exe -d", "07:00:02"},
-        {"", [this] { state.setCommandStarted(state.takePendingCommand().ticket, false); },
+        {"", [this] { state.SetCommandStarted(state.TakePendingCommand().Ticket, false); },
          "Notelet.exe -d", "07:00:00"},
     };
     for (const Case& c : cases) {
@@ -330,7 +330,7 @@ TEST_F(SchedulerTest, NoteletHearsWhenTheSlotsCommandDidNotStart)
         state.StopFlag = false;
         gui = c.gui;
         Slot(SlotId::Vddd) = {true, "07:00", "", "wake up", c.file, false};
-        Run([&] { clock.set(2024, 6, 19, 7, 0, 0); }, "07:00:05");
+        Run([&] { clock.Set(2024, 6, 19, 7, 0, 0); }, "07:00:05");
         ASSERT_EQ(launcher.launches.size(), 1u);
         EXPECT_EQ(Files()[0], c.notelet);
         EXPECT_EQ(launcher.launches[0].at, c.at);
@@ -340,7 +340,7 @@ TEST_F(SchedulerTest, NoteletHearsWhenTheSlotsCommandDidNotStart)
 TEST_F(SchedulerTest, MidnightReReadsAtOnceAndStartsPauserOnceAtOneMinutePast)
 {
     Slot(SlotId::Vaaa) = {true, "00:00", "", "", "x", false};
-    Run([&] { clock.set(2024, 6, 19, 23, 59, 58); }, "00:05:00");
+    Run([&] { clock.Set(2024, 6, 19, 23, 59, 58); }, "00:05:00");
     ASSERT_EQ(loads.size(), 1u);
     EXPECT_LE(loads[0], "00:00:01");
     std::vector<Launch> pauser;
@@ -362,7 +362,7 @@ TEST_F(SchedulerTest, FiredSlotRingsAgainTheNextDayAfterTheReRead)
 {
     Slot(SlotId::Vaaa) = {true, "07:00", "", "", "x", false};
     // From before the alarm to one minute past it on the next day.
-    Run([&] { clock.set(2024, 6, 19, 6, 59, 58); }, "07:01:00", {}, 1);
+    Run([&] { clock.Set(2024, 6, 19, 6, 59, 58); }, "07:01:00", {}, 1);
     ASSERT_EQ(presses.size(), 2u);
     EXPECT_EQ(presses[0].substr(0, 5), "07:00");
     EXPECT_EQ(presses[1].substr(0, 5), "07:00");
@@ -373,11 +373,11 @@ TEST_F(SchedulerTest, DayNoticedMidHourReadsAndStartsPauserInOneCycle)
 {
     // Asleep past midnight: the next cycle already sees 02:17 of the next day.
     bool slept = false;
-    Run([&] { clock.set(2024, 6, 19, 23, 50, 0); }, "02:18:00",
+    Run([&] { clock.Set(2024, 6, 19, 23, 50, 0); }, "02:18:00",
         [&] {
             if (!slept) {
                 slept = true;
-                clock.set(2024, 6, 20, 2, 17, 0);
+                clock.Set(2024, 6, 20, 2, 17, 0);
             }
         });
     ASSERT_EQ(loads.size(), 1u);
@@ -387,7 +387,7 @@ TEST_F(SchedulerTest, DayNoticedMidHourReadsAndStartsPauserInOneCycle)
 
 TEST_F(SchedulerTest, StartAfterMidnightStartsNoPauser)
 {
-    Run([&] { clock.set(2024, 6, 20, 0, 30, 0); }, "00:40:00");
+    Run([&] { clock.Set(2024, 6, 20, 0, 30, 0); }, "00:40:00");
     EXPECT_TRUE(loads.empty());
     EXPECT_TRUE(launcher.launches.empty());
 }
@@ -395,9 +395,9 @@ TEST_F(SchedulerTest, StartAfterMidnightStartsNoPauser)
 TEST_F(SchedulerTest, StopRaisedLooksAtNoSlotAndSetsTheFlag)
 {
     Slot(SlotId::Vaaa) = {true, "07:00", "", "m", "x", true};
-    state.replace(file);
+    state.Replace(file);
     state.StopFlag = true;
-    clock.set(2024, 6, 19, 7, 0, 0);
+    clock.Set(2024, 6, 19, 7, 0, 0);
     TMyThreadA scheduler(state, launcher, clock, clock, platform::LocaleFormats::Default(), kFolder,
                          {[] {}, [] {}});
     scheduler.Execute();
@@ -409,8 +409,8 @@ TEST_F(SchedulerTest, StopRaisedLooksAtNoSlotAndSetsTheFlag)
 TEST_F(SchedulerTest, FailureInsideTheThreadStillSetsTheStoppedFlag)
 {
     Slot(SlotId::Vaaa) = {true, "07:00", "", "m", "x", true};
-    state.replace(file);
-    clock.set(2024, 6, 19, 7, 0, 0);
+    state.Replace(file);
+    clock.Set(2024, 6, 19, 7, 0, 0);
     clock.afterSleep = [&] {
         if (clock.sleeps.size() == 40)
             state.StopFlag = true;

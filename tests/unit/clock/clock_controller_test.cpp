@@ -97,8 +97,8 @@ struct World : FaceView, CommandView, SettingsStore, platform::Sleeper {
     }
     void SavePosition(const settings::FaceRect& r) override
     {
-        log.push_back("SavePosition " + std::to_string(r.left) + ',' + std::to_string(r.top) + ' '
-                      + std::to_string(r.width) + 'x' + std::to_string(r.height));
+        log.push_back("SavePosition " + std::to_string(r.Left) + ',' + std::to_string(r.Top) + ' '
+                      + std::to_string(r.Width) + 'x' + std::to_string(r.Height));
     }
     void SaveMain(int opacity, const std::string& skin, bool s, bool d) override
     {
@@ -106,7 +106,7 @@ struct World : FaceView, CommandView, SettingsStore, platform::Sleeper {
                       + (d ? "1" : "0"));
     }
 
-    void sleep(unsigned ms) override { log.push_back("sleep " + std::to_string(ms)); }
+    void Sleep(unsigned ms) override { log.push_back("sleep " + std::to_string(ms)); }
 };
 
 class ControllerTest : public ::testing::Test {
@@ -115,10 +115,10 @@ protected:
     {
         w.state = &state;
         w.controller = &controller;
-        w.file.settings.SkinPath = "/opt/zentrik/Clk/Clock1.ksn";
-        w.file.settings.Opacity = 155;
-        w.file.settings.FaceWidth = 116;
-        w.file.settings.FaceHeight = 116;
+        w.file.Settings.SkinPath = "/opt/zentrik/Clk/Clock1.ksn";
+        w.file.Settings.Opacity = 155;
+        w.file.Settings.FaceWidth = 116;
+        w.file.Settings.FaceHeight = 116;
         controller.LoadSettings();
         w.log.clear();
     }
@@ -152,7 +152,7 @@ TEST_F(ControllerTest, FirstActivationLoadsTheSkinSetsAlphaAndStartsWorkersOnce)
 
 TEST_F(ControllerTest, OpacityAboveAByteKeepsItsLowBitsAtActivation)
 {
-    w.file.settings.Opacity = 300;
+    w.file.Settings.Opacity = 300;
     controller.LoadSettings();
     controller.FormActivate();
     EXPECT_EQ(w.edit2, "300");
@@ -161,13 +161,13 @@ TEST_F(ControllerTest, OpacityAboveAByteKeepsItsLowBitsAtActivation)
 
 TEST_F(ControllerTest, BlankSkinPathGetsTheDefaultAtActivationAndKeepsIt)
 {
-    w.file.settings.SkinPath = "   ";
+    w.file.Settings.SkinPath = "   ";
     controller.LoadSettings();
-    EXPECT_EQ(state.skinPath(), "   "); // LoadSettings itself supplies nothing
+    EXPECT_EQ(state.SkinPath(), "   "); // LoadSettings itself supplies nothing
     w.log.clear();
     controller.FormActivate();
     EXPECT_EQ(w.log[0], "load /opt/zentrik/Clk/Clock1.ksn");
-    EXPECT_EQ(state.skinPath(), "/opt/zentrik/Clk/Clock1.ksn");
+    EXPECT_EQ(state.SkinPath(), "/opt/zentrik/Clk/Clock1.ksn");
     w.log.clear();
     controller.Button2Click(); // Apply: SaveMain stores the path now in use
     EXPECT_EQ(w.log[1], "SaveMain 155 /opt/zentrik/Clk/Clock1.ksn 10");
@@ -175,11 +175,11 @@ TEST_F(ControllerTest, BlankSkinPathGetsTheDefaultAtActivationAndKeepsIt)
 
 TEST_F(ControllerTest, BlankSkinPathStillMeansTheDefaultSkinAfterAReRead)
 {
-    w.file.settings.SkinPath = "";
+    w.file.Settings.SkinPath = "";
     controller.LoadSettings();
     controller.FormActivate();
     controller.LoadSettings(); // midnight's re-read: the record's path is blank again
-    ASSERT_EQ(state.snapshot().SkinPath, "");
+    ASSERT_EQ(state.Snapshot().SkinPath, "");
 
     // The face driver keeps turning the hands of the skin on show.
     struct Hands final : FacePlayer {
@@ -193,7 +193,7 @@ TEST_F(ControllerTest, BlankSkinPathStillMeansTheDefaultSkinAfterAReRead)
         std::vector<std::string> turned;
     } hands;
     testing::SimClock clock;
-    clock.set(2024, 6, 20, 0, 0, 1);
+    clock.Set(2024, 6, 20, 0, 0, 1);
     clock.afterSleep = [&] { state.StopFlag = clock.sleeps.size() >= 2; };
     TMyThread driver(state, hands, clock, clock, platform::LocaleFormats::Default());
     driver.Execute();
@@ -232,16 +232,16 @@ TEST_F(ControllerTest, Temp34RunsThePendingCommand)
         SCOPED_TRACE(c.pending);
         launcher.launches.clear();
         launcher.winExecResult = c.winExecResult;
-        state.setPendingCommand(c.pending);
+        state.SetPendingCommand(c.pending);
         controller.Button3Click();
         EXPECT_EQ(launcher.launches, c.expected);
         if (!c.expected.empty()) {
-            EXPECT_EQ(state.pendingCommand(), "");
+            EXPECT_EQ(state.PendingCommandText(), "");
         }
     }
     // A second click with nothing pending runs nothing again.
     launcher.launches.clear();
-    state.setPendingCommand("app");
+    state.SetPendingCommand("app");
     controller.Button3Click();
     controller.Button3Click();
     EXPECT_EQ(launcher.launches.size(), 1u);
@@ -278,7 +278,7 @@ TEST_F(ControllerTest, Temp34TakesAFileNamedByTheWholeTextBeforeACommandLine)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pending);
         launcher.launches.clear();
-        state.setPendingCommand(c.pending);
+        state.SetPendingCommand(c.pending);
         controller.Button3Click();
         EXPECT_EQ(launcher.launches, c.expected);
     }
@@ -297,13 +297,13 @@ TEST_F(ControllerTest, Temp34ReportsWhetherThePendingCommandStarted)
         SCOPED_TRACE(std::to_string(c.winExecResult) + " " + std::to_string(c.shellResult));
         launcher.winExecResult = c.winExecResult;
         launcher.shellResult = c.shellResult;
-        const std::uint64_t ticket = state.setPendingCommand("/no/such/program --now");
-        EXPECT_EQ(state.commandStarted(ticket), std::nullopt);
+        const std::uint64_t ticket = state.SetPendingCommand("/no/such/program --now");
+        EXPECT_EQ(state.CommandStarted(ticket), std::nullopt);
         controller.Button3Click();
-        EXPECT_EQ(state.commandStarted(ticket), c.started);
+        EXPECT_EQ(state.CommandStarted(ticket), c.started);
         // A later command has a ticket of its own.
-        EXPECT_EQ(state.commandStarted(state.setPendingCommand("x")), std::nullopt);
-        state.takePendingCommand();
+        EXPECT_EQ(state.CommandStarted(state.SetPendingCommand("x")), std::nullopt);
+        state.TakePendingCommand();
     }
 }
 
@@ -330,7 +330,7 @@ TEST_F(ControllerTest, Edit2SetsTheLowByteOrReportsTheText)
         }
     }
     // Not stored anywhere.
-    EXPECT_EQ(state.snapshot().Opacity, 155);
+    EXPECT_EQ(state.Snapshot().Opacity, 155);
 }
 
 TEST_F(ControllerTest, MovieCommandsShapeTheFaceFromTheStoredSize)
@@ -382,7 +382,7 @@ TEST_F(ControllerTest, ApplyAndUnloadReturnToTopScreenBeforeSaving)
     controller.FormActivate();
     controller.Button4Click();
     w.log.clear();
-    w.file.settings.Opacity = 90;
+    w.file.Settings.Opacity = 90;
     w.file.ShowDate = true;
     controller.Button2Click();
     ASSERT_GE(w.log.size(), 6u);
@@ -391,7 +391,7 @@ TEST_F(ControllerTest, ApplyAndUnloadReturnToTopScreenBeforeSaving)
     EXPECT_EQ(tail, (std::vector<std::string>{"SavePosition 1050,0 116x116",
                                               "SaveMain 155 /opt/zentrik/Clk/Clock1.ksn 10",
                                               "LoadSettings", "checks 11"}));
-    EXPECT_EQ(state.snapshot().Opacity, 90);
+    EXPECT_EQ(state.Snapshot().Opacity, 90);
 
     w.log.clear();
     controller.Button1Click();
@@ -404,7 +404,7 @@ TEST_F(ControllerTest, ReloadReadsTheFileAndLoadsTheNewPathWithoutANewBase)
 {
     controller.FormActivate();
     w.log.clear();
-    w.file.settings.SkinPath = "/home/u/skins/Orbit.swf";
+    w.file.Settings.SkinPath = "/home/u/skins/Orbit.swf";
     controller.Button5Click();
     EXPECT_EQ(w.log, (std::vector<std::string>{"LoadSettings", "checks 10",
                                                "load /home/u/skins/Orbit.swf"}));

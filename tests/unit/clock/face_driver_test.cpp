@@ -69,9 +69,9 @@ protected:
     {
         settings::ClockSettings s;
         s.SkinPath = "/opt/zentrik/Clk/Clock1.ksn";
-        state.replace(s);
+        state.Replace(s);
         state.IsSkin = true;
-        clock.set(2024, 6, 19, 13, 45, 30);
+        clock.Set(2024, 6, 19, 13, 45, 30);
     }
 
     // Runs the driver on this thread until `cycles` sleeps of the given length have passed.
@@ -198,7 +198,7 @@ TEST_F(FaceDriverTest, SecondsHiddenAndDateEmpty)
 {
     state.ShowSeconds = false;
     state.ShowDate = false;
-    clock.set(2024, 6, 19, 23, 59, 59, 600);
+    clock.Set(2024, 6, 19, 23, 59, 59, 600);
     RunCycles(1);
     const std::vector<std::string> expected = {
         "percent",
@@ -249,7 +249,7 @@ TEST_F(FaceDriverTest, GateClosedOnlyAsksForThePercentage)
         log.clear();
         clock.sleeps.clear();
         state.StopFlag = false;
-        state.setSkinPath(c.path);
+        state.SetSkinPath(c.path);
         player.percent = c.percent;
         RunCycles(3);
         EXPECT_EQ(log, (std::vector<std::string>{"percent", "sleep 0", "sleep 120", "sleep 0",
@@ -307,7 +307,7 @@ TEST_F(FaceDriverTest, FailingPlayerStillLeavesTheStoppedFlag)
     driver.Start();
     driver.Join();
     EXPECT_TRUE(state.FaceThreadStopped);
-    EXPECT_GE(driver.worker().restarts(), 1);
+    EXPECT_GE(driver.Worker().Restarts(), 1);
 }
 
 TEST_F(FaceDriverTest, DriverThatFailedTurnsTheHandsAgainAfterTheBackOff)
@@ -326,7 +326,7 @@ TEST_F(FaceDriverTest, DriverThatFailedTurnsTheHandsAgainAfterTheBackOff)
     };
     TMyThread driver(state, player, clock, clock, TestFormats());
     driver.Execute();
-    EXPECT_EQ(driver.worker().restarts(), 2);
+    EXPECT_EQ(driver.Worker().Restarts(), 2);
     EXPECT_TRUE(state.FaceThreadStopped);
     // After 1 s and 2 s of back-off the clock reads 13:45:33 and the hands show it.
     const std::vector<std::string> turned(log.end() - 9, log.end() - 2);

@@ -63,7 +63,7 @@ TEST_P(LeanEventLoopTest, ChoosesOnlyUnaskedAndLeavesTheEnvironmentAsItWas)
     const std::optional<std::string> before = Env("QT_NO_GLIB");
     {
         LeanEventLoop lean;
-        EXPECT_EQ(lean.chosen(), c.chosen);
+        EXPECT_EQ(lean.Chosen(), c.chosen);
         if (c.chosen)
             EXPECT_EQ(Env("QT_NO_GLIB"), "1");
         else

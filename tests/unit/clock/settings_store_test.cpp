@@ -42,12 +42,12 @@ TEST_F(SettingsStoreTest, MissingFileGivesTheClocksDefaultsAndCreatesNothing)
 {
     ProfileSettingsStore s(file, "/opt/zentrik", [] { return 1280; });
     settings::ClockLoad l = s.LoadSettings();
-    EXPECT_EQ(l.settings.FaceLeft, 1050);
-    EXPECT_EQ(l.settings.FaceTop, 0);
-    EXPECT_EQ(l.settings.FaceWidth, 116);
-    EXPECT_EQ(l.settings.FaceHeight, 116);
-    EXPECT_EQ(l.settings.Opacity, 155);
-    EXPECT_EQ(l.settings.SkinPath, "/opt/zentrik/Clk/Clock1.ksn");
+    EXPECT_EQ(l.Settings.FaceLeft, 1050);
+    EXPECT_EQ(l.Settings.FaceTop, 0);
+    EXPECT_EQ(l.Settings.FaceWidth, 116);
+    EXPECT_EQ(l.Settings.FaceHeight, 116);
+    EXPECT_EQ(l.Settings.Opacity, 155);
+    EXPECT_EQ(l.Settings.SkinPath, "/opt/zentrik/Clk/Clock1.ksn");
     EXPECT_TRUE(l.ShowSeconds);
     EXPECT_FALSE(l.ShowDate);
     const std::pair<SlotId, const char*> times[] = {{SlotId::Vaaa, "07:00"},
@@ -55,7 +55,7 @@ TEST_F(SettingsStoreTest, MissingFileGivesTheClocksDefaultsAndCreatesNothing)
                                                     {SlotId::Vccc, "09:19"},
                                                     {SlotId::Vddd, "09:19"}};
     for (auto [id, time] : times) {
-        const settings::AlarmSlot& slot = SlotOf(l.settings, id);
+        const settings::AlarmSlot& slot = SlotOf(l.Settings, id);
         EXPECT_TRUE(slot.Armed);
         EXPECT_EQ(slot.AlarmTime, time);
         EXPECT_EQ(slot.AlarmDate, "");
@@ -75,25 +75,25 @@ TEST_F(SettingsStoreTest, SlotsTakeTheirKeysWithDatesPairedInReverse)
           "VVaaa=  take pills \r\n"
           "[direct]\r\nZZDirect=\"/home/u/a b.txt\"\r\nXDirect=x\r\nYDirect=y\r\nZDirect=z\r\n");
     settings::ClockLoad l = s.LoadSettings();
-    EXPECT_EQ(l.settings.SkinPath, ""); // present but empty: no default here
+    EXPECT_EQ(l.Settings.SkinPath, ""); // present but empty: no default here
     EXPECT_FALSE(l.ShowSeconds);
     EXPECT_TRUE(l.ShowDate);
-    EXPECT_EQ(l.settings.Opacity, 155);
+    EXPECT_EQ(l.Settings.Opacity, 155);
 
-    const settings::AlarmSlot& d = SlotOf(l.settings, SlotId::Vddd);
+    const settings::AlarmSlot& d = SlotOf(l.Settings, SlotId::Vddd);
     EXPECT_EQ(d.AlarmDate, "061924");
     EXPECT_EQ(d.AlarmTime, "06:30");
     EXPECT_FALSE(d.Armed);
     EXPECT_FALSE(d.Beep);
     EXPECT_EQ(d.Message, "");
     EXPECT_EQ(d.FileToOpen, "/home/u/a b.txt");
-    EXPECT_EQ(SlotOf(l.settings, SlotId::Vccc).AlarmDate, "b");
-    EXPECT_EQ(SlotOf(l.settings, SlotId::Vbbb).AlarmDate, "c");
-    EXPECT_EQ(SlotOf(l.settings, SlotId::Vaaa).AlarmDate, "d");
-    EXPECT_EQ(SlotOf(l.settings, SlotId::Vaaa).Message, "take pills");
-    EXPECT_EQ(SlotOf(l.settings, SlotId::Vaaa).FileToOpen, "x");
-    EXPECT_EQ(SlotOf(l.settings, SlotId::Vbbb).FileToOpen, "y");
-    EXPECT_EQ(SlotOf(l.settings, SlotId::Vccc).FileToOpen, "z");
+    EXPECT_EQ(SlotOf(l.Settings, SlotId::Vccc).AlarmDate, "b");
+    EXPECT_EQ(SlotOf(l.Settings, SlotId::Vbbb).AlarmDate, "c");
+    EXPECT_EQ(SlotOf(l.Settings, SlotId::Vaaa).AlarmDate, "d");
+    EXPECT_EQ(SlotOf(l.Settings, SlotId::Vaaa).Message, "take pills");
+    EXPECT_EQ(SlotOf(l.Settings, SlotId::Vaaa).FileToOpen, "x");
+    EXPECT_EQ(SlotOf(l.Settings, SlotId::Vbbb).FileToOpen, "y");
+    EXPECT_EQ(SlotOf(l.Settings, SlotId::Vccc).FileToOpen, "z");
 }
 
 TEST_F(SettingsStoreTest, SavesWriteTheirKeysAndKeepTheRest)
@@ -107,9 +107,9 @@ TEST_F(SettingsStoreTest, SavesWriteTheirKeysAndKeepTheRest)
                              "Opacity=300", "Clk=/home/u/Round.KSN", "Sec=0", "Date=1"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     settings::ClockLoad l = s.LoadSettings();
-    EXPECT_EQ(l.settings.FaceLeft, -20);
-    EXPECT_EQ(l.settings.FaceHeight, 90);
-    EXPECT_EQ(l.settings.Opacity, 300);
+    EXPECT_EQ(l.Settings.FaceLeft, -20);
+    EXPECT_EQ(l.Settings.FaceHeight, 90);
+    EXPECT_EQ(l.Settings.Opacity, 300);
 }
 
 TEST_F(SettingsStoreTest, UnwritableFolderRaisesTheWriteError)

@@ -19,7 +19,7 @@ using zentrik::testing::LogCapture;
 
 class WorkerThreadTest : public ::testing::Test {
 protected:
-    WorkerThreadTest() { clock.set(2024, 6, 19, 12, 0, 0); }
+    WorkerThreadTest() { clock.Set(2024, 6, 19, 12, 0, 0); }
 
     // The back-offs as slept: consecutive slices summed, one entry per pause between runs.
     std::vector<unsigned> Pauses() const
@@ -70,15 +70,15 @@ TEST_F(WorkerThreadTest, FailuresAreLoggedAndTheWorkerRunsAgainAfterADoublingBac
             stopFlag = true; // the close, seen at the end of a cycle
         });
         EXPECT_EQ(runs, 4);
-        EXPECT_EQ(worker.restarts(), 3);
+        EXPECT_EQ(worker.Restarts(), 3);
         EXPECT_TRUE(stopped);
         EXPECT_EQ(Pauses(), (std::vector<unsigned>{1000, 2000, 4000}));
         for (unsigned slice : clock.sleeps)
             EXPECT_LE(slice, WorkerThread::kBackOffSliceMs);
-        ASSERT_EQ(log.linesWith(c.logged).size(), 3u);
-        EXPECT_EQ(log.linesWith(c.logged)[0].rfind("zentrik.clock: ", 0), 0u);
-        EXPECT_EQ(log.linesWith("tick starts again in 1000 ms").size(), 1u);
-        EXPECT_EQ(log.linesWith("tick starts again in 4000 ms").size(), 1u);
+        ASSERT_EQ(log.LinesWith(c.logged).size(), 3u);
+        EXPECT_EQ(log.LinesWith(c.logged)[0].rfind("zentrik.clock: ", 0), 0u);
+        EXPECT_EQ(log.LinesWith("tick starts again in 1000 ms").size(), 1u);
+        EXPECT_EQ(log.LinesWith("tick starts again in 4000 ms").size(), 1u);
     }
 }
 
@@ -110,7 +110,7 @@ TEST_F(WorkerThreadTest, CloseDuringTheBackOffEndsTheWorkerWithinASlice)
         throw std::runtime_error("always");
     });
     EXPECT_EQ(runs, 1);
-    EXPECT_EQ(worker.restarts(), 0);
+    EXPECT_EQ(worker.Restarts(), 0);
     EXPECT_TRUE(stopped);
     EXPECT_EQ(std::accumulate(clock.sleeps.begin(), clock.sleeps.end(), 0u),
               3 * WorkerThread::kBackOffSliceMs);
@@ -125,7 +125,7 @@ TEST_F(WorkerThreadTest, FailureAfterTheCloseWasAskedForEndsWithoutBackOff)
     });
     EXPECT_TRUE(stopped);
     EXPECT_TRUE(clock.sleeps.empty());
-    EXPECT_EQ(worker.restarts(), 0);
+    EXPECT_EQ(worker.Restarts(), 0);
 }
 
 TEST_F(WorkerThreadTest, OnItsOwnThreadJoinReturnsOnceStoppedIsSet)
@@ -136,10 +136,10 @@ TEST_F(WorkerThreadTest, OnItsOwnThreadJoinReturnsOnceStoppedIsSet)
         if (++runs == 1)
             throw std::runtime_error("once");
         while (!stopFlag)
-            clock.sleep(120);
+            clock.Sleep(120);
     });
     // The close, from another thread, as the command form raises it.
-    while (worker.restarts() == 0)
+    while (worker.Restarts() == 0)
         std::this_thread::yield();
     stopFlag = true;
     worker.Join();

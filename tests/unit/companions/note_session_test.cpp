@@ -34,17 +34,17 @@ TEST(NoteSessionTest, SnoozeHidesAndReturnsWithTheChimeAfterItsMinutes)
         NoteSession session(r.actions(), true);
         session.Start();
         ASSERT_TRUE(session.Snooze(minutes, t0));
-        EXPECT_EQ(session.state(), NoteSession::State::Snoozed);
+        EXPECT_EQ(session.CurrentState(), NoteSession::State::Snoozed);
         session.Tick(t0 + std::chrono::minutes(minutes) - 1s);
         EXPECT_EQ(r.calls, (std::vector<std::string>{"show", "hide"}));
         session.Tick(t0 + std::chrono::minutes(minutes));
         EXPECT_EQ(r.calls, (std::vector<std::string>{"show", "hide", "show", "chime"}));
-        EXPECT_EQ(session.state(), NoteSession::State::Showing);
+        EXPECT_EQ(session.CurrentState(), NoteSession::State::Showing);
         session.Tick(t0 + 1h); // nothing more while showing
         EXPECT_TRUE(session.Snooze(5, t0 + 1h));
         session.Dismiss();
         EXPECT_EQ(r.calls.back(), "finish");
-        EXPECT_EQ(session.state(), NoteSession::State::Dismissed);
+        EXPECT_EQ(session.CurrentState(), NoteSession::State::Dismissed);
     }
 }
 
@@ -125,21 +125,21 @@ TEST(NoteSessionTest, SnoozeCountsSleepAndIgnoresWallClockChanges)
         NoteSession session(r.actions(), true);
         session.Start();
         ASSERT_TRUE(session.Snooze(5, machine.Now()));
-        const Clock::time_point due = session.snoozedUntil();
+        const Clock::time_point due = session.SnoozedUntil();
         c.before(machine);
-        EXPECT_EQ(session.snoozedUntil(), due);
+        EXPECT_EQ(session.SnoozedUntil(), due);
         session.Tick(machine.Now());
         if (c.dueAtFirstLook) {
-            EXPECT_EQ(session.state(), NoteSession::State::Showing);
+            EXPECT_EQ(session.CurrentState(), NoteSession::State::Showing);
             continue;
         }
-        EXPECT_EQ(session.state(), NoteSession::State::Snoozed);
+        EXPECT_EQ(session.CurrentState(), NoteSession::State::Snoozed);
         machine.Run(c.runUntilDue - 1s);
         session.Tick(machine.Now());
-        EXPECT_EQ(session.state(), NoteSession::State::Snoozed);
+        EXPECT_EQ(session.CurrentState(), NoteSession::State::Snoozed);
         machine.Run(1s);
         session.Tick(machine.Now());
-        EXPECT_EQ(session.state(), NoteSession::State::Showing);
+        EXPECT_EQ(session.CurrentState(), NoteSession::State::Showing);
         EXPECT_EQ(r.calls, (std::vector<std::string>{"show", "hide", "show", "chime"}));
     }
 }
@@ -165,7 +165,7 @@ TEST(NoteSessionTest, RefusesOtherSnoozesAndNeverReturnsAfterDismiss)
         EXPECT_FALSE(session.Snooze(minutes, t0)) << minutes;
     ASSERT_TRUE(session.Snooze(5, t0));
     EXPECT_FALSE(session.Snooze(10, t0 + 1min)); // already snoozed: the first time holds
-    EXPECT_EQ(session.snoozedUntil(), t0 + 5min);
+    EXPECT_EQ(session.SnoozedUntil(), t0 + 5min);
     session.Dismiss(); // from the notification while hidden
     session.Tick(t0 + 1h);
     session.Dismiss();

@@ -23,7 +23,7 @@ TEST(SlotMessageTest, EachSwitchReadsItsSlotsMessageAndBeep)
                     "CheckAdd1=0\nCheckAdd2=1\nCheckAdd3=0\nCheckAdd4=1\n"
                     "CheckVaaa=0\n");
     const platform::IniFile file(ini);
-    const settings::Environment env{temp.path(), 1280};
+    const settings::Environment env{temp.Path(), 1280};
     struct Case {
         const char* sw;
         const char* slot;
@@ -78,7 +78,7 @@ TEST(SlotMessageTest, NotStartedAfterTheSwitchAsksTheNoteToNameTheCommand)
     TempFolder temp;
     const auto ini = temp / "Vantor.ini";
     WriteBytes(ini, "[vars]\nVVbbb=Tea\n[direct]\nYDirect=  /opt/tea/kettle --boil  \n");
-    const SlotMessage m = ReadSlotMessage(*told.slot, platform::IniFile(ini), {temp.path(), 0});
+    const SlotMessage m = ReadSlotMessage(*told.slot, platform::IniFile(ini), {temp.Path(), 0});
     EXPECT_EQ(m.message, "Tea");
     EXPECT_EQ(m.command, "/opt/tea/kettle --boil");
 }
@@ -174,7 +174,7 @@ TEST(SlotMessageTest, MissedTakesTheSlotsStoredTimeAndNothingElse)
 TEST(SlotMessageTest, MissingFileOrBlankMessageGivesNothingToShow)
 {
     TempFolder temp;
-    const settings::Environment env{temp.path(), 0};
+    const settings::Environment env{temp.Path(), 0};
     const SlotMessage none =
         ReadSlotMessage(*SlotOfSwitch("-d"), platform::IniFile(temp / "absent.ini"), env);
     EXPECT_EQ(none.message, "");

@@ -29,7 +29,7 @@ struct Installation {
     fs::path prefix, folder;
     Installation()
     {
-        prefix = fs::canonical(temp.path()) / "prefix";
+        prefix = fs::canonical(temp.Path()) / "prefix";
         folder = prefix / "lib/zentrik";
         fs::create_directories(folder / "Clk");
         fs::create_directories(folder / "Uninstall");

@@ -70,8 +70,8 @@ TEST(Load, BadInputLeavesAnEmptyStage)
         const char* name;
         std::string path;
     } cases[] = {
-        {"missing file", (dir.path() / "nothing.ksn").string()},
-        {"a folder", dir.path().string()},
+        {"missing file", (dir.Path() / "nothing.ksn").string()},
+        {"a folder", dir.Path().string()},
         {"a FIFO", Fifo(dir)},
         {"a device", "/dev/zero"},
         {"empty file", dir.Write("empty.ksn", "")},

@@ -128,7 +128,7 @@ public:
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
     }
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& Path() const { return path_; }
     std::string Path(const std::string& name) const { return (path_ / name).string(); }
     std::string Write(const std::string& name, const std::string& content) const
     {

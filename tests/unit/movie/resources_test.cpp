@@ -89,7 +89,7 @@ enum class Shows { Inside, Nothing };
 TEST(Resources, OnlyRegularFilesInsideTheFolderAsWrittenLoad)
 {
     TempDir dir;
-    const std::filesystem::path root = dir.path();
+    const std::filesystem::path root = dir.Path();
     WritePng(root / "secret.png", 1, 0, 0);
     std::ofstream(root / "other.svg")
         << "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'>"
@@ -171,8 +171,8 @@ TEST(Resources, OnlyRegularFilesInsideTheFolderAsWrittenLoad)
 TEST(Resources, ResolverTakesOnlyCheckedImages)
 {
     TempDir dir;
-    WritePng(dir.path() / "a.png", 0, 0, 1);
-    std::optional<std::string> folder = CanonicalResourceFolder(dir.path().string());
+    WritePng(dir.Path() / "a.png", 0, 0, 1);
+    std::optional<std::string> folder = CanonicalResourceFolder(dir.Path().string());
     ASSERT_TRUE(folder);
     ResolvedReference png = ResolveReference("a.png", folder);
     ASSERT_TRUE(png.dataUrl) << png.error;

@@ -181,21 +181,21 @@ TEST(Stage, RelativeReferencesResolveAgainstBaseOnly)
         std::string base;
         bool shown;
     } cases[] = {
-        {"Base names the image's folder", movie, "file://" + (dir.path() / "images").string(),
+        {"Base names the image's folder", movie, "file://" + (dir.Path() / "images").string(),
          true},
-        {"trailing slash", movie, "file://" + (dir.path() / "images").string() + "/", true},
+        {"trailing slash", movie, "file://" + (dir.Path() / "images").string() + "/", true},
         {"the movie's own folder is not a base", movie,
-         "file://" + (dir.path() / "movies").string(), false},
+         "file://" + (dir.Path() / "movies").string(), false},
         {"no Base", movie, "", false},
         {"a Base that is no file URL", movie, "http://example.invalid/images", false},
         {"outside Base's folder", dir.Write("movies/up.svg", movieWith("../outside/dot.png")),
-         "file://" + (dir.path() / "images").string(), false},
+         "file://" + (dir.Path() / "images").string(), false},
         {"absolute path outside Base",
          dir.Write("movies/abs.svg",
-                   movieWith("file://" + (dir.path() / "outside/dot.png").string())),
-         "file://" + (dir.path() / "images").string(), false},
+                   movieWith("file://" + (dir.Path() / "outside/dot.png").string())),
+         "file://" + (dir.Path() / "images").string(), false},
         {"network", dir.Write("movies/net.svg", movieWith("http://127.0.0.1:9/dot.png")),
-         "file://" + (dir.path() / "images").string(), false},
+         "file://" + (dir.Path() / "images").string(), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,13 +220,13 @@ TEST(Stage, BaseOutlivesAReloadAndTakesEffectWhenChanged)
         dir.Write("new/m.svg", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 100 100'>"
                                "<image width='100' height='100' href='dot.png'/></svg>");
     Player p;
-    p.SetBase("file://" + (dir.path() / "old").string());
+    p.SetBase("file://" + (dir.Path() / "old").string());
     p.LoadMovie(0, movie);
-    EXPECT_EQ(p.Base(), "file://" + (dir.path() / "old").string());
+    EXPECT_EQ(p.Base(), "file://" + (dir.Path() / "old").string());
     Frame f;
     p.Render(f, 100, 100);
     EXPECT_TRUE(IsColour(f, 50, 50, 255, 0, 0)) << "the image comes from the old folder";
-    p.SetBase("file://" + (dir.path() / "new").string());
+    p.SetBase("file://" + (dir.Path() / "new").string());
     ASSERT_TRUE(p.Render(f, 100, 100));
     EXPECT_TRUE(IsClear(f, 50, 50));
 }

@@ -89,7 +89,7 @@ mode_t ModeOf(const fs::path& p)
 TEST(RuntimeFolderTest, CreatedPrivateAndRepairedWhenOpen)
 {
     TempFolder temp;
-    ScopedEnv runtime("XDG_RUNTIME_DIR", temp.path().string());
+    ScopedEnv runtime("XDG_RUNTIME_DIR", temp.Path().string());
     const fs::path expected = temp / "zentrik";
     EXPECT_EQ(RuntimeFolder(), expected);
     EXPECT_EQ(ModeOf(expected), 0700u);
@@ -103,7 +103,7 @@ TEST(RuntimeFolderTest, CreatedPrivateAndRepairedWhenOpen)
 TEST(RuntimeFolderTest, RefusesLinksFilesAndOtherUsersFoldersAndSaysWhy)
 {
     TempFolder temp;
-    ScopedEnv runtime("XDG_RUNTIME_DIR", temp.path().string());
+    ScopedEnv runtime("XDG_RUNTIME_DIR", temp.Path().string());
     const fs::path folder = temp / "zentrik";
 
     struct Case {
@@ -130,7 +130,7 @@ TEST(RuntimeFolderTest, RefusesLinksFilesAndOtherUsersFoldersAndSaysWhy)
         c.plant();
         testing::LogCapture log;
         EXPECT_FALSE(RuntimeFolder().has_value());
-        EXPECT_EQ(log.count(folder.string() + " cannot be used: " + c.reason), 1) << log.text();
+        EXPECT_EQ(log.Count(folder.string() + " cannot be used: " + c.reason), 1) << log.Text();
         fs::remove(folder);
     }
     if (::geteuid() != 0)
@@ -178,7 +178,7 @@ TEST(RuntimeFolderTest, MissingSessionFolderFallsBackToThePrivateCacheFolder)
 TEST(RuntimeFolderTest, ASubfolderLeftByAnotherUserIsSetAside)
 {
     TempFolder temp;
-    ScopedEnv runtime("XDG_RUNTIME_DIR", temp.path().string());
+    ScopedEnv runtime("XDG_RUNTIME_DIR", temp.Path().string());
     const fs::path folder = RuntimeFolder().value();
     const std::vector<std::function<void(const fs::path&)>> plants = {
         [](const fs::path& p) { testing::WriteText(p, "x"); },
@@ -296,9 +296,9 @@ TEST(DataFolderTest, RefusesLinksFilesAndOtherUsersFoldersAndSaysWhy)
             testing::LogCapture log;
             EXPECT_EQ(UserDataSubfolder("Clk", use), std::nullopt);
             EXPECT_EQ(
-                log.count("the data folder " + c.folder.string() + " cannot be used: " + c.reason),
+                log.Count("the data folder " + c.folder.string() + " cannot be used: " + c.reason),
                 1)
-                << log.text();
+                << log.Text();
         }
         EXPECT_TRUE(fs::is_empty(temp / "elsewhere"));
         fs::remove_all(data);

@@ -135,8 +135,8 @@ TEST(Programs, StartedWithoutAShellAndReaped)
     const pid_t pid =
         Spawn("/bin/sh",
               {"sh", "-c", "test \"$(pwd)\" = \"$1\" || exit 2; read x && exit 3; exit 7", "sh",
-               dir.path().string()},
-              dir.path(), ec);
+               dir.Path().string()},
+              dir.Path(), ec);
     ASSERT_GT(pid, 0) << ec.message();
     const std::optional<int> status = WaitForExit(pid);
     ASSERT_TRUE(status);

@@ -304,7 +304,7 @@ TEST(Replace, SetAsideClearsTheWayForFilesAndFolders)
     EXPECT_FALSE(fs::exists(dir / "file"));
     EXPECT_FALSE(fs::exists(dir / "folder"));
     int kept = 0;
-    for (const auto& entry : fs::directory_iterator(dir.path()))
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
         kept += fs::exists(entry.path() / "inner");
     EXPECT_EQ(kept, 1) << "the folder went aside whole";
 }

@@ -75,13 +75,13 @@ TEST_F(ProcessTest, WinExecStartsTheProgramWithItsArgumentsInOurFolder)
 {
     fs::path spaced = copyHelper(temp / "dir with space" / "prog");
     fs::path previous = fs::current_path();
-    fs::current_path(temp.path());
+    fs::current_path(temp.Path());
     int rc = WinExec("\"" + spaced.string() + "\" first \"second arg\" a\\\"q", SW_RESTORE);
     fs::current_path(previous);
     ASSERT_EQ(rc, SUCCESS_RESULT);
 
     auto r = waitForReport();
-    EXPECT_EQ(r["cwd"], temp.path().string());
+    EXPECT_EQ(r["cwd"], temp.Path().string());
     EXPECT_EQ(r["argc"], "4");
     EXPECT_EQ(r["arg0"], spaced.string());
     EXPECT_EQ(r["arg1"], "first");
@@ -188,12 +188,12 @@ TEST_F(ProcessTest, ShellExecuteFindsProgramsInTheProgramFolder)
 {
     // No working folder: the caller's folder; the program is found in the program folder.
     fs::path previous = fs::current_path();
-    fs::current_path(temp.path());
+    fs::current_path(temp.Path());
     int rc = ShellExecute("", "platform_test_helper.exe", "", {}, SW_SHOW);
     fs::current_path(previous);
     ASSERT_EQ(rc, 42);
     auto r = waitForReport();
-    EXPECT_EQ(r["cwd"], temp.path().string());
+    EXPECT_EQ(r["cwd"], temp.Path().string());
     EXPECT_EQ(r["argc"], "1");
 }
 

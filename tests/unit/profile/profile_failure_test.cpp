@@ -103,12 +103,12 @@ TEST_P(ProfileWriteFailure, RaisesUnableToWriteAndChangesNothing)
 {
     const FailureCase& c = GetParam();
     TempFolder dir;
-    const fs::path file = c.prepare(dir.path());
+    const fs::path file = c.prepare(dir.Path());
     const std::string before = fs::is_regular_file(file) ? ReadBytes(file) : "";
 
     auto write = [&] { WritePrivateProfileString("A", "k", "1", file); };
     const std::string error =
-        c.needsOrdinaryUser ? ErrorAsOrdinaryUser(dir.path(), write) : ErrorOf(write);
+        c.needsOrdinaryUser ? ErrorAsOrdinaryUser(dir.Path(), write) : ErrorOf(write);
     EXPECT_EQ(error, "Unable to write to " + file.string()) << c.what;
     if (fs::is_regular_file(file)) {
         EXPECT_EQ(ReadBytes(file), before);
@@ -131,7 +131,7 @@ TEST(ProfileWriteLock, LockFileOfAnotherUserDoesNotBlockWrites)
     fs::permissions(dir / ".Vantor.ini.lock", fs::perms::owner_read | fs::perms::owner_write
                                                   | fs::perms::group_read | fs::perms::others_read);
     EXPECT_EQ(ErrorAsOrdinaryUser(
-                  dir.path(), [&] { WritePrivateProfileString("A", "k", "user", file); },
+                  dir.Path(), [&] { WritePrivateProfileString("A", "k", "user", file); },
                   dir / ".Vantor.ini.lock"),
               "(no error)");
     EXPECT_EQ(GetPrivateProfileString("A", "k", "", file), "user");
@@ -210,7 +210,7 @@ std::error_code CodeOf(const std::function<void()>& write)
     try {
         write();
     } catch (const ProfileWriteError& e) {
-        EXPECT_EQ(std::string(e.what()), "Unable to write to " + e.file().string());
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + e.File().string());
         return e.code();
     }
     return {};

@@ -67,7 +67,7 @@ TEST(ProfileHostile, ALockFileNobodyElseCanOpenLocksNobodyOut)
         GTEST_SKIP() << "needs root to act as another user";
     fs::permissions(dir / ".Vantor.ini.lock", fs::perms::owner_read | fs::perms::owner_write);
     constexpr uid_t kNobody = 65534;
-    ASSERT_EQ(::chown(dir.path().c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(dir.Path().c_str(), kNobody, kNobody), 0);
     ASSERT_EQ(::chown(file.c_str(), kNobody, kNobody), 0);
     const auto result = RunInChild([&] {
         if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
@@ -94,7 +94,7 @@ TEST(ProfileHostile, AFifoAsTheSettingsFileNeitherHangsNorIsTakenForAFile)
             const bool refused =
                 ErrorOf([&] { WritePrivateProfileString("Main", "Opacity", "1", file); })
                 == "Unable to write to " + file.string();
-            const bool said = log.count("not a regular file") == 1;
+            const bool said = log.Count("not a regular file") == 1;
             return defaults && refused && said ? 0 : 1;
         },
         std::chrono::seconds(10));
@@ -113,7 +113,7 @@ TEST(ProfileHostile, AHugeSettingsFileIsRefused)
     zentrik::testing::LogCapture log;
     EXPECT_EQ(GetPrivateProfileString("Main", "Opacity", "155", file), "155");
     EXPECT_EQ(GetPrivateProfileString("Main", "Sec", "1", file), "1");
-    EXPECT_EQ(log.count("larger than allowed"), 1) << "said once, not at every key";
+    EXPECT_EQ(log.Count("larger than allowed"), 1) << "said once, not at every key";
     EXPECT_EQ(ErrorOf([&] { WritePrivateProfileString("Main", "Opacity", "1", file); }),
               "Unable to write to " + file.string());
     EXPECT_EQ(ReadBytes(file).size(), huge.size());
@@ -133,7 +133,7 @@ TEST(ProfileHostile, AnUnreadableSettingsFileIsReported)
     if (::geteuid() != 0) {
         zentrik::testing::LogCapture log;
         EXPECT_EQ(GetPrivateProfileString("Main", "Opacity", "155", file), "155");
-        EXPECT_EQ(log.count("Permission denied"), 1) << log.text();
+        EXPECT_EQ(log.Count("Permission denied"), 1) << log.Text();
         return;
     }
     constexpr uid_t kNobody = 65534;
@@ -142,7 +142,7 @@ TEST(ProfileHostile, AnUnreadableSettingsFileIsReported)
             return 2;
         zentrik::testing::LogCapture log;
         const bool defaults = GetPrivateProfileString("Main", "Opacity", "155", file) == "155";
-        return defaults && log.count("cannot read " + file.string()) == 1 ? 0 : 1;
+        return defaults && log.Count("cannot read " + file.string()) == 1 ? 0 : 1;
     });
     EXPECT_EQ(result, 0);
 }

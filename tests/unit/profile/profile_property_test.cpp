@@ -86,9 +86,9 @@ TEST(ProfileEditProperty, WrittenKeyReadsBackAndNoOtherKeyChanges)
         }
 
         // At most a header and a key line are added, plus a line end for an unterminated last line.
-        ASSERT_LE(LineCount(now.bytes()), LineCount(before) + 3);
-        ASSERT_GE(LineCount(now.bytes()), LineCount(before));
-        ASSERT_EQ(now.bytes().starts_with("\xEF\xBB\xBF"), before.starts_with("\xEF\xBB\xBF"));
+        ASSERT_LE(LineCount(now.Bytes()), LineCount(before) + 3);
+        ASSERT_GE(LineCount(now.Bytes()), LineCount(before));
+        ASSERT_EQ(now.Bytes().starts_with("\xEF\xBB\xBF"), before.starts_with("\xEF\xBB\xBF"));
     }
 }
 

@@ -105,7 +105,7 @@ TEST(ProfileReadFile, MissingFileGivesDefaultAndIsNotCreated)
     EXPECT_EQ(ini.ReadInteger("Main", "Opacity", 155), 155);
     EXPECT_FALSE(ini.KeyExists("Main", "Opacity"));
     EXPECT_FALSE(std::filesystem::exists(file));
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "a read made a lock or other file";
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << "a read made a lock or other file";
 }
 
 TEST(ProfileReadFile, DefaultLongerThanTheLimitIsCut)

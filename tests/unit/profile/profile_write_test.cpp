@@ -237,7 +237,7 @@ TEST(ProfileWriteFile, KeepsPermissionsAndLeavesNothingBehind)
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir.path()))
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{".Vantor.ini.lock", "Vantor.ini"}));

@@ -30,9 +30,9 @@ using testing::TempFolder;
 class AtomsTest : public ::testing::Test {
 protected:
     TempFolder runtime;
-    ScopedEnv env{"XDG_RUNTIME_DIR", runtime.path().string()};
+    ScopedEnv env{"XDG_RUNTIME_DIR", runtime.Path().string()};
 
-    std::filesystem::path tableFile() const { return runtime.path() / "zentrik" / "atoms"; }
+    std::filesystem::path tableFile() const { return runtime.Path() / "zentrik" / "atoms"; }
 };
 
 TEST_F(AtomsTest, NamesCompareWithoutCaseAndCountReferences)
@@ -112,12 +112,12 @@ TEST_F(AtomsTest, TableFileIsPrivateAndReadable)
 {
     GlobalAddAtom("hotkey");
     struct stat st {};
-    ASSERT_EQ(::stat((runtime.path() / "zentrik").c_str(), &st), 0);
+    ASSERT_EQ(::stat((runtime.Path() / "zentrik").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_EQ(ReadText(tableFile()), "zentrik-atoms 1\nC000 1 - hotkey\n");
 
     // The lock file is ours, private, and stays the one every process locks.
-    const auto lockFile = runtime.path() / "zentrik" / "atoms.lock";
+    const auto lockFile = runtime.Path() / "zentrik" / "atoms.lock";
     struct stat lock {};
     ASSERT_EQ(::stat(lockFile.c_str(), &lock), 0);
     EXPECT_EQ(lock.st_mode & 0777, 0600u);
@@ -147,7 +147,7 @@ TEST_F(AtomsTest, DamagedTableIsTakenAsEmptyAndReplaced)
     };
     for (const std::string& text : damaged) {
         SCOPED_TRACE(::testing::PrintToString(text));
-        std::filesystem::create_directories(runtime.path() / "zentrik");
+        std::filesystem::create_directories(runtime.Path() / "zentrik");
         testing::WriteText(tableFile(), text);
         EXPECT_EQ(GlobalFindAtom("a"), 0);
         EXPECT_EQ(ReadText(tableFile()), "zentrik-atoms 1\n") << "replaced by an empty table";
@@ -159,41 +159,41 @@ TEST_F(AtomsTest, DamagedTableIsTakenAsEmptyAndReplaced)
 TEST(AtomTableTest, StoredFormRoundTrips)
 {
     AtomTable table;
-    table.add("Vantor=Ksn12");
-    table.add("line\r\nbreak");
-    table.add("50% \x7f");
-    table.add("Vantor=Ksn12");
+    table.Add("Vantor=Ksn12");
+    table.Add("line\r\nbreak");
+    table.Add("50% \x7f");
+    table.Add("Vantor=Ksn12");
     AtomTable copy;
-    ASSERT_TRUE(copy.parse(table.serialize()));
-    ASSERT_EQ(copy.entries().size(), 3u);
-    EXPECT_EQ(copy.find("line\r\nbreak"), 0xC001);
-    EXPECT_EQ(copy.find("50% \x7f"), 0xC002);
-    EXPECT_EQ(copy.entries()[0].references, 2u);
-    EXPECT_EQ(copy.serialize(), table.serialize());
+    ASSERT_TRUE(copy.Parse(table.Serialize()));
+    ASSERT_EQ(copy.Entries().size(), 3u);
+    EXPECT_EQ(copy.Find("line\r\nbreak"), 0xC001);
+    EXPECT_EQ(copy.Find("50% \x7f"), 0xC002);
+    EXPECT_EQ(copy.Entries()[0].references, 2u);
+    EXPECT_EQ(copy.Serialize(), table.Serialize());
 }
 
 TEST(AtomTableTest, OwnersAreStored)
 {
     AtomTable table;
-    Atom marker = table.add("Vantor=Ksn12");
-    table.claim(marker, AtomOwner{4242, 987654321ull});
-    table.add("hotkey");
-    EXPECT_EQ(table.serialize(),
+    Atom marker = table.Add("Vantor=Ksn12");
+    table.Claim(marker, AtomOwner{4242, 987654321ull});
+    table.Add("hotkey");
+    EXPECT_EQ(table.Serialize(),
               "zentrik-atoms 1\nC000 1 4242.987654321 Vantor=Ksn12\nC001 1 - hotkey\n");
     AtomTable copy;
-    ASSERT_TRUE(copy.parse(table.serialize()));
-    ASSERT_NE(copy.entry(marker), nullptr);
-    EXPECT_EQ(copy.entry(marker)->owner, (AtomOwner{4242, 987654321ull}));
-    EXPECT_FALSE(copy.entry(0xC001)->owner.has_value());
+    ASSERT_TRUE(copy.Parse(table.Serialize()));
+    ASSERT_NE(copy.EntryOf(marker), nullptr);
+    EXPECT_EQ(copy.EntryOf(marker)->owner, (AtomOwner{4242, 987654321ull}));
+    EXPECT_FALSE(copy.EntryOf(0xC001)->owner.has_value());
 }
 
 TEST(AtomTableTest, FullTableRefusesNewNames)
 {
     AtomTable table;
     for (unsigned i = 0; i < 0x4000; ++i)
-        ASSERT_EQ(table.add("n" + std::to_string(i)), 0xC000 + i);
-    EXPECT_EQ(table.add("one more"), 0);
-    EXPECT_EQ(table.add("n5"), 0xC005) << "an existing name still gets a reference";
+        ASSERT_EQ(table.Add("n" + std::to_string(i)), 0xC000 + i);
+    EXPECT_EQ(table.Add("one more"), 0);
+    EXPECT_EQ(table.Add("n5"), 0xC005) << "an existing name still gets a reference";
 }
 
 // Two processes see one table: what one adds, the other finds, and a delete is seen by both.
@@ -238,7 +238,7 @@ TEST_F(AtomsTest, OnlyMarkersOfDeadProcessesAreTakenOver)
     EXPECT_EQ(GlobalAddAtomIfAbsent("hotkey"), 0);
 
     // Our own pid with another start time: an earlier process that had the same pid.
-    std::filesystem::create_directories(runtime.path() / "zentrik");
+    std::filesystem::create_directories(runtime.Path() / "zentrik");
     testing::WriteText(tableFile(),
                        "zentrik-atoms 1\nC000 1 " + std::to_string(::getpid()) + ".1 Halvik_OK!\n");
     EXPECT_EQ(GlobalAddAtomIfAbsent("Halvik_OK!"), 0xC000);
@@ -277,8 +277,8 @@ TEST_F(AtomsTest, AddIfAbsentRacedByManyProcessesHasOneWinner)
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(round);
         const std::string name = "Vantor=Ksn12#" + std::to_string(round);
-        Gate start(runtime.path() / ("start" + std::to_string(round)));
-        Gate end(runtime.path() / ("end" + std::to_string(round)));
+        Gate start(runtime.Path() / ("start" + std::to_string(round)));
+        Gate end(runtime.Path() / ("end" + std::to_string(round)));
         int results[2];
         ASSERT_EQ(::pipe2(results, O_CLOEXEC), 0);
         std::vector<pid_t> pids;
@@ -362,7 +362,7 @@ TEST_F(AtomsTest, ALockFileOfAnotherUserIsSetAsideInsteadOfWaitedFor)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to make a file of another user";
-    const auto folder = runtime.path() / "zentrik";
+    const auto folder = runtime.Path() / "zentrik";
     std::filesystem::create_directories(folder);
     testing::WriteText(folder / "atoms.lock", "");
     ASSERT_EQ(::chown((folder / "atoms.lock").c_str(), kOtherUser, kOtherUser), 0);
@@ -379,7 +379,7 @@ TEST_F(AtomsTest, ALockFileOfAnotherUserIsSetAsideInsteadOfWaitedFor)
 // says why, instead of waiting without a word.
 TEST_F(AtomsTest, ALockHeldTooLongIsGivenUpOnWithAReason)
 {
-    const auto folder = runtime.path() / "zentrik";
+    const auto folder = runtime.Path() / "zentrik";
     ASSERT_NE(GlobalAddAtom("hotkey"), 0); // makes the folder and the lock file
     const int held = ::open((folder / "atoms.lock").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
@@ -387,7 +387,7 @@ TEST_F(AtomsTest, ALockHeldTooLongIsGivenUpOnWithAReason)
         [] {
             testing::LogCapture log;
             const Atom atom = GlobalAddAtomIfAbsent("Vantor=Ksn12");
-            return atom == 0 && log.count("held it for 5 seconds") == 1 ? 7 : 8;
+            return atom == 0 && log.Count("held it for 5 seconds") == 1 ? 7 : 8;
         },
         std::chrono::seconds(15));
     ::close(held);
@@ -400,12 +400,12 @@ TEST_F(AtomsTest, ATableOfAnotherUserIsNotBelieved)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to make a file of another user";
-    std::filesystem::create_directories(runtime.path() / "zentrik");
+    std::filesystem::create_directories(runtime.Path() / "zentrik");
     testing::WriteText(tableFile(), InitEntry("Vantor=Ksn12"));
     ASSERT_EQ(::chown(tableFile().c_str(), kOtherUser, kOtherUser), 0);
     testing::LogCapture log;
     EXPECT_EQ(GlobalAddAtomIfAbsent("Vantor=Ksn12"), 0xC000);
-    EXPECT_EQ(log.count("ignoring the atom table"), 1) << log.text();
+    EXPECT_EQ(log.Count("ignoring the atom table"), 1) << log.Text();
     struct stat st {};
     ASSERT_EQ(::stat(tableFile().c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, ::geteuid()) << "replaced by a table of our own";
@@ -421,12 +421,12 @@ TEST_F(AtomsTest, AMarkerHeldByAnotherUsersProcessIsStale)
         GTEST_SKIP() << "setpriv is not installed";
     if (posix::ProcessUser(1) == kOtherUser)
         GTEST_SKIP() << "pid 1 runs as the test's other user";
-    const auto folder = runtime.path() / "zentrik";
+    const auto folder = runtime.Path() / "zentrik";
     std::filesystem::create_directories(folder);
     testing::WriteText(tableFile(), InitEntry("Vantor=Ksn12"));
-    for (const auto& path : {runtime.path(), folder, tableFile()})
+    for (const auto& path : {runtime.Path(), folder, tableFile()})
         ASSERT_EQ(::chown(path.c_str(), kOtherUser, kOtherUser), 0);
-    ASSERT_EQ(::chmod(runtime.path().c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(runtime.Path().c_str(), 0700), 0);
 
     int out[2];
     ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
@@ -458,14 +458,14 @@ TEST_F(AtomsTest, AFullTableSaysSo)
 {
     AtomTable full;
     for (unsigned i = 0; i < 0x4000; ++i)
-        full.add("n" + std::to_string(i));
-    std::filesystem::create_directories(runtime.path() / "zentrik");
-    testing::WriteText(tableFile(), full.serialize());
+        full.Add("n" + std::to_string(i));
+    std::filesystem::create_directories(runtime.Path() / "zentrik");
+    testing::WriteText(tableFile(), full.Serialize());
     testing::LogCapture log;
     EXPECT_EQ(GlobalAddAtom("one more"), 0);
     EXPECT_EQ(GlobalAddAtomIfAbsent("Vantor=Ksn12"), 0);
-    EXPECT_EQ(log.count("the session's atom table is full: all 16384 names are taken"), 2)
-        << log.text();
+    EXPECT_EQ(log.Count("the session's atom table is full: all 16384 names are taken"), 2)
+        << log.Text();
     EXPECT_EQ(GlobalAddAtom("n5"), 0xC005) << "a name it holds still counts";
 }
 

@@ -19,7 +19,7 @@ TEST(ClockSettingsLoad, WithoutAFileEveryValueIsTheClocksDefault)
     TempFolder dir;
     IniFile ini(dir / "Vantor.ini");
     ClockLoad load = LoadClockSettings(ini, kEnv);
-    const ClockSettings& s = load.settings;
+    const ClockSettings& s = load.Settings;
     EXPECT_EQ(s.FaceLeft, 1690);
     EXPECT_EQ(s.FaceTop, 0);
     EXPECT_EQ(s.FaceWidth, 116);
@@ -56,7 +56,7 @@ TEST(ClockSettingsLoad, SlotsTakeTheirKeysWithTheReversedDates)
                "[direct]\r\nXDirect=/x\r\nYDirect=/y\r\nZDirect=/z\r\nZZDirect=/zz arg\r\n");
     IniFile ini(dir / "Vantor.ini");
     ClockLoad load = LoadClockSettings(ini, kEnv);
-    const ClockSettings& s = load.settings;
+    const ClockSettings& s = load.Settings;
     EXPECT_EQ(s.FaceLeft, 1690) << "not a number: the default";
     EXPECT_EQ(s.FaceTop, 16);
     EXPECT_EQ(s.FaceWidth, 200);
@@ -106,9 +106,9 @@ TEST(ClockSettingsSave, PositionAndMainWriteTheirKeysInOrder)
               "[Main]\nOpacity=155\nClk=/opt/zentrik/Clk/Clock1.ksn\nSec=1\nDate=0\n");
 
     ClockLoad back = LoadClockSettings(ini, kEnv);
-    EXPECT_EQ(back.settings.FaceLeft, -20);
-    EXPECT_EQ(back.settings.FaceHeight, 117);
-    EXPECT_EQ(back.settings.SkinPath, s.SkinPath);
+    EXPECT_EQ(back.Settings.FaceLeft, -20);
+    EXPECT_EQ(back.Settings.FaceHeight, 117);
+    EXPECT_EQ(back.Settings.SkinPath, s.SkinPath);
     EXPECT_TRUE(back.ShowSeconds);
     EXPECT_FALSE(back.ShowDate);
 }

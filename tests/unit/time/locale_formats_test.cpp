@@ -67,9 +67,9 @@ TEST(LocaleFormatsTest, StrftimePicturesBecomeDelphiAndWindowsPictures)
         EXPECT_EQ(f.dateSeparator, c.dateSeparator);
         EXPECT_EQ(f.timeAMString, c.am);
         EXPECT_EQ(f.timePMString, c.pm);
-        EXPECT_EQ(f.windowsLongTimePattern(), c.windowsLongTime);
-        EXPECT_EQ(f.windowsShortTimePattern(), c.windowsShortTime);
-        EXPECT_EQ(f.windowsShortDatePattern(), c.windowsShortDate);
+        EXPECT_EQ(f.WindowsLongTimePattern(), c.windowsLongTime);
+        EXPECT_EQ(f.WindowsShortTimePattern(), c.windowsShortTime);
+        EXPECT_EQ(f.WindowsShortDatePattern(), c.windowsShortDate);
         EXPECT_EQ(FormatDateTime("tt", morning, f), c.morning);
         EXPECT_EQ(FormatDateTime("t", afternoon, f), c.afternoon);
         // The alarm texts follow the locale's time separator but never its 12-hour clock.
@@ -125,7 +125,7 @@ TEST(LocaleFormatsTest, PosixLocaleFromTheEnvironment)
         EXPECT_EQ(f.shortMonthNames[11], "Dec");
         EXPECT_EQ(f.longDayNames[0], "Sunday");
         EXPECT_EQ(f.shortDayNames[3], "Wed");
-        EXPECT_EQ(f.windowsLongTimePattern(), "HH:mm:ss");
+        EXPECT_EQ(f.WindowsLongTimePattern(), "HH:mm:ss");
         EXPECT_EQ(
             FormatDateTime("            mmmm . dd . dddd", LocalDateTime::Make(2024, 6, 19), f),
             "            June . 19 . Wednesday");

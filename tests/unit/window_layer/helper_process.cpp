@@ -52,7 +52,7 @@ HelperProcess::HelperProcess(std::vector<std::string> arguments)
     }
     ::close(pipeFds[1]);
     out_ = pipeFds[0];
-    if (!waitFor("ready"))
+    if (!WaitFor("ready"))
         throw std::runtime_error("window helper did not start");
 }
 
@@ -66,7 +66,7 @@ HelperProcess::~HelperProcess()
         ::close(out_);
 }
 
-bool HelperProcess::readSome(int timeoutMs)
+bool HelperProcess::ReadSome(int timeoutMs)
 {
     pollfd p{out_, POLLIN, 0};
     if (::poll(&p, 1, timeoutMs) <= 0)
@@ -83,7 +83,7 @@ bool HelperProcess::readSome(int timeoutMs)
     return true;
 }
 
-bool HelperProcess::waitFor(const std::string& text, std::chrono::milliseconds timeout)
+bool HelperProcess::WaitFor(const std::string& text, std::chrono::milliseconds timeout)
 {
     const auto deadline = Clock::now() + timeout;
     for (std::size_t seen = 0;;) {
@@ -93,14 +93,14 @@ bool HelperProcess::waitFor(const std::string& text, std::chrono::milliseconds t
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0)
             return false;
-        if (!readSome(static_cast<int>(left.count())) && Clock::now() < deadline)
+        if (!ReadSome(static_cast<int>(left.count())) && Clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5)); // pipe closed: let time pass
     }
 }
 
-int HelperProcess::count(const std::string& text)
+int HelperProcess::Count(const std::string& text)
 {
-    while (readSome(0)) {}
+    while (ReadSome(0)) {}
     int n = 0;
     for (const std::string& line : lines_)
         if (line.find(text) != std::string::npos)
@@ -108,13 +108,13 @@ int HelperProcess::count(const std::string& text)
     return n;
 }
 
-const std::vector<std::string>& HelperProcess::lines()
+const std::vector<std::string>& HelperProcess::Lines()
 {
-    while (readSome(0)) {}
+    while (ReadSome(0)) {}
     return lines_;
 }
 
-int HelperProcess::waitExit(std::chrono::milliseconds timeout)
+int HelperProcess::WaitExit(std::chrono::milliseconds timeout)
 {
     const auto deadline = Clock::now() + timeout;
     while (Clock::now() < deadline) {
@@ -129,7 +129,7 @@ int HelperProcess::waitExit(std::chrono::milliseconds timeout)
     return -1;
 }
 
-void HelperProcess::kill(int signal)
+void HelperProcess::Kill(int signal)
 {
     ::kill(pid_, signal);
 }

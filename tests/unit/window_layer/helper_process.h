@@ -14,7 +14,7 @@ class PrivateRuntime {
 public:
     PrivateRuntime();
     ~PrivateRuntime();
-    const std::string& path() const { return path_; }
+    const std::string& Path() const { return path_; }
 
 private:
     std::string path_;
@@ -25,22 +25,22 @@ public:
     explicit HelperProcess(std::vector<std::string> arguments = {});
     ~HelperProcess(); // kills the helper if it still runs
 
-    pid_t pid() const { return pid_; }
+    pid_t Pid() const { return pid_; }
 
     // Waits until a line containing `text` has been logged (counting from the first line);
     // false after `timeout`.
-    bool waitFor(const std::string& text,
+    bool WaitFor(const std::string& text,
                  std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Lines containing `text` logged so far, after reading whatever is waiting in the pipe.
-    int count(const std::string& text);
-    const std::vector<std::string>& lines();
+    int Count(const std::string& text);
+    const std::vector<std::string>& Lines();
 
     // Waits for the process to end; its wait status, or -1 after `timeout`.
-    int waitExit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
-    void kill(int signal);
+    int WaitExit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    void Kill(int signal);
 
 private:
-    bool readSome(int timeoutMs);
+    bool ReadSome(int timeoutMs);
 
     pid_t pid_ = -1;
     int out_ = -1;

@@ -63,10 +63,10 @@ protected:
     // A real client still gets through, and its press is exactly one click.
     void expectResponsive()
     {
-        const int before = helper->count("click Count");
+        const int before = helper->Count("click Count");
         ASSERT_TRUE(zp::SendMessage(count, zp::WM_LBUTTONDOWN).has_value());
         ASSERT_TRUE(zp::SendMessage(count, zp::WM_LBUTTONUP).has_value());
-        EXPECT_EQ(helper->count("click Count"), before + 1);
+        EXPECT_EQ(helper->Count("click Count"), before + 1);
     }
 
     static std::string frame(wire::Kind kind, std::uint32_t message, std::uint32_t window,
@@ -153,14 +153,14 @@ TEST_F(HostileClients, GarbageLiesAndHalfFramesNeitherCrashNorBlockTheOwner)
 
     // Neither the form nor its controls were changed by any of it.
     EXPECT_TRUE(zp::FindWindow("TTestForm", "Helper Form"));
-    EXPECT_EQ(helper->count("closequery"), 0);
-    EXPECT_EQ(helper->count("toggled"), 0);
-    EXPECT_EQ(helper->count("text "), 0);
-    EXPECT_EQ(helper->count("click Count"), 5);
+    EXPECT_EQ(helper->Count("closequery"), 0);
+    EXPECT_EQ(helper->Count("toggled"), 0);
+    EXPECT_EQ(helper->Count("text "), 0);
+    EXPECT_EQ(helper->Count("click Count"), 5);
 
     ASSERT_TRUE(zp::SendMessage(report, zp::WM_LBUTTONDOWN).has_value());
     ASSERT_TRUE(zp::SendMessage(report, zp::WM_LBUTTONUP).has_value());
-    const std::vector<std::string>& lines = helper->lines();
+    const std::vector<std::string>& lines = helper->Lines();
     const std::string last = lines.back();
     ASSERT_EQ(last.rfind("dropped ", 0), 0u) << last;
     EXPECT_GE(std::stoull(last.substr(8)), 1000u);
@@ -170,9 +170,9 @@ TEST_F(HostileClients, TextsUpToTheLimitArriveAndLongerOnesAreRefused)
 {
     const std::string longest(wire::kMaxText, '7');
     EXPECT_EQ(zp::SendMessage(edit, zp::WM_SETTEXT, 0, 0, longest), 1);
-    EXPECT_TRUE(helper->waitFor("text 7777"));
+    EXPECT_TRUE(helper->WaitFor("text 7777"));
     EXPECT_FALSE(zp::SendMessage(edit, zp::WM_SETTEXT, 0, 0, longest + "7").has_value());
-    EXPECT_EQ(helper->count("text "), 1);
+    EXPECT_EQ(helper->Count("text "), 1);
     expectResponsive();
 }
 
@@ -209,12 +209,12 @@ TEST_F(HostileClients, AnotherUsersClientIsRefused)
     EXPECT_EQ(asNobody(), 10);
 
     // Even with the folders and the socket opened to everybody, the owner checks who connects.
-    const std::string zentrik = runtime.path() + "/zentrik";
-    for (const std::string& folder : {runtime.path(), zentrik, zentrik + "/windows"})
+    const std::string zentrik = runtime.Path() + "/zentrik";
+    for (const std::string& folder : {runtime.Path(), zentrik, zentrik + "/windows"})
         ASSERT_EQ(::chmod(folder.c_str(), 0711), 0);
     ASSERT_EQ(::chmod(socketPath.c_str(), 0777), 0);
     EXPECT_EQ(asNobody(), 20);
-    EXPECT_EQ(helper->count("click Count"), 0);
+    EXPECT_EQ(helper->Count("click Count"), 0);
     ASSERT_EQ(::chmod(zentrik.c_str(), 0700), 0);
     ASSERT_EQ(::chmod((zentrik + "/windows").c_str(), 0700), 0);
     expectResponsive();
@@ -253,7 +253,7 @@ TEST_F(HostileClients, ConnectionChurnDoesNotLoseMessages)
     for (std::thread& t : churners)
         t.join();
     EXPECT_EQ(failed, 0);
-    EXPECT_EQ(helper->count("text churn"), 100);
+    EXPECT_EQ(helper->Count("text churn"), 100);
     expectResponsive();
 }
 
@@ -277,7 +277,7 @@ TEST_F(HostileClients, ANewConnectionIsNotLetGoBeforeItsFirstFrame)
     char answer[64];
     EXPECT_EQ(::poll(&p, 1, 5000), 1);
     EXPECT_GT(::recv(slow, answer, sizeof answer, MSG_DONTWAIT), 0) << "let go unanswered";
-    EXPECT_TRUE(helper->waitFor("text slow"));
+    EXPECT_TRUE(helper->WaitFor("text slow"));
     ::close(slow);
     for (int fd : crowd)
         ::close(fd);

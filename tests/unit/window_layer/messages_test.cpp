@@ -81,8 +81,8 @@ TEST_F(WindowMessages, LookupComparesWholeTextsWithoutRegardToCase)
         EXPECT_EQ(bool(control(c.className, c.caption)), c.found)
             << c.className << " / " << (c.caption ? std::string(*c.caption) : "<any>");
 
-    EXPECT_EQ(zp::GetWindowThreadProcessId(form()), helper.pid());
-    EXPECT_EQ(zp::GetWindowThreadProcessId(control("TEdit", std::nullopt)), helper.pid());
+    EXPECT_EQ(zp::GetWindowThreadProcessId(form()), helper.Pid());
+    EXPECT_EQ(zp::GetWindowThreadProcessId(control("TEdit", std::nullopt)), helper.Pid());
 }
 
 TEST_F(WindowMessages, ControlsFollowTabOrderAndChildAfterWalksThem)
@@ -112,17 +112,17 @@ TEST_F(WindowMessages, PostedPressIsExactlyOneClickOnTheGuiThread)
 {
     HelperProcess helper;
     postedPress(control("TButton", "Count"));
-    ASSERT_TRUE(helper.waitFor("click Count"));
+    ASSERT_TRUE(helper.WaitFor("click Count"));
     // A later sent message is handled after the posted ones, so the count is final.
     ASSERT_TRUE(sentPress(control("TButton", "Report")));
-    ASSERT_TRUE(helper.waitFor("dropped"));
-    EXPECT_EQ(helper.count("click Count gui=1"), 1);
-    EXPECT_EQ(helper.count("click Count"), 1);
+    ASSERT_TRUE(helper.WaitFor("dropped"));
+    EXPECT_EQ(helper.Count("click Count gui=1"), 1);
+    EXPECT_EQ(helper.Count("click Count"), 1);
 
     // A release without a press is no click; neither is a press without its release.
     ASSERT_TRUE(zp::SendMessage(control("TButton", "Count"), zp::WM_LBUTTONUP));
     ASSERT_TRUE(zp::SendMessage(control("TButton", "Count"), zp::WM_LBUTTONDOWN));
-    EXPECT_EQ(helper.count("click Count"), 1);
+    EXPECT_EQ(helper.Count("click Count"), 1);
 }
 
 TEST_F(WindowMessages, SentPressReturnsOnlyAfterTheHandlerRan)
@@ -130,20 +130,20 @@ TEST_F(WindowMessages, SentPressReturnsOnlyAfterTheHandlerRan)
     HelperProcess helper;
     const zp::HWND sleepy = control("TButton", "Sleepy");
     ASSERT_TRUE(zp::SendMessage(sleepy, zp::WM_LBUTTONDOWN));
-    EXPECT_EQ(helper.count("click Sleepy"), 0);
+    EXPECT_EQ(helper.Count("click Sleepy"), 0);
     ASSERT_TRUE(zp::SendMessage(sleepy, zp::WM_LBUTTONUP));
     // The handler logged before the owner replied: its line is already in the pipe.
-    EXPECT_EQ(helper.count("click Sleepy done"), 1);
+    EXPECT_EQ(helper.Count("click Sleepy done"), 1);
 }
 
 TEST_F(WindowMessages, PostedPressTogglesACheckBox)
 {
     HelperProcess helper;
     postedPress(control("TCheckBox", "Check One"));
-    ASSERT_TRUE(helper.waitFor("toggled Check One 1"));
+    ASSERT_TRUE(helper.WaitFor("toggled Check One 1"));
     postedPress(control("TCheckBox", "Check One"));
-    ASSERT_TRUE(helper.waitFor("toggled Check One 0"));
-    EXPECT_EQ(helper.count("toggled Check Two"), 0);
+    ASSERT_TRUE(helper.WaitFor("toggled Check One 0"));
+    EXPECT_EQ(helper.Count("toggled Check Two"), 0);
 }
 
 TEST_F(WindowMessages, SetTextRunsTheChangeHandlerOnTheGuiThreadAndUpdatesTheCaption)
@@ -151,15 +151,15 @@ TEST_F(WindowMessages, SetTextRunsTheChangeHandlerOnTheGuiThreadAndUpdatesTheCap
     HelperProcess helper;
     const zp::HWND edit = control("TEdit", std::nullopt);
     EXPECT_EQ(zp::SendMessage(edit, zp::WM_SETTEXT, 0, 0, "42"), 1);
-    EXPECT_EQ(helper.count("text 42 gui=1"), 1);
+    EXPECT_EQ(helper.Count("text 42 gui=1"), 1);
     EXPECT_TRUE(control("TEdit", "42"));
     EXPECT_FALSE(control("TEdit", "185"));
     // The same text again is still a change to the edit's owner.
     EXPECT_EQ(zp::SendMessage(edit, zp::WM_SETTEXT, 0, 0, "42"), 1);
-    EXPECT_EQ(helper.count("text 42 gui=1"), 2);
+    EXPECT_EQ(helper.Count("text 42 gui=1"), 2);
     // A text with a line break and non-ASCII letters arrives whole.
     EXPECT_EQ(zp::SendMessage(edit, zp::WM_SETTEXT, 0, 0, "Ж\r300"), 1);
-    EXPECT_TRUE(helper.waitFor("text Ж\r300 gui=1", 2s));
+    EXPECT_TRUE(helper.WaitFor("text Ж\r300 gui=1", 2s));
 }
 
 TEST_F(WindowMessages, ButtonCaptionsAreKeptCurrent)
@@ -177,11 +177,11 @@ TEST_F(WindowMessages, ACaptionThatKeepsChangingIsAskedForInsteadOfRewritten)
 {
     HelperProcess helper({"--tick-caption", "50"});
     const std::filesystem::path entryFile = zp::directory::EntryPath(
-        *zp::directory::Folder(), helper.pid(), *zp::posix::ProcessStartTime(helper.pid()));
-    ASSERT_TRUE(helper.waitFor("tick 5"));
+        *zp::directory::Folder(), helper.Pid(), *zp::posix::ProcessStartTime(helper.Pid()));
+    ASSERT_TRUE(helper.WaitFor("tick 5"));
     struct stat before {};
     ASSERT_EQ(::stat(entryFile.c_str(), &before), 0);
-    ASSERT_TRUE(helper.waitFor("tick 25"));
+    ASSERT_TRUE(helper.WaitFor("tick 25"));
     struct stat after {};
     ASSERT_EQ(::stat(entryFile.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino) << "the entry was replaced";
@@ -205,8 +205,8 @@ TEST_F(WindowMessages, ACaptionThatKeepsChangingIsAskedForInsteadOfRewritten)
     const zp::HWND findSelf = zp::FindWindowEx(zp::FindWindow("TTestForm", std::nullopt),
                                                zp::HWND{}, "TButton", "FindSelf");
     ASSERT_TRUE(sentPress(findSelf));
-    EXPECT_TRUE(helper.waitFor("findself gui=1"));
-    EXPECT_TRUE(helper.waitFor("findself worker=1"));
+    EXPECT_TRUE(helper.WaitFor("findself gui=1"));
+    EXPECT_TRUE(helper.WaitFor("findself worker=1"));
     const zp::HWND window = zp::FindWindow("TTestForm", std::nullopt);
     const std::optional<std::string> caption = zp::GetWindowText(window);
     ASSERT_TRUE(caption);
@@ -222,7 +222,7 @@ TEST_F(WindowMessages, ACaptionThatKeepsChangingIsAskedForInsteadOfRewritten)
     const std::string held = entries[0].windows[0].caption;
     ASSERT_NE(held, *caption);
     ASSERT_TRUE(zp::PostPress(zp::FindWindowEx(window, zp::HWND{}, "TButton", "Hang")));
-    ASSERT_TRUE(helper.waitFor("click Hang start"));
+    ASSERT_TRUE(helper.WaitFor("click Hang start"));
     EXPECT_EQ(zp::FindWindow("TTestForm", held), window);
     EXPECT_FALSE(zp::FindWindow("TTestForm", *caption));
 }
@@ -242,7 +242,7 @@ TEST_F(WindowMessages, ControlsThatGoAwayOrComeLaterAreSeen)
         std::this_thread::sleep_for(10ms);
     ASSERT_TRUE(grown);
     ASSERT_TRUE(sentPress(grown));
-    EXPECT_EQ(helper.count("toggled Grown 1"), 1);
+    EXPECT_EQ(helper.Count("toggled Grown 1"), 1);
 }
 
 TEST_F(WindowMessages, PostToAHungOwnerGivesUpInsteadOfHanging)
@@ -251,7 +251,7 @@ TEST_F(WindowMessages, PostToAHungOwnerGivesUpInsteadOfHanging)
     const zp::HWND hang = control("TButton", "Hang");
     ASSERT_TRUE(zp::PostMessage(hang, zp::WM_LBUTTONDOWN));
     ASSERT_TRUE(zp::PostMessage(hang, zp::WM_LBUTTONUP));
-    ASSERT_TRUE(helper.waitFor("click Hang start"));
+    ASSERT_TRUE(helper.WaitFor("click Hang start"));
     // The owner reads nothing now; its socket fills and a post then reports failure.
     const std::string text(60000, 'x');
     const zp::HWND edit = control("TEdit", std::nullopt);
@@ -265,8 +265,8 @@ TEST_F(WindowMessages, CloseClosesTheWindowAndEndsItsOwner)
 {
     HelperProcess helper;
     EXPECT_TRUE(zp::SendMessage(form(), zp::WM_CLOSE).has_value());
-    EXPECT_TRUE(helper.waitFor("closequery accept bymessage=1"));
-    const int status = helper.waitExit();
+    EXPECT_TRUE(helper.WaitFor("closequery accept bymessage=1"));
+    const int status = helper.WaitExit();
     ASSERT_NE(status, -1);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_FALSE(form());
@@ -276,12 +276,12 @@ TEST_F(WindowMessages, RefusingCloseQueryKeepsTheWindow)
 {
     HelperProcess helper({"--refuse-close"});
     EXPECT_TRUE(zp::SendMessage(form(), zp::WM_CLOSE).has_value());
-    EXPECT_EQ(helper.count("closequery refuse bymessage=1"), 1);
+    EXPECT_EQ(helper.Count("closequery refuse bymessage=1"), 1);
     EXPECT_TRUE(form());
     EXPECT_TRUE(sentPress(control("TButton", "Count")));
     // A close to a control is not a close of the form.
     EXPECT_TRUE(zp::SendMessage(control("TButton", "Count"), zp::WM_CLOSE).has_value());
-    EXPECT_EQ(helper.count("closequery"), 1);
+    EXPECT_EQ(helper.Count("closequery"), 1);
 }
 
 TEST_F(WindowMessages, DeadOwnerIsNotFoundAndSendsToItFail)
@@ -289,22 +289,22 @@ TEST_F(WindowMessages, DeadOwnerIsNotFoundAndSendsToItFail)
     HelperProcess helper;
     const zp::HWND stale = control("TButton", "Count");
     ASSERT_TRUE(stale);
-    helper.kill(SIGKILL);
-    ASSERT_NE(helper.waitExit(), -1);
+    helper.Kill(SIGKILL);
+    ASSERT_NE(helper.WaitExit(), -1);
     EXPECT_FALSE(form());
     EXPECT_TRUE(zp::EnumWindows().empty());
     EXPECT_FALSE(zp::SendMessage(stale, zp::WM_LBUTTONDOWN).has_value());
     EXPECT_FALSE(zp::PostMessage(stale, zp::WM_LBUTTONDOWN));
     EXPECT_EQ(zp::GetWindowThreadProcessId(stale), 0);
     // The dead owner's entry and socket are gone from the runtime folder.
-    EXPECT_TRUE(std::filesystem::is_empty(runtime.path() + "/zentrik/windows"));
+    EXPECT_TRUE(std::filesystem::is_empty(runtime.Path() + "/zentrik/windows"));
 }
 
 TEST_F(WindowMessages, DeadOwnerIsNotFoundEvenBeforeItIsReaped)
 {
     HelperProcess helper;
     ASSERT_TRUE(form());
-    helper.kill(SIGKILL);
+    helper.Kill(SIGKILL);
     // A killed child stays a zombie until its parent waits for it; it owns no windows.
     for (int i = 0; i < 200 && form(); ++i)
         std::this_thread::sleep_for(10ms);
@@ -325,9 +325,9 @@ TEST_F(WindowMessages, SendWaitingForAHungOwnerFailsWhenTheOwnerIsKilled)
     ASSERT_TRUE(zp::SendMessage(hang, zp::WM_LBUTTONDOWN).has_value());
     auto pending =
         std::async(std::launch::async, [hang] { return zp::SendMessage(hang, zp::WM_LBUTTONUP); });
-    ASSERT_TRUE(helper.waitFor("click Hang start"));
+    ASSERT_TRUE(helper.WaitFor("click Hang start"));
     EXPECT_EQ(pending.wait_for(200ms), std::future_status::timeout); // a slow owner is waited for
-    helper.kill(SIGKILL);
+    helper.Kill(SIGKILL);
     ASSERT_EQ(pending.wait_for(10s), std::future_status::ready);
     EXPECT_FALSE(pending.get().has_value());
 }
@@ -336,9 +336,9 @@ TEST_F(WindowMessages, TerminateProcessEndsTheOwner)
 {
     HelperProcess helper;
     const pid_t owner = zp::GetWindowThreadProcessId(form());
-    ASSERT_EQ(owner, helper.pid());
+    ASSERT_EQ(owner, helper.Pid());
     EXPECT_TRUE(zp::TerminateProcess(owner, 4));
-    const int status = helper.waitExit();
+    const int status = helper.WaitExit();
     ASSERT_NE(status, -1);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     EXPECT_FALSE(form());
@@ -348,17 +348,17 @@ TEST_F(WindowMessages, WorkerThreadPostReachesTheGuiThread)
 {
     HelperProcess helper;
     ASSERT_TRUE(sentPress(control("TButton", "Worker")));
-    ASSERT_TRUE(helper.waitFor("worker posted 1"));
-    ASSERT_TRUE(helper.waitFor("click Temp34"));
-    EXPECT_EQ(helper.count("click Temp34 gui=1"), 1);
+    ASSERT_TRUE(helper.WaitFor("worker posted 1"));
+    ASSERT_TRUE(helper.WaitFor("click Temp34"));
+    EXPECT_EQ(helper.Count("click Temp34 gui=1"), 1);
 }
 
 TEST_F(WindowMessages, SendFromTheGuiThreadToItsOwnWindowIsHandledInPlace)
 {
     HelperProcess helper;
     ASSERT_TRUE(sentPress(control("TButton", "SelfSend")));
-    EXPECT_EQ(helper.count("selfsend 1"), 1);
-    EXPECT_EQ(helper.count("click Count gui=1"), 1);
+    EXPECT_EQ(helper.Count("selfsend 1"), 1);
+    EXPECT_EQ(helper.Count("click Count gui=1"), 1);
 }
 
 TEST_F(WindowMessages, ForegroundRequestAndUnknownMessagesAreAnswered)
@@ -369,20 +369,20 @@ TEST_F(WindowMessages, ForegroundRequestAndUnknownMessagesAreAnswered)
     EXPECT_EQ(zp::SendMessage(control("TButton", "Count"), 0x1234, 5, 6), 0);
     EXPECT_EQ(zp::SendMessage(form(), 0x0112 /* WM_SYSCOMMAND */, 0xF060), 0);
     EXPECT_TRUE(sentPress(control("TButton", "Count")));
-    EXPECT_EQ(helper.count("click Count"), 1);
-    EXPECT_EQ(helper.count("closequery"), 0);
+    EXPECT_EQ(helper.Count("click Count"), 1);
+    EXPECT_EQ(helper.Count("closequery"), 0);
 }
 
 TEST_F(WindowMessages, TwoOwnersAreToldApart)
 {
     HelperProcess first;
     HelperProcess second({"--class", "TOther", "--caption", "Second"});
-    EXPECT_EQ(zp::GetWindowThreadProcessId(zp::FindWindow("TTestForm", std::nullopt)), first.pid());
-    EXPECT_EQ(zp::GetWindowThreadProcessId(zp::FindWindow("TOther", "second")), second.pid());
+    EXPECT_EQ(zp::GetWindowThreadProcessId(zp::FindWindow("TTestForm", std::nullopt)), first.Pid());
+    EXPECT_EQ(zp::GetWindowThreadProcessId(zp::FindWindow("TOther", "second")), second.Pid());
     const zp::HWND other = zp::FindWindow("TOther", std::nullopt);
     ASSERT_TRUE(sentPress(zp::FindWindowEx(other, {}, "TButton", "Count")));
-    EXPECT_EQ(second.count("click Count"), 1);
-    EXPECT_EQ(first.count("click Count"), 0);
+    EXPECT_EQ(second.Count("click Count"), 1);
+    EXPECT_EQ(first.Count("click Count"), 0);
     EXPECT_EQ(zp::EnumWindows().size(), 2u);
 }
 
@@ -395,13 +395,13 @@ namespace {
 TEST_F(WindowMessages, OwnPostsDoNotDependOnTheFileSystem)
 {
     HelperProcess helper({"--late-worker", "400"});
-    const std::filesystem::path zentrik = runtime.path() + "/zentrik";
-    std::filesystem::rename(zentrik, runtime.path() + "/moved-away");
+    const std::filesystem::path zentrik = runtime.Path() + "/zentrik";
+    std::filesystem::rename(zentrik, runtime.Path() + "/moved-away");
     std::ofstream(zentrik) << "not a folder";
-    ASSERT_TRUE(helper.waitFor("late worker posted", 5s));
-    EXPECT_EQ(helper.count("late worker posted 1"), 1);
-    EXPECT_TRUE(helper.waitFor("click Temp34 gui=1", 5s));
-    EXPECT_EQ(helper.count("click Temp34"), 1);
+    ASSERT_TRUE(helper.WaitFor("late worker posted", 5s));
+    EXPECT_EQ(helper.Count("late worker posted 1"), 1);
+    EXPECT_TRUE(helper.WaitFor("click Temp34 gui=1", 5s));
+    EXPECT_EQ(helper.Count("click Temp34"), 1);
 }
 
 // A cleaner that removes the owner's socket (or its entry, or the whole folder) does not make the
@@ -411,7 +411,7 @@ TEST_F(WindowMessages, TheOwnerPublishesItselfAgainWhenItsFilesAreRemoved)
     HelperProcess helper;
     const zp::HWND first = form();
     ASSERT_TRUE(first);
-    const std::filesystem::path windows = runtime.path() + "/zentrik/windows";
+    const std::filesystem::path windows = runtime.Path() + "/zentrik/windows";
     const std::vector<std::function<void()>> cleaners = {
         [&] {
             for (const auto& f : std::filesystem::directory_iterator(windows))
@@ -423,7 +423,7 @@ TEST_F(WindowMessages, TheOwnerPublishesItselfAgainWhenItsFilesAreRemoved)
                 if (f.path().extension() == ".win")
                     std::filesystem::remove(f.path());
         },
-        [&] { std::filesystem::remove_all(runtime.path() + "/zentrik"); },
+        [&] { std::filesystem::remove_all(runtime.Path() + "/zentrik"); },
     };
     for (std::size_t i = 0; i < cleaners.size(); ++i) {
         SCOPED_TRACE(i);
@@ -440,7 +440,7 @@ TEST_F(WindowMessages, TheOwnerPublishesItselfAgainWhenItsFilesAreRemoved)
         }
         EXPECT_TRUE(pressed) << "the owner did not come back";
     }
-    EXPECT_EQ(helper.count("click Count"), 3);
+    EXPECT_EQ(helper.Count("click Count"), 3);
 }
 
 // TerminateProcess ends exactly the process that was confirmed as the owner: when that one has
@@ -449,9 +449,9 @@ TEST_F(WindowMessages, TerminateProcessNeverHitsAProcessThatReusedTheOwnersPid)
 {
     HelperProcess helper;
     const pid_t owner = zp::GetWindowThreadProcessId(form());
-    ASSERT_EQ(owner, helper.pid());
-    helper.kill(SIGKILL);
-    ASSERT_NE(helper.waitExit(), -1);
+    ASSERT_EQ(owner, helper.Pid());
+    helper.Kill(SIGKILL);
+    ASSERT_NE(helper.WaitExit(), -1);
 
     // Ask the kernel for the same pid: the next process gets ns_last_pid + 1.
     pid_t bystander = -1;
@@ -503,16 +503,16 @@ TEST_F(WindowMessages, AnEntryWhoseOwnerDoesNotAnswerDoesNotShadowTheRealWindow)
                  {2, 1, "TButton", "Count", std::nullopt}}});
     const zp::HWND found = form();
     ASSERT_TRUE(found);
-    EXPECT_EQ(found.pid, helper.pid());
+    EXPECT_EQ(found.pid, helper.Pid());
     EXPECT_TRUE(sentPress(control("TButton", "Count")));
-    EXPECT_TRUE(helper.waitFor("click Count"));
+    EXPECT_TRUE(helper.WaitFor("click Count"));
 }
 
 // A window folder that another user left in the runtime folder (while it was open to others)
 // does not keep the program from publishing its windows: it is set aside.
 TEST_F(WindowMessages, AWindowFolderLeftByAnotherUserDoesNotStopPublishing)
 {
-    const std::filesystem::path windows = runtime.path() + "/zentrik/windows";
+    const std::filesystem::path windows = runtime.Path() + "/zentrik/windows";
     std::filesystem::create_directories(windows);
     std::ofstream(windows / "1-1.win") << "planted";
     if (::geteuid() == 0) {
@@ -522,7 +522,7 @@ TEST_F(WindowMessages, AWindowFolderLeftByAnotherUserDoesNotStopPublishing)
         std::ofstream(windows) << "a file where the folder belongs";
     }
     HelperProcess helper;
-    EXPECT_EQ(form().pid, helper.pid());
+    EXPECT_EQ(form().pid, helper.Pid());
     EXPECT_TRUE(sentPress(control("TButton", "Count")));
 }
 

@@ -73,17 +73,17 @@ TEST_F(MsgTool, ListsWindowsAndOperatesThem)
     HelperProcess helper;
     const ToolRun list = RunTool({"list"});
     EXPECT_EQ(list.status, 0);
-    EXPECT_NE(list.out.find("TTestForm \"Helper Form\" pid " + std::to_string(helper.pid()) + "\n"),
+    EXPECT_NE(list.out.find("TTestForm \"Helper Form\" pid " + std::to_string(helper.Pid()) + "\n"),
               std::string::npos)
         << list.out;
     EXPECT_NE(list.out.find("\n    TButton \"Count\"\n"), std::string::npos) << list.out;
     EXPECT_NE(list.out.find("\n    TEdit \"185\"\n"), std::string::npos) << list.out;
 
     EXPECT_EQ(RunTool({"press", "ttestform", "-", "TButton", "count"}).status, 0);
-    EXPECT_EQ(helper.count("click Count gui=1"), 1);
+    EXPECT_EQ(helper.Count("click Count gui=1"), 1);
     EXPECT_EQ(RunTool({"post-press", "TTestForm", "Helper Form", "TCheckBox", "Check Two"}).status,
               0);
-    EXPECT_TRUE(helper.waitFor("toggled Check Two 1"));
+    EXPECT_TRUE(helper.WaitFor("toggled Check Two 1"));
     // The list shows a check box's state as its owner published it after the click.
     ToolRun checked = RunTool({"list"});
     for (int i = 0; i < 40 && checked.out.find("\"Check Two\" checked") == std::string::npos; ++i) {
@@ -95,12 +95,12 @@ TEST_F(MsgTool, ListsWindowsAndOperatesThem)
     EXPECT_NE(checked.out.find("\n    TCheckBox \"Check One\" unchecked\n"), std::string::npos)
         << checked.out;
     EXPECT_EQ(RunTool({"settext", "TTestForm", "-", "TEdit", "-", "It's 12"}).status, 0);
-    EXPECT_EQ(helper.count("text It's 12 gui=1"), 1);
+    EXPECT_EQ(helper.Count("text It's 12 gui=1"), 1);
     EXPECT_EQ(RunTool({"foreground", "TTestForm", "-"}).status, 0);
 
     const ToolRun pid = RunTool({"pid", "TTestForm", "-"});
     EXPECT_EQ(pid.status, 0);
-    EXPECT_EQ(pid.out, std::to_string(helper.pid()) + "\n");
+    EXPECT_EQ(pid.out, std::to_string(helper.Pid()) + "\n");
 
     for (const std::vector<std::string>& missing : std::vector<std::vector<std::string>>{
              {"press", "TTestForm", "-", "TButton", "Nope"},
@@ -113,7 +113,7 @@ TEST_F(MsgTool, ListsWindowsAndOperatesThem)
     }
 
     EXPECT_EQ(RunTool({"kill", "TTestForm", "Helper Form"}).status, 0);
-    const int status = helper.waitExit();
+    const int status = helper.WaitExit();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     EXPECT_EQ(RunTool({"kill", "TTestForm", "Helper Form"}).status, 1);
 }
@@ -151,9 +151,9 @@ TEST_F(MsgTool, CaptionsAreTakenBackAsListPrintsThem)
 
         EXPECT_EQ(RunTool({"press", "TOdd", c.printed, "TButton", c.printed}).status, 0)
             << c.printed;
-        EXPECT_EQ(helper.count("click extra"), 1) << c.printed;
+        EXPECT_EQ(helper.Count("click extra"), 1) << c.printed;
         const ToolRun pid = RunTool({"pid", "TOdd", c.printed});
-        EXPECT_EQ(pid.out, std::to_string(helper.pid()) + "\n") << c.printed;
+        EXPECT_EQ(pid.out, std::to_string(helper.Pid()) + "\n") << c.printed;
     }
 
     // A backslash that starts no escape is itself; a real line break still works.
@@ -168,7 +168,7 @@ TEST_F(MsgTool, CloseAsksTheWindow)
 {
     HelperProcess helper({"--refuse-close"});
     EXPECT_EQ(RunTool({"close", "TTestForm", "-"}).status, 0);
-    EXPECT_EQ(helper.count("closequery refuse bymessage=1"), 1);
+    EXPECT_EQ(helper.Count("closequery refuse bymessage=1"), 1);
 }
 
 } // namespace

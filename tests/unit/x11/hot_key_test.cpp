@@ -35,7 +35,7 @@ TEST(GlobalHotKey, SuperGraveFiresWithAndWithoutLocksButNotAlone)
 TEST(GlobalHotKey, KeyHeldByAnotherProgramIsReportedOnceAndReleasedGrabsGoBack)
 {
     // Another client holds Super+grave.
-    xcb_connection_t* other = xcb_connect(Desktop()->display().c_str(), nullptr);
+    xcb_connection_t* other = xcb_connect(Desktop()->Display().c_str(), nullptr);
     ASSERT_FALSE(xcb_connection_has_error(other));
     xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
     xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(other);
@@ -65,7 +65,7 @@ TEST(GlobalHotKey, KeyHeldByAnotherProgramIsReportedOnceAndReleasedGrabsGoBack)
         GlobalHotKey key;
         EXPECT_TRUE(key.grabbed());
     }
-    xcb_connection_t* third = xcb_connect(Desktop()->display().c_str(), nullptr);
+    xcb_connection_t* third = xcb_connect(Desktop()->Display().c_str(), nullptr);
     xcb_key_symbols_t* s3 = xcb_key_symbols_alloc(third);
     xcb_keycode_t* c3 = xcb_key_symbols_get_keycode(s3, 0x60);
     root = xcb_setup_roots_iterator(xcb_get_setup(third)).data->root;

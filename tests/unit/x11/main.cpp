@@ -17,7 +17,7 @@ public:
     void SetUp() override
     {
         g_desktop = std::make_unique<XDesktop>();
-        setenv("DISPLAY", g_desktop->display().c_str(), 1);
+        setenv("DISPLAY", g_desktop->Display().c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         g_app = std::make_unique<QGuiApplication>(g_argc, g_argv);
     }

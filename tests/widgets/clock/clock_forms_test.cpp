@@ -50,7 +50,7 @@ public:
 
 class ImmediateSleeper final : public platform::Sleeper {
 public:
-    void sleep(unsigned) override {}
+    void Sleep(unsigned) override {}
 };
 
 bool WaitFor(const std::function<bool()>& done, int ms = 5000)
@@ -82,14 +82,14 @@ class ClockFormsTest : public ::testing::Test {
 protected:
     ClockFormsTest()
     {
-        store.file.settings.FaceLeft = 300;
-        store.file.settings.FaceTop = 20;
-        store.file.settings.FaceWidth = 116;
-        store.file.settings.FaceHeight = 116;
-        store.file.settings.Opacity = 155;
-        store.file.settings.SkinPath = std::string(ZENTRIK_ASSETS_DIR) + "/Clock1.ksn";
-        state.replace(store.file.settings);
-        face = std::make_unique<TClkOsn1>(state, store.file.settings);
+        store.file.Settings.FaceLeft = 300;
+        store.file.Settings.FaceTop = 20;
+        store.file.Settings.FaceWidth = 116;
+        store.file.Settings.FaceHeight = 116;
+        store.file.Settings.Opacity = 155;
+        store.file.Settings.SkinPath = std::string(ZENTRIK_ASSETS_DIR) + "/Clock1.ksn";
+        state.Replace(store.file.Settings);
+        face = std::make_unique<TClkOsn1>(state, store.file.Settings);
         controller = std::make_unique<ClockController>(ClockController::Deps{
             state, store, *face, form, launcher, sleeper, "/opt/zentrik", [this] {
                 ++workerStarts;
@@ -225,7 +225,7 @@ TEST_F(WindowLayerTest, FoundByClassAndCaptionAndClosedByWmClose)
 
 TEST_F(WindowLayerTest, PostedPressOfTemp34RunsThePendingCommandOnce)
 {
-    state.setPendingCommand("/usr/bin/true --flag");
+    state.SetPendingCommand("/usr/bin/true --flag");
     const platform::HWND temp34 = platform::WindowHost::instance().handleOf(form.temp34());
     ASSERT_TRUE(temp34);
     // From another thread, as the scheduler does it.
@@ -237,7 +237,7 @@ TEST_F(WindowLayerTest, PostedPressOfTemp34RunsThePendingCommandOnce)
     QTest::qWait(100);
     ASSERT_EQ(launcher.launches.size(), 1u);
     EXPECT_EQ(launcher.launches[0].file, "/usr/bin/true --flag");
-    EXPECT_EQ(state.pendingCommand(), "");
+    EXPECT_EQ(state.PendingCommandText(), "");
 }
 
 TEST_F(WindowLayerTest, EditTextSetsTheFaceAlphaOrShowsAnError)
@@ -423,7 +423,7 @@ TEST_F(ClockFormsTest, Timer1PaintsASkinOnceASecondAndLetsOtherMoviesPlayFreely)
 
     // A free-playing movie: after a tick its redraw stays on and it animates by itself.
     const std::string orbit = std::string(ZENTRIK_ASSETS_DIR) + "/Orbit.swf";
-    state.setSkinPath(orbit);
+    state.SetSkinPath(orbit);
     face->LoadMovie(orbit);
     QTest::qWait(1200);
     EXPECT_TRUE(face->redrawEnabled());
@@ -444,9 +444,9 @@ TEST(RealWorkers, DriveTheSkinAndStopWhenTheClockCloses)
     settings.FaceHeight = 116;
     settings.Opacity = 200;
     settings.SkinPath = std::string(ZENTRIK_ASSETS_DIR) + "/Clock1.ksn";
-    state.replace(settings);
+    state.Replace(settings);
     MemoryStore store;
-    store.file.settings = settings;
+    store.file.Settings = settings;
     FakeLauncher launcher;
     platform::SystemSleeper sleeper;
     platform::SystemTimeSource time;

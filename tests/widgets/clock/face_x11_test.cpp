@@ -64,7 +64,7 @@ protected:
         s.FaceTop = 150;
         s.FaceWidth = 150;
         s.FaceHeight = 150;
-        state.replace(s);
+        state.Replace(s);
         face = std::make_unique<TClkOsn1>(state, s);
         QObject::connect(&face->flash1(), &movie::MovieWidget::frameRendered, [this] { ++frames; });
         face->FirstShow();
@@ -121,7 +121,7 @@ protected:
 TEST_P(FaceOnX, ScreenAndShapeFollowEveryFrame)
 {
     ASSERT_TRUE(WaitServing([&] { return face->windowHandle()->isExposed(); }));
-    ASSERT_FALSE(Desktop().compositorOwned());
+    ASSERT_FALSE(Desktop().CompositorOwned());
     // From the redraw timer's first tick on, only the timer shows new frames.
     ASSERT_TRUE(WaitServing([&] { return !face->redrawEnabled(); }));
     // The last two: the square comes and goes while the hands stay and only the text changes

@@ -37,7 +37,7 @@ int main(int argc, char** argv)
         return RUN_ALL_TESTS();
     auto desktop = std::make_unique<zentrik::testing::XDesktop>();
     zentrik::clock::g_desktop = desktop.get();
-    ::setenv("DISPLAY", desktop->display().c_str(), 1);
+    ::setenv("DISPLAY", desktop->Display().c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     int rc = 0;
     {

@@ -25,13 +25,13 @@ TEST(PrimaryScreenWidth, FollowsTheScreenThatIsPrimaryAtTheMomentOfReading)
 {
     zentrik::testing::TempFolder folder("vantor-screen");
     PrimaryScreenWidth width;
-    ASSERT_EQ(width.width(), XDesktop::kWidth);
+    ASSERT_EQ(width.Width(), XDesktop::kWidth);
     ProfileSettingsStore store(folder / "Vantor.ini", "/opt/zentrik",
-                               [&width] { return width.width(); });
+                               [&width] { return width.Width(); });
     // The scheduler re-reads the settings from its own thread.
     auto defaultLeft = [&store] {
         int left = 0;
-        std::thread([&] { left = store.LoadSettings().settings.FaceLeft; }).join();
+        std::thread([&] { left = store.LoadSettings().Settings.FaceLeft; }).join();
         return left;
     };
     EXPECT_EQ(defaultLeft(), XDesktop::kWidth - 230);
@@ -41,12 +41,12 @@ TEST(PrimaryScreenWidth, FollowsTheScreenThatIsPrimaryAtTheMomentOfReading)
         XRun(Desktop(), {"xrandr", "--setmonitor", "*Right", "1000/260x800/210+280+0", "none"})
             .exitCode,
         0);
-    ASSERT_TRUE(WaitServing([&] { return width.width() == 1000; })) << width.width();
+    ASSERT_TRUE(WaitServing([&] { return width.Width() == 1000; })) << width.Width();
     EXPECT_EQ(defaultLeft(), 1000 - 230);
 
     // It goes: the screen that is primary now counts.
     ASSERT_EQ(XRun(Desktop(), {"xrandr", "--delmonitor", "Right"}).exitCode, 0);
-    ASSERT_TRUE(WaitServing([&] { return width.width() == XDesktop::kWidth; })) << width.width();
+    ASSERT_TRUE(WaitServing([&] { return width.Width() == XDesktop::kWidth; })) << width.Width();
     EXPECT_EQ(defaultLeft(), XDesktop::kWidth - 230);
 }
 

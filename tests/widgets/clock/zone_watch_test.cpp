@@ -38,18 +38,18 @@ TEST(WatchedTimeSource, LooksAtTheZoneWhenItsFileChangesOrAMinutePassed)
     std::chrono::steady_clock::time_point steady{1h};
     WatchedTimeSource time(zone, [&] { return steady; });
 
-    time.now(); // the first reading looks
+    time.Now(); // the first reading looks
     for (int i = 0; i < 5; ++i) {
-        time.now();
-        time.nowInSameZone();
+        time.Now();
+        time.NowInSameZone();
         steady += 10s;
     }
     QCoreApplication::processEvents();
-    EXPECT_EQ(time.looks(), 1) << "nothing changed and less than a minute passed";
+    EXPECT_EQ(time.Looks(), 1) << "nothing changed and less than a minute passed";
 
     steady += 20s; // a minute since the first look
-    time.now();
-    EXPECT_EQ(time.looks(), 2);
+    time.Now();
+    EXPECT_EQ(time.Looks(), 2);
 
     struct Change {
         const char* what;
@@ -71,18 +71,18 @@ TEST(WatchedTimeSource, LooksAtTheZoneWhenItsFileChangesOrAMinutePassed)
     };
     for (const Change& c : changes) {
         SCOPED_TRACE(c.what);
-        const int before = time.looks();
+        const int before = time.Looks();
         c.make();
         EXPECT_TRUE(WaitFor([&] {
-            time.now();
-            return time.looks() > before;
+            time.Now();
+            return time.Looks() > before;
         }));
         // Once: the change is seen, then the zone is kept again.
         QCoreApplication::processEvents();
-        const int after = time.looks();
-        time.now();
-        time.now();
-        EXPECT_EQ(time.looks(), after);
+        const int after = time.Looks();
+        time.Now();
+        time.Now();
+        EXPECT_EQ(time.Looks(), after);
     }
 }
 

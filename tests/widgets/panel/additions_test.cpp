@@ -85,14 +85,14 @@ TEST_F(AdditionsTest, SendWhoseStoreFailsSaysSoAndNotSaved)
 {
     TWinT1& form = ShownOnAdditions();
     // A folder where the file belongs: no write can replace it, whoever runs the test.
-    std::filesystem::remove(settings() / "Vantor.ini");
-    std::filesystem::create_directories(settings() / "Vantor.ini");
+    std::filesystem::remove(Settings() / "Vantor.ini");
+    std::filesystem::create_directories(Settings() / "Vantor.ini");
     for (const bool running : {false, true}) {
         remote.running = running;
         journal.lines.clear();
         form.ui().BBS->click();
         EXPECT_EQ(journal.lines, (Lines{"sleep 0", "message Unable to write to "
-                                                       + (settings() / "Vantor.ini").string()}))
+                                                       + (Settings() / "Vantor.ini").string()}))
             << (running ? "with a clock" : "without a clock");
         EXPECT_EQ(dialogs.icons.back(), BoxIcon::Error);
     }

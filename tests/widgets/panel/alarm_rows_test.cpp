@@ -114,7 +114,7 @@ TEST_F(SwitchRule, EveryRowFollowsItsSwitchWithItsDateBox)
     f.show();
     f.FormActivate();
     for (std::size_t i = 0; i < 4; ++i) {
-        const AlarmRowControls& r = ui().rows[i];
+        const AlarmRowControls& r = Ui().rows[i];
         const std::string row = "row " + std::to_string(i + 1);
         ExpectLook(r, kOnDaily, row + " as loaded: on, no date");
 
@@ -137,7 +137,7 @@ TEST_F(SwitchRule, EveryRowFollowsItsSwitchWithItsDateBox)
         for (std::size_t j = 0; j < 4; ++j) {
             if (j == i)
                 continue;
-            EXPECT_TRUE(ui().rows[j].message->isEnabled()) << row << " touched row " << j + 1;
+            EXPECT_TRUE(Ui().rows[j].message->isEnabled()) << row << " touched row " << j + 1;
         }
     }
 }
@@ -146,7 +146,7 @@ TEST_F(SwitchRule, SettingTheSameStateRunsNothing)
 {
     TWinT1& f = MakeForm();
     f.show();
-    const AlarmRowControls& r = ui().rows[1];
+    const AlarmRowControls& r = Ui().rows[1];
     r.message->setEnabled(false); // a state the rule would undo
     r.check->setChecked(true);    // already ticked
     EXPECT_FALSE(r.message->isEnabled());
@@ -158,7 +158,7 @@ TEST_F(StartupRefresh, ARowStoredOffGetsItsLookInThreeSteps)
 {
     WriteIni("[vars]\nCheckVbbb=0\n");
     TWinT1& f = MakeForm();
-    const AlarmRowControls& off = ui().rows[2];
+    const AlarmRowControls& off = Ui().rows[2];
 
     // The load: only the time picker follows the switch.
     EXPECT_FALSE(off.time->isEnabled());
@@ -166,8 +166,8 @@ TEST_F(StartupRefresh, ARowStoredOffGetsItsLookInThreeSteps)
     EXPECT_TRUE(off.message->isEnabled());
     EXPECT_TRUE(off.fileButton->isEnabled());
     EXPECT_TRUE(off.beep->isEnabled());
-    ASSERT_TRUE(ui().Timer1->isActive()) << "Timer1 runs from the form's creation";
-    EXPECT_EQ(ui().Timer1->interval(), 200);
+    ASSERT_TRUE(Ui().Timer1->isActive()) << "Timer1 runs from the form's creation";
+    EXPECT_EQ(Ui().Timer1->interval(), 200);
 
     // The activation: the date picker too.
     f.show();
@@ -176,10 +176,10 @@ TEST_F(StartupRefresh, ARowStoredOffGetsItsLookInThreeSteps)
     EXPECT_TRUE(off.message->isEnabled());
 
     // The refresh, about 200 ms after the creation, once.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !ui().Timer1->isActive(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Ui().Timer1->isActive(); }, 2000));
     ExpectLook(off, kOff, "row 3 after the refresh");
-    ExpectLook(ui().rows[0], kOnDaily, "row 1, on, keeps its look");
-    ExpectLook(ui().rows[3], kOnDaily, "row 4, on, keeps its look");
+    ExpectLook(Ui().rows[0], kOnDaily, "row 1, on, keeps its look");
+    ExpectLook(Ui().rows[3], kOnDaily, "row 4, on, keeps its look");
 }
 
 TEST_F(StartupRefresh, LeavesThePickersEnabledStateAndTheDateColourOfOnRows)
@@ -188,27 +188,27 @@ TEST_F(StartupRefresh, LeavesThePickersEnabledStateAndTheDateColourOfOnRows)
     TWinT1& f = MakeForm();
     f.show();
     f.FormActivate();
-    SetColour(ui().rows[0].date, SystemColour::BtnFace); // not what its ticked box says
-    ui().rows[3].time->setEnabled(true);
+    SetColour(Ui().rows[0].date, SystemColour::BtnFace); // not what its ticked box says
+    Ui().rows[3].time->setEnabled(true);
     f.alarmRows().Timer1Timer();
-    EXPECT_TRUE(HasColour(ui().rows[0].date, SystemColour::BtnFace));
-    EXPECT_TRUE(ui().rows[3].time->isEnabled());
-    EXPECT_FALSE(ui().rows[3].fileButton->isEnabled());
-    EXPECT_FALSE(ui().Timer1->isActive());
+    EXPECT_TRUE(HasColour(Ui().rows[0].date, SystemColour::BtnFace));
+    EXPECT_TRUE(Ui().rows[3].time->isEnabled());
+    EXPECT_FALSE(Ui().rows[3].fileButton->isEnabled());
+    EXPECT_FALSE(Ui().Timer1->isActive());
 }
 
 using DateRule = PanelTest;
 
 TEST_F(DateRule, TodayOnlyForARowThatHadNoDate)
 {
-    clock_.set(2031, 3, 4, 10, 0, 0); // not the machine's date
+    clock_.Set(2031, 3, 4, 10, 0, 0); // not the machine's date
     WriteIni("[vars]\nDateVaaa=061924\n");
     TWinT1& f = MakeForm();
     f.show();
     f.FormActivate();
 
     // Row 2 had none: ticking its box shows today, from the panel's clock.
-    const AlarmRowControls& fresh = ui().rows[1];
+    const AlarmRowControls& fresh = Ui().rows[1];
     fresh.date->setDate(QDate(2030, 1, 1));
     EXPECT_TRUE(fresh.daily->isVisible());
     fresh.date->setChecked(true);
@@ -227,7 +227,7 @@ TEST_F(DateRule, TodayOnlyForARowThatHadNoDate)
     EXPECT_EQ(fresh.daily->text(), "     Daily");
 
     // Row 1 had one: clearing and ticking the box keeps the date on show.
-    const AlarmRowControls& dated = ui().rows[0];
+    const AlarmRowControls& dated = Ui().rows[0];
     ASSERT_EQ(dated.date->date(), QDate(2024, 6, 19));
     dated.date->setChecked(false);
     dated.date->setChecked(true);
@@ -238,7 +238,7 @@ TEST_F(DateRule, TodayOnlyForARowThatHadNoDate)
 TEST_F(DateRule, EarliestSelectableDate)
 {
     MakeForm();
-    for (const AlarmRowControls& r : ui().rows) {
+    for (const AlarmRowControls& r : Ui().rows) {
         r.date->setDate(QDate(2001, 1, 1));
         EXPECT_EQ(r.date->date(), QDate(2005, 10, 28));
     }
@@ -249,20 +249,20 @@ TEST_F(DateRule, EarliestSelectableDate)
 TEST_F(DateRule, LatestSelectableDateComesBackFromTheFile)
 {
     MakeForm();
-    ui().rows[0].check->setChecked(true);
+    Ui().rows[0].check->setChecked(true);
     for (const auto& [picked, shown] :
          std::vector<std::pair<QDate, QDate>>{{QDate(2099, 12, 31), QDate(2099, 12, 31)},
                                               {QDate(2100, 1, 1), QDate(2099, 12, 31)},
                                               {QDate(2137, 6, 5), QDate(2099, 12, 31)}}) {
-        ui().rows[0].date->setChecked(true);
-        ui().rows[0].date->setDate(picked);
-        EXPECT_EQ(ui().rows[0].date->date(), shown) << picked.toString(Qt::ISODate).toStdString();
-        ASSERT_TRUE(form().FullStore());
+        Ui().rows[0].date->setChecked(true);
+        Ui().rows[0].date->setDate(picked);
+        EXPECT_EQ(Ui().rows[0].date->date(), shown) << picked.toString(Qt::ISODate).toStdString();
+        ASSERT_TRUE(Form().FullStore());
         form_.reset();
         MakeForm();
-        form().show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ui().rows[0].date->isChecked(); }, 2000));
-        EXPECT_EQ(ui().rows[0].date->date(), shown) << "as stored";
+        Form().show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Ui().rows[0].date->isChecked(); }, 2000));
+        EXPECT_EQ(Ui().rows[0].date->date(), shown) << "as stored";
     }
 }
 
@@ -282,31 +282,31 @@ TEST_F(FileChoice, ConfirmedFromTheLastChosenFileOfAnyDialog)
     WhenDialogOpens([&](QFileDialog& dialog) {
         seen = true;
         EXPECT_EQ(dialog.objectName(), "OpenDialog1");
-        EXPECT_FALSE(ui().Pn1->isEnabled()) << "the header is off while the dialog is up";
+        EXPECT_FALSE(Ui().Pn1->isEnabled()) << "the header is off while the dialog is up";
         EXPECT_EQ(dialog.nameFilters(), QStringList{"All files (*)"});
         EXPECT_EQ(dialog.directory().absolutePath(), QString::fromStdString(skin.parent_path()));
         EXPECT_EQ(dialog.selectedFiles().value(0), QString::fromStdString(skin.string()));
         dialog.selectFile(QString::fromStdString(script.string()));
         static_cast<QDialog&>(dialog).accept();
     });
-    ui().rows[1].fileButton->click();
+    Ui().rows[1].fileButton->click();
     ASSERT_TRUE(seen);
-    widgets::FileEdit* file = ui().rows[1].file;
+    widgets::FileEdit* file = Ui().rows[1].file;
     EXPECT_EQ(file->text().toStdString(), script.string());
     EXPECT_EQ(file->cursorPosition(), file->text().size()) << "the caret shows the file's name";
     EXPECT_EQ(f.state().lastChosenFile, script.string());
-    EXPECT_FALSE(ui().Pn1->isEnabled());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ui().Pn1->isEnabled(); }, 1000));
-    EXPECT_FALSE(ui().TimerFl->isActive());
+    EXPECT_FALSE(Ui().Pn1->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Ui().Pn1->isEnabled(); }, 1000));
+    EXPECT_FALSE(Ui().TimerFl->isActive());
     for (std::size_t i : {0u, 2u, 3u})
-        EXPECT_TRUE(ui().rows[i].file->text().isEmpty()) << "row " << i + 1;
+        EXPECT_TRUE(Ui().rows[i].file->text().isEmpty()) << "row " << i + 1;
 
     // The next dialog, of another row, starts there.
     WhenDialogOpens([&](QFileDialog& dialog) {
         EXPECT_EQ(dialog.selectedFiles().value(0), QString::fromStdString(script.string()));
         dialog.reject();
     });
-    ui().rows[3].fileButton->click();
+    Ui().rows[3].fileButton->click();
 }
 
 // Qt's own dialog, which takes the name of a file not written yet; a name with a line break
@@ -322,12 +322,12 @@ TEST_F(FileChoice, QtsOwnDialogAndNoLineBreaks)
         native = !dialog.testOption(QFileDialog::DontUseNativeDialog);
         dialog.reject();
     });
-    ui().rows[0].fileButton->click();
+    Ui().rows[0].fileButton->click();
     EXPECT_FALSE(native);
 
-    ui().rows[0].file->setText("/kept/as/it/was");
+    Ui().rows[0].file->setText("/kept/as/it/was");
     f.alarmRows().TakeChosenFile(0, QString::fromStdString(odd.string()));
-    EXPECT_EQ(ui().rows[0].file->text(), "/kept/as/it/was");
+    EXPECT_EQ(Ui().rows[0].file->text(), "/kept/as/it/was");
     ASSERT_EQ(dialogs_.boxes.size(), 1u);
     EXPECT_EQ(dialogs_.boxes[0].text, kLineBreakInFileName);
     EXPECT_NE(f.state().lastChosenFile, odd.string());
@@ -337,15 +337,15 @@ TEST_F(FileChoice, CancelledChangesOnlyTheHeaderForAMoment)
 {
     TWinT1& f = MakeForm();
     f.show();
-    ui().rows[0].file->setText("/kept/as/it/was");
+    Ui().rows[0].file->setText("/kept/as/it/was");
     f.state().lastChosenFile = "/some/skin.ksn";
     WhenDialogOpens([](QFileDialog& dialog) { dialog.reject(); });
-    ui().rows[0].fileButton->click();
-    EXPECT_EQ(ui().rows[0].file->text(), "/kept/as/it/was");
+    Ui().rows[0].fileButton->click();
+    EXPECT_EQ(Ui().rows[0].file->text(), "/kept/as/it/was");
     EXPECT_EQ(f.state().lastChosenFile, "/some/skin.ksn");
-    EXPECT_FALSE(ui().Pn1->isEnabled());
-    EXPECT_TRUE(ui().TimerFl->isActive());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ui().Pn1->isEnabled(); }, 1000));
+    EXPECT_FALSE(Ui().Pn1->isEnabled());
+    EXPECT_TRUE(Ui().TimerFl->isActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Ui().Pn1->isEnabled(); }, 1000));
 }
 
 // The pointer follows the keyboard's focus onto the controls' fixed points, not the mouse's.
@@ -360,19 +360,19 @@ protected:
         f.FormActivate();
         QApplication::processEvents();
     }
-    QPoint At(QPoint client) { return form().mapToGlobal(client); }
-    void Park() { QCursor::setPos(form().screen(), QPoint(3, 3)); }
+    QPoint At(QPoint client) { return Form().mapToGlobal(client); }
+    void Park() { QCursor::setPos(Form().screen(), QPoint(3, 3)); }
     // A click as the window system delivers it (the keyboard-focus flag sees only such input).
     void Click(QWidget* w, QPoint at)
     {
-        QTest::mouseClick(form().windowHandle(), Qt::LeftButton, {}, w->mapTo(&form(), at));
+        QTest::mouseClick(Form().windowHandle(), Qt::LeftButton, {}, w->mapTo(&Form(), at));
     }
 };
 
 TEST_F(PointerRule, TabAndShiftTabMoveItAClickDoesNot)
 {
-    const AlarmRowControls& top = ui().rows[0];
-    const AlarmRowControls& second = ui().rows[1];
+    const AlarmRowControls& top = Ui().rows[0];
+    const AlarmRowControls& second = Ui().rows[1];
     top.beep->setFocus();
     Park();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -405,8 +405,8 @@ TEST_F(PointerRule, TabAndShiftTabMoveItAClickDoesNot)
 
     // A click on a switch: no move either.
     Park();
-    Click(ui().rows[3].check, QPoint(3, 3));
-    ASSERT_EQ(QApplication::focusWidget(), ui().rows[3].check);
+    Click(Ui().rows[3].check, QPoint(3, 3));
+    ASSERT_EQ(QApplication::focusWidget(), Ui().rows[3].check);
     EXPECT_EQ(QCursor::pos(), QPoint(3, 3));
 }
 
@@ -418,37 +418,37 @@ TEST_F(PointerAtStartUp, TheActivationLeavesItOnTheTopRowsSwitch)
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     QApplication::processEvents();
-    EXPECT_EQ(QApplication::focusWidget(), ui().rows[0].check);
+    EXPECT_EQ(QApplication::focusWidget(), Ui().rows[0].check);
     EXPECT_EQ(QCursor::pos(), f.mapToGlobal(QPoint(16, 210)));
 }
 
 TEST_F(PointerRule, TheBottomButtonsPoints)
 {
     const std::pair<QPushButton*, QPoint> buttons[] = {
-        {ui().BBok, {268, 399}},
-        {ui().BBprimenit, {364, 399}},
-        {ui().BBVremya, {468, 399}},
-        {ui().BBexit, {568, 399}},
+        {Ui().BBok, {268, 399}},
+        {Ui().BBprimenit, {364, 399}},
+        {Ui().BBVremya, {468, 399}},
+        {Ui().BBexit, {568, 399}},
     };
     for (const auto& [button, point] : buttons) {
         Park();
-        form().focusFlag().Set(true); // as a Tab key would leave it
+        Form().focusFlag().Set(true); // as a Tab key would leave it
         button->setFocus(Qt::TabFocusReason);
         EXPECT_EQ(QCursor::pos(), At(point)) << button->objectName().toStdString();
-        EXPECT_TRUE(button->rect().contains(button->mapFrom(&form(), point)))
+        EXPECT_TRUE(button->rect().contains(button->mapFrom(&Form(), point)))
             << "the point lies on its button";
     }
     Park();
-    form().focusFlag().Set(false);
-    ui().BBok->setFocus(Qt::TabFocusReason);
-    ui().BBexit->setFocus(Qt::TabFocusReason);
+    Form().focusFlag().Set(false);
+    Ui().BBok->setFocus(Qt::TabFocusReason);
+    Ui().BBexit->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(QCursor::pos(), QPoint(3, 3)) << "without the flag nothing moves";
 }
 
 TEST_F(PointerRule, EveryRowControlsPointLiesOnIt)
 {
     for (std::size_t i = 0; i < 4; ++i) {
-        const AlarmRowControls& r = ui().rows[i];
+        const AlarmRowControls& r = Ui().rows[i];
         const layout::RowPoints& p = layout::kRowPoints[i];
         for (const auto& [w, point] : {std::pair<QWidget*, QPoint>{r.check, p.check},
                                        {r.time, p.time},
@@ -457,9 +457,9 @@ TEST_F(PointerRule, EveryRowControlsPointLiesOnIt)
                                        {r.fileButton, p.fileButton},
                                        {r.beep, p.beep}}) {
             QPoint found;
-            ASSERT_TRUE(form().alarmRows().PointOf(w, found));
+            ASSERT_TRUE(Form().alarmRows().PointOf(w, found));
             EXPECT_EQ(found, point);
-            EXPECT_TRUE(w->rect().contains(w->mapFrom(&form(), point)))
+            EXPECT_TRUE(w->rect().contains(w->mapFrom(&Form(), point)))
                 << w->objectName().toStdString() << " at " << point.x() << "," << point.y();
         }
     }
@@ -477,7 +477,7 @@ TEST_F(MessageTyping, LimitedTo253TypedCharactersButLongerTextsStayWhole)
 
     // A longer text from the settings file is kept whole, and typing cannot add to it; it can
     // still be shortened.
-    QLineEdit* top = ui().rows[0].message;
+    QLineEdit* top = Ui().rows[0].message;
     EXPECT_EQ(top->text().size(), 300);
     top->setFocus();
     top->end(false);
@@ -487,7 +487,7 @@ TEST_F(MessageTyping, LimitedTo253TypedCharactersButLongerTextsStayWhole)
     EXPECT_EQ(top->text().size(), 299);
 
     // Typing stops at 253 characters.
-    QLineEdit* second = ui().rows[1].message;
+    QLineEdit* second = Ui().rows[1].message;
     second->setText(QString(250, 'a'));
     second->setFocus();
     second->end(false);

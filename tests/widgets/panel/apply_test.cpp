@@ -143,10 +143,10 @@ TEST_F(ApplyTest, OkWithoutAClockSaysSoAfterTheStoreAndBeforeTheAutorunEntry)
         EXPECT_EQ(fs::exists(Entry()), autorun);
         EXPECT_EQ(timeline_.Tones(), kShortChime);
         EXPECT_EQ(timeline_.Pauses(), (std::vector<unsigned>{90, 57, 57, 57}));
-        EXPECT_FALSE(ui().BBok->isEnabled());
-        EXPECT_FALSE(ui().FRW11->isEnabled());
-        ASSERT_TRUE(ui().TimerExit->isActive());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !form().isVisible(); }, 1000))
+        EXPECT_FALSE(Ui().BBok->isEnabled());
+        EXPECT_FALSE(Ui().FRW11->isEnabled());
+        ASSERT_TRUE(Ui().TimerExit->isActive());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !Form().isVisible(); }, 1000))
             << "OK closes the panel 100 ms later";
     }
 }
@@ -159,7 +159,7 @@ TEST_F(ApplyTest, ApplyWithoutAClockSaysSoInItsOwnWordsAndStaysUsable)
         if (!autorun)
             WriteAutorunEntry(Entry(), app_ / "Vantor");
         Make(std::string("[contrl]\nCheckWin=") + (autorun ? "1" : "0") + "\n");
-        ui().Button1->setEnabled(false); // as in the clock's position and size mode
+        Ui().Button1->setEnabled(false); // as in the clock's position and size mode
         Click(layout::kApplyPoint);
 
         ASSERT_EQ(Steps(),
@@ -171,11 +171,11 @@ TEST_F(ApplyTest, ApplyWithoutAClockSaysSoInItsOwnWordsAndStaysUsable)
         EXPECT_EQ(timeline_.Tones(), kShortChime) << "End Pos/Size's chime";
         EXPECT_EQ(timeline_.Pauses(), (std::vector<unsigned>{120, 57, 57, 57}));
         for (QWidget* w :
-             {static_cast<QWidget*>(ui().PageC1), static_cast<QWidget*>(ui().BBexit),
-              static_cast<QWidget*>(ui().BBVremya), static_cast<QWidget*>(ui().BBprimenit),
-              static_cast<QWidget*>(ui().BBok), ui().FRW11, static_cast<QWidget*>(ui().Button1)})
+             {static_cast<QWidget*>(Ui().PageC1), static_cast<QWidget*>(Ui().BBexit),
+              static_cast<QWidget*>(Ui().BBVremya), static_cast<QWidget*>(Ui().BBprimenit),
+              static_cast<QWidget*>(Ui().BBok), Ui().FRW11, static_cast<QWidget*>(Ui().Button1)})
             EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
-        EXPECT_FALSE(ui().TimerExit->isActive());
+        EXPECT_FALSE(Ui().TimerExit->isActive());
     }
 }
 
@@ -183,17 +183,17 @@ TEST_F(ApplyTest, WithAClockTheReloadComesAfterTheWholeStore)
 {
     remote_.running = true;
     Make("[vars]\nCheckVddd=0\n");
-    ui().rows[0].check->setChecked(true);
-    ui().rows[0].time->setTime(QTime(6, 45));
-    ui().rows[0].message->setText("Up");
-    ui().EH2->setText("to the header");
+    Ui().rows[0].check->setChecked(true);
+    Ui().rows[0].time->setTime(QTime(6, 45));
+    Ui().rows[0].message->setText("Up");
+    Ui().EH2->setText("to the header");
     Click(layout::kApplyPoint);
 
     ASSERT_EQ(Steps(), (std::vector<std::string>{"send ld12258", "post Set TopScreen"}));
     EXPECT_EQ(snapshots[0].checkVddd, "1") << "the clock reads the new set";
     EXPECT_EQ(IniValue("vars", "TimeVddd"), "06:45");
     EXPECT_EQ(IniValue("vars", "VVddd"), "Up");
-    movie::Player& header = ui().SFlash1->player();
+    movie::Player& header = Ui().SFlash1->player();
     EXPECT_EQ(header.GetVariable("Okk"), "true");
     EXPECT_EQ(header.GetVariable("HSend2"), "to the header");
 
@@ -233,9 +233,9 @@ TEST_F(ApplyTest, AStoreThatFailsSkipsTheRestAndLeavesThePanelUsable)
         EXPECT_EQ(snapshots[0].what, "box Unable to write to " + IniPath().string());
         EXPECT_EQ(zentrik::testing::ReadBytes(Entry()), before) << "the entry is not touched";
         EXPECT_TRUE(timeline_.Tones().empty());
-        EXPECT_TRUE(ui().BBok->isEnabled());
-        EXPECT_TRUE(ui().FRW11->isEnabled());
-        EXPECT_FALSE(ui().TimerExit->isActive()) << "OK does not close over a failed store";
+        EXPECT_TRUE(Ui().BBok->isEnabled());
+        EXPECT_TRUE(Ui().FRW11->isEnabled());
+        EXPECT_FALSE(Ui().TimerExit->isActive()) << "OK does not close over a failed store";
         fs::remove_all(IniPath());
     }
 }
@@ -249,15 +249,15 @@ TEST_F(ApplyTest, UntickingAutoRunRemovesTheEntryTickingMakesItAnew)
     EXPECT_EQ(ExecLine(), "\"" + (app_ / "Vantor").string() + "\"")
         << "the clock, not the panel, from the program folder, quoted for the blank in it";
 
-    QTest::mouseClick(ui().CheckWin, Qt::LeftButton);
-    ASSERT_FALSE(ui().CheckWin->isChecked());
+    QTest::mouseClick(Ui().CheckWin, Qt::LeftButton);
+    ASSERT_FALSE(Ui().CheckWin->isChecked());
     Click(layout::kApplyPoint);
     EXPECT_FALSE(fs::exists(Entry()));
     Click(layout::kApplyPoint);
     EXPECT_FALSE(fs::exists(Entry())) << "removing a missing entry is no error";
     EXPECT_EQ(IniValue("contrl", "CheckWin"), "0");
 
-    QTest::mouseClick(ui().CheckWin, Qt::LeftButton);
+    QTest::mouseClick(Ui().CheckWin, Qt::LeftButton);
     Click(layout::kApplyPoint);
     ASSERT_TRUE(fs::exists(Entry()));
     EXPECT_EQ(ExecLine(), "\"" + (app_ / "Vantor").string() + "\"");
@@ -308,9 +308,9 @@ TEST_F(ApplyTest, AnAutorunEntryThatCannotBeWrittenIsSaidAndNotChimed)
             EXPECT_NE(std::find(steps.begin(), steps.end(), "send ld12258"), steps.end())
                 << "the clock is told";
             EXPECT_TRUE(timeline_.Tones().empty()) << "no chime says all went well";
-            EXPECT_FALSE(ui().TimerExit->isActive()) << "OK does not close over it";
-            EXPECT_TRUE(ui().BBok->isEnabled());
-            EXPECT_TRUE(ui().FRW11->isEnabled());
+            EXPECT_FALSE(Ui().TimerExit->isActive()) << "OK does not close over it";
+            EXPECT_TRUE(Ui().BBok->isEnabled());
+            EXPECT_TRUE(Ui().FRW11->isEnabled());
         }
     }
 }

@@ -72,8 +72,8 @@ TEST(DirectPath, DivisorsOfTheTimerClock)
         ControlBeeps beeps(
             timeline, timeline, [] { return true; }, BeepPath::DirectPorts);
         beeps.SpeakerOn(hz);
-        EXPECT_EQ(beeps.ports().Divisor(), divisor) << hz;
-        EXPECT_EQ(beeps.ports().SoundingHz(), SpeakerPorts::kTimerClockHz / divisor);
+        EXPECT_EQ(beeps.Ports().Divisor(), divisor) << hz;
+        EXPECT_EQ(beeps.Ports().SoundingHz(), SpeakerPorts::kTimerClockHz / divisor);
     }
 }
 
@@ -86,7 +86,7 @@ TEST(DirectPath, ThePortSequenceOfATone)
     beeps.ControlBeep(2100, 50);
     // 568 = 0x238: gate and speaker on, the square-wave control word, low then high byte, off.
     EXPECT_EQ(
-        beeps.ports().Writes(),
+        beeps.Ports().Writes(),
         (std::vector<W>{{0x61, 0x03}, {0x43, 0xB6}, {0x42, 0x38}, {0x42, 0x02}, {0x61, 0x00}}));
     EXPECT_EQ(timeline.Tones(), (std::vector<std::pair<unsigned, unsigned>>{{2100, 50}}))
         << "the speaker's sounding frequency reaches the tone generator for the duration";
@@ -97,9 +97,9 @@ TEST(DirectPath, ThePortSequenceOfATone)
         again, again, [] { return true; }, BeepPath::DirectPorts);
     on.SpeakerOn(2100);
     on.SpeakerOn(3000);
-    EXPECT_EQ(on.ports().Writes().size(), 6u);
-    EXPECT_EQ(on.ports().Writes().back(), (W{0x42, 0x01}));
-    EXPECT_EQ(on.ports().SoundingHz(), SpeakerPorts::kTimerClockHz / 397);
+    EXPECT_EQ(on.Ports().Writes().size(), 6u);
+    EXPECT_EQ(on.Ports().Writes().back(), (W{0x42, 0x01}));
+    EXPECT_EQ(on.Ports().SoundingHz(), SpeakerPorts::kTimerClockHz / 397);
 }
 
 TEST(DirectPath, EighteenHertzAndBelowIsSilentButWaits)
@@ -112,7 +112,7 @@ TEST(DirectPath, EighteenHertzAndBelowIsSilentButWaits)
         EXPECT_TRUE(timeline.Tones().empty()) << hz;
         EXPECT_EQ(timeline.Pauses(), std::vector<unsigned>{40}) << hz;
         // Only the switch-off is written.
-        EXPECT_EQ(beeps.ports().Writes(), (std::vector<SpeakerPorts::Write>{{0x61, 0x00}})) << hz;
+        EXPECT_EQ(beeps.Ports().Writes(), (std::vector<SpeakerPorts::Write>{{0x61, 0x00}})) << hz;
     }
 }
 
@@ -125,7 +125,7 @@ TEST(DirectPath, NothingWhileBeepsAreOff)
     beeps.SpeakerOn(2100);
     beeps.PortWrite(0x61, 3);
     EXPECT_EQ(beeps.PortRead(0x61), 0);
-    EXPECT_TRUE(beeps.ports().Writes().empty());
+    EXPECT_TRUE(beeps.Ports().Writes().empty());
     EXPECT_TRUE(timeline.events.empty());
 }
 
@@ -134,11 +134,11 @@ using FormBeeps = PanelTest;
 TEST_F(FormBeeps, FollowCheckBoxBeep)
 {
     TWinT1& f = MakeForm();
-    ASSERT_TRUE(ui().CheckBoxBEEP->isChecked());
+    ASSERT_TRUE(Ui().CheckBoxBEEP->isChecked());
     f.beeps().ShortChime();
     EXPECT_EQ(timeline_.Tones().size(), 3u);
     timeline_ = {};
-    ui().CheckBoxBEEP->setChecked(false);
+    Ui().CheckBoxBEEP->setChecked(false);
     f.beeps().ShortChime();
     EXPECT_TRUE(timeline_.Tones().empty());
     EXPECT_EQ(timeline_.elapsedMs, 171u);

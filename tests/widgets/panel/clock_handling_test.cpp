@@ -80,9 +80,9 @@ TEST_F(ClockHandlingTest, ActivationPutsTheTrackBarAtTheStoredOpacityOverTen)
     for (const Case& c : cases) {
         DropForm(); // a fresh form per case
         remote.running = true;
-        std::filesystem::remove(program() / "Chimer");
+        std::filesystem::remove(ProgramFolder() / "Chimer");
         if (c.soundProgram)
-            Touch(program() / "Chimer");
+            Touch(ProgramFolder() / "Chimer");
         WriteIni("[Main]\nOpacity=" + std::to_string(c.stored) + "\n");
         TWinT1& form = Form();
         EXPECT_EQ(form.ui().Edit1->text(), QString::number(c.stored));

@@ -31,7 +31,7 @@ using zentrik::testing::ScopedEnv;
 // command waits.
 class SleeperWithArrival final : public platform::Sleeper {
 public:
-    void sleep(unsigned milliseconds) override
+    void Sleep(unsigned milliseconds) override
     {
         if (milliseconds > 0 && arrival) {
             // Posted: it is handled inside the pause's own loop, as a window system's event is.
@@ -40,7 +40,7 @@ public:
         pauses.push_back(milliseconds);
         QElapsedTimer clock;
         clock.start();
-        real.sleep(milliseconds);
+        real.Sleep(milliseconds);
         if (clock.elapsed() + 1 < milliseconds)
             cutShort = true;
     }
@@ -106,7 +106,7 @@ TEST_F(CommandWaits, AWindowManagersCloseDuringApplyComesAfterIt)
         << "the close came in the middle of Apply";
     EXPECT_EQ(sleeper_.pauses, (std::vector<unsigned>{120, 57, 57, 57}));
     EXPECT_FALSE(sleeper_.cutShort);
-    EXPECT_TRUE(ui().BBok->isEnabled()) << "Apply ended with everything usable";
+    EXPECT_TRUE(Ui().BBok->isEnabled()) << "Apply ended with everything usable";
 }
 
 TEST_F(CommandWaits, TheFormsTimersWaitTheTitleClockGoesOn)
@@ -114,9 +114,9 @@ TEST_F(CommandWaits, TheFormsTimersWaitTheTitleClockGoesOn)
     TWinT1& f = Make();
     const QString title = f.windowTitle();
     // Quit's timer is due within the pause; the title clock's second comes during it too.
-    ui().TimerExit->start();
-    clock_.sleep(5000);
-    sleeper_.sleep(1200);
+    Ui().TimerExit->start();
+    clock_.Sleep(5000);
+    sleeper_.Sleep(1200);
     EXPECT_TRUE(f.isVisible()) << "Quit's timer closed the form during the pause";
     EXPECT_NE(f.windowTitle(), title) << "the title clock stood still";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !f.isVisible(); }, 2000));
@@ -131,13 +131,13 @@ TEST_F(CommandWaits, AnActivationDuringAPauseIsHandledAfterIt)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
 
     // FormActivate gives ShowDate its state from the skin; a change here shows when it ran.
-    const bool enabled = ui().ShowDate->isEnabled();
-    ui().ShowDate->setEnabled(!enabled);
+    const bool enabled = Ui().ShowDate->isEnabled();
+    Ui().ShowDate->setEnabled(!enabled);
     sleeper_.arrival = [&f] { f.activateWindow(); };
-    sleeper_.sleep(200);
+    sleeper_.Sleep(200);
     EXPECT_TRUE(f.isActiveWindow());
-    EXPECT_EQ(ui().ShowDate->isEnabled(), !enabled) << "the activation's handler ran in the pause";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ui().ShowDate->isEnabled() == enabled; }, 2000))
+    EXPECT_EQ(Ui().ShowDate->isEnabled(), !enabled) << "the activation's handler ran in the pause";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Ui().ShowDate->isEnabled() == enabled; }, 2000))
         << "and not after it";
 }
 
@@ -145,14 +145,14 @@ TEST_F(CommandWaits, AHeaderCommandDuringAPauseRunsAfterIt)
 {
     std::ofstream(app_ / "Clk" / "Clock2.ksn") << "<svg/>";
     Make();
-    const QString before = ui().EStrtMuv->text();
+    const QString before = Ui().EStrtMuv->text();
     sleeper_.arrival = [this] {
-        emit ui().SFlash1->fsCommand(QStringLiteral("FldirT"), QStringLiteral("Clock2.ksn"));
+        emit Ui().SFlash1->fsCommand(QStringLiteral("FldirT"), QStringLiteral("Clock2.ksn"));
     };
-    sleeper_.sleep(200);
-    EXPECT_EQ(ui().EStrtMuv->text(), before) << "the header's command ran in the pause";
+    sleeper_.Sleep(200);
+    EXPECT_EQ(Ui().EStrtMuv->text(), before) << "the header's command ran in the pause";
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return ui().EStrtMuv->text().endsWith(QStringLiteral("Clock2.ksn")); }, 2000))
+        [&] { return Ui().EStrtMuv->text().endsWith(QStringLiteral("Clock2.ksn")); }, 2000))
         << "and not after it";
 }
 
@@ -193,7 +193,7 @@ TEST_F(CommandWaits, ADatePickedSurvivesABoxShownAndDismissed)
     ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
     QTest::qWait(50);
 
-    widgets::DatePicker* top = ui().rows[0].date;
+    widgets::DatePicker* top = Ui().rows[0].date;
     ASSERT_TRUE(top->isEnabled());
     QTest::mouseClick(top->box(), Qt::LeftButton);
     ASSERT_TRUE(top->isChecked());
@@ -218,7 +218,7 @@ TEST(GuiWait, PausesAndTonesKeepMarkedTimersRunningAndHoldTheRest)
     ScopedEnv device("ZENTRIK_ALSA_DEVICE", std::string("null"));
     GuiSleeper sleeper;
     GuiToneSink tones;
-    for (auto wait : std::initializer_list<std::function<void()>>{[&] { sleeper.sleep(200); },
+    for (auto wait : std::initializer_list<std::function<void()>>{[&] { sleeper.Sleep(200); },
                                                                   [&] { tones.Beep(440, 200); }}) {
         int ticks = 0;
         int held = 0;

@@ -28,7 +28,7 @@ TEST(KeyboardFocusFlag, QueuedInputSetsAndClearsIt)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     a->setFocus();
 
-    EXPECT_TRUE(flag.value()) << "true until the first queued input";
+    EXPECT_TRUE(flag.Value()) << "true until the first queued input";
 
     // The flag as it is when a control receives the focus: what the pointer rule looks at.
     struct FocusWatch : QObject {
@@ -38,7 +38,7 @@ TEST(KeyboardFocusFlag, QueuedInputSetsAndClearsIt)
         bool eventFilter(QObject*, QEvent* e) override
         {
             if (e->type() == QEvent::FocusIn)
-                seen.push_back(flag.value());
+                seen.push_back(flag.Value());
             return false;
         }
     } watch(flag);
@@ -68,16 +68,16 @@ TEST(KeyboardFocusFlag, QueuedInputSetsAndClearsIt)
         watch.seen.clear();
         s.input();
         EXPECT_EQ(watch.seen, s.focusArrivedWith) << s.what;
-        EXPECT_EQ(flag.value(), s.after) << s.what;
+        EXPECT_EQ(flag.Value(), s.after) << s.what;
     }
 
     // A key the program sends itself is no queued input.
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     QCoreApplication::sendEvent(a, &tab);
-    EXPECT_FALSE(flag.value());
+    EXPECT_FALSE(flag.Value());
     // Whoever moves the focus on the keyboard's behalf may set it.
     flag.Set(true);
-    EXPECT_TRUE(flag.value());
+    EXPECT_TRUE(flag.Value());
 
     QApplication::instance()->removeEventFilter(&hook);
 }
@@ -87,12 +87,12 @@ using FormFocusFlag = PanelTest;
 TEST_F(FormFocusFlag, TheFormsFlagIsSetAtCreationAndFollowsInput)
 {
     TWinT1& f = MakeForm();
-    EXPECT_TRUE(f.focusFlag().value());
+    EXPECT_TRUE(f.focusFlag().Value());
     f.show();
-    QTest::keyClick(ui().rows[0].message, Qt::Key_X);
-    EXPECT_FALSE(f.focusFlag().value());
-    QTest::keyClick(ui().rows[0].message, Qt::Key_Tab);
-    EXPECT_TRUE(f.focusFlag().value());
+    QTest::keyClick(Ui().rows[0].message, Qt::Key_X);
+    EXPECT_FALSE(f.focusFlag().Value());
+    QTest::keyClick(Ui().rows[0].message, Qt::Key_Tab);
+    EXPECT_TRUE(f.focusFlag().Value());
 }
 
 } // namespace

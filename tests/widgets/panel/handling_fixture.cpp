@@ -146,9 +146,9 @@ std::vector<std::string> UninstallChime()
 
 PanelHandlingTest::PanelHandlingTest()
 {
-    fs::create_directories(program() / "Clk");
-    fs::create_directories(settings());
-    time.set(2024, 5, 17, 10, 30, 0);
+    fs::create_directories(ProgramFolder() / "Clk");
+    fs::create_directories(Settings());
+    time.Set(2024, 5, 17, 10, 30, 0);
 }
 
 PanelHandlingTest::~PanelHandlingTest()
@@ -162,8 +162,8 @@ TWinT1& PanelHandlingTest::Form()
 {
     if (!form_) {
         PanelServices s;
-        s.programFolder = program();
-        s.settingsFolder = settings();
+        s.programFolder = ProgramFolder();
+        s.settingsFolder = Settings();
         s.launcher = &launcher;
         s.time = &time;
         s.sleeper = &sleeper;
@@ -183,7 +183,7 @@ void PanelHandlingTest::DropForm()
 
 std::string PanelHandlingTest::Ini() const
 {
-    std::ifstream in(settings() / "Vantor.ini", std::ios::binary);
+    std::ifstream in(Settings() / "Vantor.ini", std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -191,12 +191,12 @@ std::string PanelHandlingTest::Ini() const
 
 void PanelHandlingTest::WriteIni(const std::string& text) const
 {
-    std::ofstream(settings() / "Vantor.ini", std::ios::binary) << text;
+    std::ofstream(Settings() / "Vantor.ini", std::ios::binary) << text;
 }
 
 void PanelHandlingTest::InstallHeaderMovie() const
 {
-    fs::copy_file(fs::path(ZENTRIK_ASSETS_DIR) / "Select", program() / "Clk" / "Select",
+    fs::copy_file(fs::path(ZENTRIK_ASSETS_DIR) / "Select", ProgramFolder() / "Clk" / "Select",
                   fs::copy_options::overwrite_existing);
 }
 

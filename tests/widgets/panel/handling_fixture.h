@@ -52,7 +52,7 @@ private:
 class JournalSleeper final : public platform::Sleeper {
 public:
     explicit JournalSleeper(Journal& journal) : journal_(journal) {}
-    void sleep(unsigned ms) override { journal_.Add("sleep " + std::to_string(ms)); }
+    void Sleep(unsigned ms) override { journal_.Add("sleep " + std::to_string(ms)); }
 
 private:
     Journal& journal_;
@@ -116,9 +116,12 @@ protected:
     void InstallHeaderMovie() const;
     void Touch(const std::filesystem::path& file) const;
 
-    std::filesystem::path program() const { return folder_.path() / "app"; }
-    std::filesystem::path settings() const { return folder_.path() / "config" / "Zentrik"; }
-    std::string P(const std::string& relative) const { return (program() / relative).string(); }
+    std::filesystem::path ProgramFolder() const { return folder_.Path() / "app"; }
+    std::filesystem::path Settings() const { return folder_.Path() / "config" / "Zentrik"; }
+    std::string P(const std::string& relative) const
+    {
+        return (ProgramFolder() / relative).string();
+    }
 
     ::zentrik::testing::TempFolder folder_{"panel-handling"};
     Journal journal;

@@ -38,11 +38,11 @@ protected:
     {
         Form().headerCommands().SFlash1FSCommand(QString::fromUtf8(command), args);
     }
-    fs::path Flvrs(int n) const { return program() / "Clk" / ("Flvrs" + std::to_string(n)); }
+    fs::path Flvrs(int n) const { return ProgramFolder() / "Clk" / ("Flvrs" + std::to_string(n)); }
     std::vector<fs::path> ClkFiles() const
     {
         std::vector<fs::path> files;
-        for (const auto& e : fs::directory_iterator(program() / "Clk"))
+        for (const auto& e : fs::directory_iterator(ProgramFolder() / "Clk"))
             files.push_back(e.path().filename());
         std::sort(files.begin(), files.end());
         return files;
@@ -68,7 +68,7 @@ TEST_F(HeaderCommandsTest, EveryWordRunsItsAction)
     for (const char* word : {"Flrest", "Flrun"}) {
         journal.lines.clear();
         remote.running = true;
-        fs::remove(settings() / "Vantor.ini");
+        fs::remove(Settings() / "Vantor.ini");
         Command(word);
         EXPECT_TRUE(journal.Has("close")) << word;
         EXPECT_EQ(journal.Starting("shell "), std::vector<std::string>{"shell " + P("Vantor")})
@@ -235,14 +235,14 @@ TEST_F(HeaderCommandsTest, SkinSelectionTakesOnlyANameInsideClk)
     TWinT1& form = Form();
     ::zentrik::testing::TempFolder elsewhere("panel-handling-outside");
     std::ofstream(elsewhere / "x.ksn") << "skin";
-    const fs::path clk = program() / "Clk";
+    const fs::path clk = ProgramFolder() / "Clk";
     std::ofstream(clk / "Clock3.ksn") << "skin";
     fs::create_symlink(elsewhere / "x.ksn", clk / "Out.ksn");
     fs::create_symlink("../../../outside.ksn", clk / "Climb.ksn");
     fs::create_symlink(elsewhere / "missing.ksn", clk / "Gone.ksn");
-    fs::create_directory_symlink(elsewhere.path(), clk / "OutDir");
+    fs::create_directory_symlink(elsewhere.Path(), clk / "OutDir");
     fs::create_symlink("Clock3.ksn", clk / "Same.ksn");
-    Touch(program() / "Vantor");
+    Touch(ProgramFolder() / "Vantor");
     fs::create_symlink("../Vantor", clk / "Up.ksn");
 
     for (const char* hostile :
@@ -330,11 +330,11 @@ TEST_F(HeaderCommandsTest, FlvrsReplacesWhatLiesThereAndReportsAFailedWrite)
     EXPECT_EQ(ReadBytes(Flvrs(2)), "new");
 
     // No Clk folder: reported, nothing left behind.
-    fs::remove_all(program() / "Clk");
+    fs::remove_all(ProgramFolder() / "Clk");
     Command("Flvrs", "01text");
     ASSERT_EQ(journal.Starting("message ").size(), 1u);
     EXPECT_EQ(dialogs.icons.back(), BoxIcon::Error);
-    EXPECT_FALSE(fs::exists(program() / "Clk"));
+    EXPECT_FALSE(fs::exists(ProgramFolder() / "Clk"));
 }
 
 TEST_F(HeaderCommandsTest, UrlrOpensOnlyInsideTheProgramFolder)
@@ -366,7 +366,7 @@ TEST_F(HeaderCommandsTest, UrlrOpensOnlyInsideTheProgramFolder)
             EXPECT_EQ(journal.lines, std::vector<std::string>{"shell " + c.opened}) << c.argument;
     }
     // The help document's twin is what a desktop browser opens.
-    std::ofstream(program() / "Clk" / "Help.html") << "<html/>";
+    std::ofstream(ProgramFolder() / "Clk" / "Help.html") << "<html/>";
     journal.lines.clear();
     Command("Urlr", "Clk/Help.hta");
     EXPECT_EQ(journal.lines, std::vector<std::string>{"shell " + P("Clk/Help.html")});
@@ -379,13 +379,13 @@ TEST_F(HeaderCommandsTest, UrlrFollowsLinksOnlyInsideAndNeverStartsTheUninstalle
     Form();
     ::zentrik::testing::TempFolder elsewhere("panel-handling-outside");
     std::ofstream(elsewhere / "secret") << "secret";
-    const fs::path clk = program() / "Clk";
-    Touch(program() / "Uninstall" / "unins000");
-    Touch(program() / "Uninstall" / "unins001");
-    Touch(program() / "Vantor");
+    const fs::path clk = ProgramFolder() / "Clk";
+    Touch(ProgramFolder() / "Uninstall" / "unins000");
+    Touch(ProgramFolder() / "Uninstall" / "unins001");
+    Touch(ProgramFolder() / "Vantor");
     std::ofstream(clk / "Help.hta") << "<html/>";
     std::ofstream(clk / "Evil.hta") << "<html/>";
-    fs::create_directory_symlink(elsewhere.path(), clk / "out");
+    fs::create_directory_symlink(elsewhere.Path(), clk / "out");
     fs::create_symlink(elsewhere / "secret", clk / "secret.txt");
     fs::create_symlink(elsewhere / "secret", clk / "Evil.html");
     fs::create_symlink("../Uninstall/unins000", clk / "un");
@@ -431,7 +431,7 @@ TEST_F(HeaderCommandsTest, UrlrOpensTheUsersOwnFlvrsFileFirst)
 {
     Form();
     ::zentrik::testing::TempFolder data("panel-handling-data");
-    ScopedEnv dataHome("XDG_DATA_HOME", data.path().string());
+    ScopedEnv dataHome("XDG_DATA_HOME", data.Path().string());
     const fs::path store = data / "Zentrik" / "Clk";
     fs::create_directories(store);
     fs::permissions(data / "Zentrik", fs::perms::owner_all, fs::perm_options::replace);
@@ -439,7 +439,7 @@ TEST_F(HeaderCommandsTest, UrlrOpensTheUsersOwnFlvrsFileFirst)
     for (const char* name : {"Flvrs3", "Help.hta", "Flvrs03"})
         std::ofstream(store / name) << "mine";
     for (const char* name : {"Flvrs3", "Flvrs4", "Help.hta", "Flvrs03"})
-        std::ofstream(program() / "Clk" / name) << "shipped";
+        std::ofstream(ProgramFolder() / "Clk" / name) << "shipped";
     struct Case {
         const char* argument;
         std::string opened;
@@ -483,7 +483,7 @@ TEST_F(HeaderCommandsTest, SetfocFocusesThePagesFirstControlAndBringsThePointer)
         Command("Setfoc");
         EXPECT_EQ(form.focusWidget(), c.focus) << c.page;
         EXPECT_EQ(QCursor::pos(form.screen()), form.mapToGlobal(c.point)) << c.page;
-        EXPECT_TRUE(form.focusFlag().value());
+        EXPECT_TRUE(form.focusFlag().Value());
     }
 }
 

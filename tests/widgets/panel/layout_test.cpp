@@ -38,16 +38,16 @@ TEST_F(Layout, ClientAreaAndTheFixedPlaces)
     f.show();
     EXPECT_EQ(f.size(), QSize(628, 419));
     EXPECT_EQ(f.minimumSize(), f.maximumSize()) << "the size is fixed";
-    EXPECT_EQ(ui().Pn1->geometry(), QRect(0, 0, 628, 145));
-    EXPECT_EQ(ui().SFlash1->geometry(), QRect(0, 0, 628, 145));
-    EXPECT_EQ(ui().FRW11->geometry(), QRect(0, 146, 628, 236)) << "from 146 to 382";
-    EXPECT_EQ(ui().RichEdit1->geometry(), QRect(4, 173, 617, 203));
-    EXPECT_FALSE(ui().RichEdit1->isVisible());
-    EXPECT_EQ(ui().SendBox->mapTo(&f, QPoint(0, 0)), layout::kSendBoxOrigin);
+    EXPECT_EQ(Ui().Pn1->geometry(), QRect(0, 0, 628, 145));
+    EXPECT_EQ(Ui().SFlash1->geometry(), QRect(0, 0, 628, 145));
+    EXPECT_EQ(Ui().FRW11->geometry(), QRect(0, 146, 628, 236)) << "from 146 to 382";
+    EXPECT_EQ(Ui().RichEdit1->geometry(), QRect(4, 173, 617, 203));
+    EXPECT_FALSE(Ui().RichEdit1->isVisible());
+    EXPECT_EQ(Ui().SendBox->mapTo(&f, QPoint(0, 0)), layout::kSendBoxOrigin);
     // The editor covers the pages' content but not their tabs.
-    const QRect tabs(ui().PageC1->tabBar()->mapTo(&f, QPoint(0, 0)), ui().PageC1->tabBar()->size());
+    const QRect tabs(Ui().PageC1->tabBar()->mapTo(&f, QPoint(0, 0)), Ui().PageC1->tabBar()->size());
     EXPECT_LE(tabs.bottom(), 173);
-    EXPECT_GE(ui().TabSheet1->mapTo(&f, QPoint(0, 0)).y(), tabs.bottom());
+    EXPECT_GE(Ui().TabSheet1->mapTo(&f, QPoint(0, 0)).y(), tabs.bottom());
 }
 
 TEST_F(Layout, EveryNamedControlExists)
@@ -80,22 +80,22 @@ TEST_F(Layout, EveryNamedControlExists)
         EXPECT_NE(f.findChild<QWidget*>(name), nullptr) << name;
     for (const char* timer : {"TimerExit", "TimerVremyaVzagoloke", "TimerFl", "Timer1"})
         EXPECT_NE(f.findChild<QTimer*>(timer), nullptr) << timer;
-    EXPECT_EQ(ui().TimerExit->interval(), 100);
-    EXPECT_FALSE(ui().TimerExit->isActive());
-    EXPECT_EQ(ui().TimerFl->interval(), 300);
-    EXPECT_EQ(ui().PageC1->tabText(0), "Control");
-    EXPECT_EQ(ui().PageC1->tabText(1), "Addition ");
-    EXPECT_EQ(ui().PageC1->tabText(2), "Pos/Size/Terminate");
+    EXPECT_EQ(Ui().TimerExit->interval(), 100);
+    EXPECT_FALSE(Ui().TimerExit->isActive());
+    EXPECT_EQ(Ui().TimerFl->interval(), 300);
+    EXPECT_EQ(Ui().PageC1->tabText(0), "Control");
+    EXPECT_EQ(Ui().PageC1->tabText(1), "Addition ");
+    EXPECT_EQ(Ui().PageC1->tabText(2), "Pos/Size/Terminate");
     // Captions set at creation, "\r" breaking them into lines.
-    EXPECT_EQ(ui().BBUnLoad->text(), "Close    \nClock   ");
-    EXPECT_EQ(ui().BBUnInst->text(), "Uninstall\n  Clock  ");
-    EXPECT_EQ(ui().BBRun->text(), "Restart  \nClock ");
-    EXPECT_EQ(ui().ChecWinLabel->text(), "        Auto run\nat Windows startup");
-    EXPECT_EQ(ui().BBS->text(), "S\ne\nn\nd");
-    EXPECT_EQ(ui().BBSh->text(), "S\ne\nn\nd");
-    EXPECT_EQ(ui().rows[1].daily->text(), "     Daily");
+    EXPECT_EQ(Ui().BBUnLoad->text(), "Close    \nClock   ");
+    EXPECT_EQ(Ui().BBUnInst->text(), "Uninstall\n  Clock  ");
+    EXPECT_EQ(Ui().BBRun->text(), "Restart  \nClock ");
+    EXPECT_EQ(Ui().ChecWinLabel->text(), "        Auto run\nat Windows startup");
+    EXPECT_EQ(Ui().BBS->text(), "S\ne\nn\nd");
+    EXPECT_EQ(Ui().BBSh->text(), "S\ne\nn\nd");
+    EXPECT_EQ(Ui().rows[1].daily->text(), "     Daily");
     // The messages' typing limit belongs to the alarm rows (MessageTyping tests it).
-    EXPECT_TRUE(HasColour(ui().CheckWin, SystemColour::BtnFace));
+    EXPECT_TRUE(HasColour(Ui().CheckWin, SystemColour::BtnFace));
 }
 
 // Whether a click at `point` of the form lands on `control` (or a part of it).
@@ -114,7 +114,7 @@ TEST_F(Layout, EveryPointerPointLiesOnItsControl)
     for (std::size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE("row " + std::to_string(i + 1));
         const layout::RowPoints& p = layout::kRowPoints[i];
-        const AlarmRowControls& r = ui().rows[i];
+        const AlarmRowControls& r = Ui().rows[i];
         // The Daily label lies over the date's text, not over its box, where the point is.
         r.daily->show();
         EXPECT_TRUE(Hits(f, p.check, r.check));
@@ -125,10 +125,10 @@ TEST_F(Layout, EveryPointerPointLiesOnItsControl)
         EXPECT_TRUE(Hits(f, p.fileButton, r.fileButton));
         EXPECT_TRUE(Hits(f, p.beep, r.beep));
     }
-    EXPECT_TRUE(Hits(f, layout::kOkPoint, ui().BBok));
-    EXPECT_TRUE(Hits(f, layout::kApplyPoint, ui().BBprimenit));
-    EXPECT_TRUE(Hits(f, layout::kChangeTimePoint, ui().BBVremya));
-    EXPECT_TRUE(Hits(f, layout::kQuitPoint, ui().BBexit));
+    EXPECT_TRUE(Hits(f, layout::kOkPoint, Ui().BBok));
+    EXPECT_TRUE(Hits(f, layout::kApplyPoint, Ui().BBprimenit));
+    EXPECT_TRUE(Hits(f, layout::kChangeTimePoint, Ui().BBVremya));
+    EXPECT_TRUE(Hits(f, layout::kQuitPoint, Ui().BBexit));
 }
 
 TEST_F(Layout, TabStopsOfTheRows)
@@ -136,14 +136,14 @@ TEST_F(Layout, TabStopsOfTheRows)
     std::ofstream(app_ / "Chimer") << "";
     TWinT1& f = MakeForm();
     f.show();
-    for (const AlarmRowControls& r : ui().rows) {
+    for (const AlarmRowControls& r : Ui().rows) {
         EXPECT_EQ(r.daily->focusPolicy(), Qt::NoFocus);
         EXPECT_FALSE(r.file->focusPolicy() & Qt::TabFocus);
     }
-    EXPECT_FALSE(ui().EStrtMuv->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(Ui().EStrtMuv->focusPolicy() & Qt::TabFocus);
     // Row by row: switch, time, date, message, file button, beep box.
-    const AlarmRowControls& r1 = ui().rows[0];
-    const AlarmRowControls& r2 = ui().rows[1];
+    const AlarmRowControls& r1 = Ui().rows[0];
+    const AlarmRowControls& r2 = Ui().rows[1];
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     QApplication::setActiveWindow(&f);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
@@ -200,10 +200,10 @@ TEST_F(Layout, ADarkThemeKeepsTextsReadable)
         contrast(MapColour(SystemColour::BtnFace, dark), MapColour(SystemColour::GrayText, dark)),
         50);
     // The editor's cream follows the theme, and so does a theme changed while the panel runs.
-    EXPECT_LT(ui().RichEdit1->palette().color(QPalette::Base).lightness(), 80);
+    EXPECT_LT(Ui().RichEdit1->palette().color(QPalette::Base).lightness(), 80);
     QApplication::setPalette(saved);
     QCoreApplication::processEvents();
-    EXPECT_EQ(ui().RichEdit1->palette().color(QPalette::Base), QColor(255, 251, 240));
+    EXPECT_EQ(Ui().RichEdit1->palette().color(QPalette::Base), QColor(255, 251, 240));
     static_cast<void>(f);
 }
 

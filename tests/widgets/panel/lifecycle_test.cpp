@@ -47,17 +47,17 @@ TEST_F(Activation, TheBeepColumnOnlyWithTheSoundProgram)
     TWinT1& f = MakeForm();
     f.show();
     f.FormActivate();
-    EXPECT_FALSE(ui().STadd->isVisible());
-    for (const AlarmRowControls& r : ui().rows)
+    EXPECT_FALSE(Ui().STadd->isVisible());
+    for (const AlarmRowControls& r : Ui().rows)
         EXPECT_FALSE(r.beep->isVisible());
-    EXPECT_EQ(ui().TrackBar1->position(), 12) << "left alone without the sound program";
+    EXPECT_EQ(Ui().TrackBar1->position(), 12) << "left alone without the sound program";
 
     Touch(app_ / "Chimer", true);
     f.FormActivate();
-    EXPECT_TRUE(ui().STadd->isVisible());
-    for (const AlarmRowControls& r : ui().rows)
+    EXPECT_TRUE(Ui().STadd->isVisible());
+    for (const AlarmRowControls& r : Ui().rows)
         EXPECT_TRUE(r.beep->isVisible());
-    EXPECT_EQ(ui().TrackBar1->position(), 15) << "155 / 10";
+    EXPECT_EQ(Ui().TrackBar1->position(), 15) << "155 / 10";
 }
 
 TEST_F(Activation, DatePickersFromTheDateStringsAndTheirRowsSwitches)
@@ -67,21 +67,21 @@ TEST_F(Activation, DatePickersFromTheDateStringsAndTheirRowsSwitches)
     TWinT1& f = MakeForm();
     f.show();
     f.FormActivate();
-    const AlarmRowControls& top = ui().rows[0];
+    const AlarmRowControls& top = Ui().rows[0];
     EXPECT_TRUE(top.date->isChecked());
     EXPECT_EQ(top.date->date(), QDate(2024, 6, 19));
     EXPECT_TRUE(HasColour(top.date, SystemColour::Window));
     EXPECT_FALSE(top.daily->isVisible()) << "a row with a date shows it";
     for (std::size_t i = 1; i < 4; ++i) {
-        EXPECT_FALSE(ui().rows[i].date->isChecked()) << i;
-        EXPECT_TRUE(HasColour(ui().rows[i].date, SystemColour::BtnFace)) << i;
-        EXPECT_TRUE(ui().rows[i].daily->isVisible()) << i;
+        EXPECT_FALSE(Ui().rows[i].date->isChecked()) << i;
+        EXPECT_TRUE(HasColour(Ui().rows[i].date, SystemColour::BtnFace)) << i;
+        EXPECT_TRUE(Ui().rows[i].daily->isVisible()) << i;
     }
-    EXPECT_TRUE(ui().rows[0].date->isEnabled());
-    EXPECT_FALSE(ui().rows[2].date->isEnabled()) << "row 3's switch CheckVbbb is off";
-    EXPECT_FALSE(ui().rows[2].time->isEnabled());
-    EXPECT_FALSE(ui().ShowDate->isEnabled()) << "QQQ=0";
-    EXPECT_EQ(ui().rows[0].time->displayFormat(), "HH:mm:");
+    EXPECT_TRUE(Ui().rows[0].date->isEnabled());
+    EXPECT_FALSE(Ui().rows[2].date->isEnabled()) << "row 3's switch CheckVbbb is off";
+    EXPECT_FALSE(Ui().rows[2].time->isEnabled());
+    EXPECT_FALSE(Ui().ShowDate->isEnabled()) << "QQQ=0";
+    EXPECT_EQ(Ui().rows[0].time->displayFormat(), "HH:mm:");
 }
 
 TEST_F(Activation, TheTimeFormatWithoutTheUsersOwn)
@@ -92,8 +92,8 @@ TEST_F(Activation, TheTimeFormatWithoutTheUsersOwn)
     WriteIni("[vars]\nTimeVddd=1:30 PM\n");
     TWinT1& f = MakeForm();
     f.FormActivate();
-    EXPECT_EQ(ui().rows[0].time->displayFormat(), "hh:mm AP");
-    EXPECT_EQ(ui().rows[0].time->time(), QTime(13, 30));
+    EXPECT_EQ(Ui().rows[0].time->displayFormat(), "hh:mm AP");
+    EXPECT_EQ(Ui().rows[0].time->time(), QTime(13, 30));
 }
 
 TEST_F(Activation, TheHeaderMovieIsLoadedFromTheProgramFolder)
@@ -101,7 +101,7 @@ TEST_F(Activation, TheHeaderMovieIsLoadedFromTheProgramFolder)
     fs::copy_file(fs::path(ZENTRIK_ASSETS_DIR) / "Select", app_ / "Clk" / "Select");
     TWinT1& f = MakeForm();
     f.FormActivate();
-    movie::Player& header = ui().SFlash1->player();
+    movie::Player& header = Ui().SFlash1->player();
     EXPECT_EQ(header.PercentLoaded(), 100);
     EXPECT_EQ(header.Base(), "file://" + (app_ / "Clk").string());
     EXPECT_EQ(header.GetVariable("Vmodv"), "true");
@@ -113,7 +113,7 @@ TEST_F(Activation, FocusEndsOnTheTopRowsSwitch)
     f.show();
     QApplication::setActiveWindow(&f);
     f.FormActivate();
-    EXPECT_EQ(QApplication::focusWidget(), ui().rows[0].check);
+    EXPECT_EQ(QApplication::focusWidget(), Ui().rows[0].check);
 }
 
 using Commands = PanelTest;
@@ -123,12 +123,12 @@ TEST_F(Commands, QuitLocksAndClosesThroughTheExitTimer)
     TWinT1& f = MakeForm();
     f.show();
     platform::GlobalAddAtom("Halvik_OK");
-    QTest::mouseClick(ui().BBexit, Qt::LeftButton);
-    for (QWidget* w : {static_cast<QWidget*>(ui().PageC1), static_cast<QWidget*>(ui().BBexit),
-                       static_cast<QWidget*>(ui().BBVremya), static_cast<QWidget*>(ui().BBprimenit),
-                       static_cast<QWidget*>(ui().BBok)})
+    QTest::mouseClick(Ui().BBexit, Qt::LeftButton);
+    for (QWidget* w : {static_cast<QWidget*>(Ui().PageC1), static_cast<QWidget*>(Ui().BBexit),
+                       static_cast<QWidget*>(Ui().BBVremya), static_cast<QWidget*>(Ui().BBprimenit),
+                       static_cast<QWidget*>(Ui().BBok)})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
-    EXPECT_TRUE(ui().TimerExit->isActive());
+    EXPECT_TRUE(Ui().TimerExit->isActive());
     EXPECT_TRUE(f.isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !f.isVisible(); }, 2000));
     EXPECT_EQ(platform::GlobalFindAtom("Halvik_OK"), 0) << "the close query deletes it";
@@ -145,18 +145,18 @@ TEST_F(Commands, ChangeTimeStartsTheDesktopsSettingsOrSaysThereIsNone)
         f.BBVremyaClick();
         ASSERT_EQ(dialogs_.boxes.size(), 1u);
         EXPECT_TRUE(launcher_.launches.empty());
-        EXPECT_TRUE(ui().BBVremya->isEnabled()) << "unlocked again";
+        EXPECT_TRUE(Ui().BBVremya->isEnabled()) << "unlocked again";
     }
     Touch(bin / "xfce4-datetime-settings", true);
     {
         ScopedEnv path("PATH", bin.string());
         dialogs_.boxes.clear();
-        form().BBVremyaClick();
+        Form().BBVremyaClick();
         EXPECT_TRUE(dialogs_.boxes.empty());
         ASSERT_EQ(launcher_.launches.size(), 1u);
         EXPECT_EQ(launcher_.launches[0].how, "winexec");
         EXPECT_NE(launcher_.launches[0].file.find("xfce4-datetime-settings"), std::string::npos);
-        EXPECT_TRUE(ui().PageC1->isEnabled());
+        EXPECT_TRUE(Ui().PageC1->isEnabled());
     }
 }
 
@@ -166,7 +166,7 @@ TEST_F(Commands, F1OpensTheHelpDocumentWhereverTheFocusIs)
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     QApplication::setActiveWindow(&f);
-    ui().rows[1].message->setFocus();
+    Ui().rows[1].message->setFocus();
     QTest::keyClick(f.windowHandle(), Qt::Key_F1);
     ASSERT_EQ(launcher_.launches.size(), 1u);
     EXPECT_EQ(launcher_.launches[0].how, "shell");
@@ -224,13 +224,13 @@ TEST_F(Commands, APowerEventEndsTheLoopAndDeletesTheAtom)
 TEST_F(Commands, TimerFlGivesTheHeaderBackOnceAndIsNotPushedBack)
 {
     TWinT1& f = MakeForm();
-    ui().Pn1->setEnabled(false);
+    Ui().Pn1->setEnabled(false);
     f.StartTimerFl();
     QTest::qWait(150);
     // A second dialog within the 300 ms does not move the pending tick.
     f.StartTimerFl();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ui().Pn1->isEnabled(); }, 250));
-    EXPECT_FALSE(ui().TimerFl->isActive()) << "one tick per start";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Ui().Pn1->isEnabled(); }, 250));
+    EXPECT_FALSE(Ui().TimerFl->isActive()) << "one tick per start";
 }
 
 TEST_F(Commands, TheTitleBarsHelpButtonOpensHelpWithoutTheQuestionMarkPointer)

@@ -31,16 +31,16 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
         return f;
     }
-    QPlainTextEdit* editor() { return ui().RichEdit1; }
+    QPlainTextEdit* editor() { return Ui().RichEdit1; }
     // Input as the window system delivers it.
     void DoubleClick(QWidget* w)
     {
-        QTest::mouseDClick(form().windowHandle(), Qt::LeftButton, {},
-                           w->mapTo(&form(), w->rect().center()));
+        QTest::mouseDClick(Form().windowHandle(), Qt::LeftButton, {},
+                           w->mapTo(&Form(), w->rect().center()));
     }
     void ClickAt(QPoint client)
     {
-        QTest::mouseClick(form().windowHandle(), Qt::LeftButton, {}, client);
+        QTest::mouseClick(Form().windowHandle(), Qt::LeftButton, {}, client);
     }
     void TypeAtEnd(const QString& text)
     {
@@ -58,7 +58,7 @@ protected:
         EXPECT_TRUE(editor()->toPlainText().isEmpty());
         EXPECT_TRUE(editor()->isEnabled());
         EXPECT_TRUE(HasColour(editor(), SystemColour::Cream));
-        EXPECT_TRUE(ui().FRW11->isEnabled());
+        EXPECT_TRUE(Ui().FRW11->isEnabled());
     }
 };
 
@@ -81,22 +81,22 @@ TEST_F(EditorTest, AnAlarmMessageOpensOverThePagesAndEveryWayOfClosingRunsApply)
         remote_.running = true;
         remote_.log.clear();
         Show("[vars]\nVVccc=wake up\n");
-        QLineEdit* message = ui().rows[1].message;
+        QLineEdit* message = Ui().rows[1].message;
 
         DoubleClick(message);
         ASSERT_TRUE(editor()->isVisible());
-        EXPECT_EQ(form().messageEditor().Tag(), 12);
+        EXPECT_EQ(Form().messageEditor().Tag(), 12);
         EXPECT_EQ(editor()->geometry(), layout::kEditor);
         EXPECT_EQ(editor()->toPlainText(), "wake up");
         EXPECT_EQ(editor()->textCursor().selectedText(), "wake up") << "all of it selected";
         EXPECT_TRUE(editor()->hasFocus());
         EXPECT_TRUE(HasColour(editor(), SystemColour::Cream));
-        EXPECT_FALSE(ui().FRW11->isEnabled()) << "the pages cannot be used";
-        for (QWidget* w : {static_cast<QWidget*>(ui().BBok), static_cast<QWidget*>(ui().BBexit),
-                           static_cast<QWidget*>(ui().BBprimenit), ui().Pn1})
+        EXPECT_FALSE(Ui().FRW11->isEnabled()) << "the pages cannot be used";
+        for (QWidget* w : {static_cast<QWidget*>(Ui().BBok), static_cast<QWidget*>(Ui().BBexit),
+                           static_cast<QWidget*>(Ui().BBprimenit), Ui().Pn1})
             EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
         // It lies over the pages, not under them.
-        EXPECT_EQ(form().childAt(editor()->geometry().center()), editor()->viewport());
+        EXPECT_EQ(Form().childAt(editor()->geometry().center()), editor()->viewport());
 
         TypeAtEnd(" now");
         timeline_.events.clear();
@@ -107,7 +107,7 @@ TEST_F(EditorTest, AnAlarmMessageOpensOverThePagesAndEveryWayOfClosingRunsApply)
 
         EXPECT_EQ(message->text(), "wake up now");
         ExpectClosedAndUsable(way.name);
-        EXPECT_EQ(form().messageEditor().Tag(), 12) << "kept after closing";
+        EXPECT_EQ(Form().messageEditor().Tag(), 12) << "kept after closing";
         EXPECT_EQ(IniValue("vars", "VVccc"), "wake up now") << "Apply stored it";
         EXPECT_EQ(Sends(), 1) << "and told the clock";
         ASSERT_FALSE(timeline_.Pauses().empty());
@@ -118,22 +118,22 @@ TEST_F(EditorTest, AnAlarmMessageOpensOverThePagesAndEveryWayOfClosingRunsApply)
 TEST_F(EditorTest, AdditionalVariablesCloseWithTheirSendButtonsNotApply)
 {
     Show("[Position]\ntransmit=1\n");
-    ui().PageC1->setCurrentWidget(ui().TabSheet2);
-    QSignalSpy bbs(ui().BBS, &QPushButton::clicked);
-    QSignalSpy bbsh(ui().BBSh, &QPushButton::clicked);
+    Ui().PageC1->setCurrentWidget(Ui().TabSheet2);
+    QSignalSpy bbs(Ui().BBS, &QPushButton::clicked);
+    QSignalSpy bbsh(Ui().BBSh, &QPushButton::clicked);
     struct Case {
         QLineEdit* edit;
         int code;
         bool sendsWithBBS;
     };
-    const Case cases[] = {{ui().ESobj, 21, true}, {ui().ESet1, 22, true}, {ui().ESet2, 23, true},
-                          {ui().EH1, 24, false},  {ui().EH2, 25, false},  {ui().EH3, 26, false}};
+    const Case cases[] = {{Ui().ESobj, 21, true}, {Ui().ESet1, 22, true}, {Ui().ESet2, 23, true},
+                          {Ui().EH1, 24, false},  {Ui().EH2, 25, false},  {Ui().EH3, 26, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         const qsizetype bbsBefore = bbs.count(), bbshBefore = bbsh.count();
         DoubleClick(c.edit);
         ASSERT_TRUE(editor()->isVisible());
-        EXPECT_EQ(form().messageEditor().Tag(), c.code);
+        EXPECT_EQ(Form().messageEditor().Tag(), c.code);
         const QString text(300, QLatin1Char('v')); // no limit here
         editor()->selectAll();
         QTest::keyClicks(editor(), text);
@@ -151,16 +151,16 @@ TEST_F(EditorTest, AdditionalVariablesCloseWithTheirSendButtonsNotApply)
 TEST_F(EditorTest, EscapeKeepsItOpenAndAnOffRowsMessageDoesNotOpenIt)
 {
     Show("[vars]\nCheckVaaa=0\nVVaaa=off row\n");
-    DoubleClick(ui().rows[0].message);
+    DoubleClick(Ui().rows[0].message);
     ASSERT_TRUE(editor()->isVisible());
     QTest::keyClick(editor(), Qt::Key_Escape);
     EXPECT_TRUE(editor()->isVisible());
     QTest::keyClick(editor(), Qt::Key_Return);
     ASSERT_FALSE(editor()->isVisible());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !ui().Timer1->isActive(); }, 2000));
-    ASSERT_FALSE(ui().rows[3].message->isEnabled());
-    DoubleClick(ui().rows[3].message);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Ui().Timer1->isActive(); }, 2000));
+    ASSERT_FALSE(Ui().rows[3].message->isEnabled());
+    DoubleClick(Ui().rows[3].message);
     EXPECT_FALSE(editor()->isVisible());
 }
 
@@ -168,7 +168,7 @@ TEST_F(EditorTest, StopAtThe254thCharacterOfAnAlarmMessageButTheTextStaysWhole)
 {
     remote_.running = true;
     Show("[vars]\nVVddd=" + std::string(253, 'a') + "\n");
-    DoubleClick(ui().rows[0].message);
+    DoubleClick(Ui().rows[0].message);
     ASSERT_TRUE(editor()->isVisible());
     EXPECT_TRUE(dialogs_.boxes.empty()) << "253 characters are fine";
 
@@ -180,12 +180,12 @@ TEST_F(EditorTest, StopAtThe254thCharacterOfAnAlarmMessageButTheTextStaysWhole)
     TypeAtEnd("c");
     EXPECT_EQ(dialogs_.boxes.size(), 2u) << "again at every change";
     QTest::keyClick(editor(), Qt::Key_Return);
-    EXPECT_EQ(ui().rows[0].message->text(), QString(253, 'a') + "bc");
+    EXPECT_EQ(Ui().rows[0].message->text(), QString(253, 'a') + "bc");
     EXPECT_EQ(IniValue("vars", "VVddd"), std::string(253, 'a') + "bc");
     EXPECT_EQ(dialogs_.boxes.size(), 2u) << "emptying the editor warns of nothing";
 
     // A message that is too long already is warned about when it opens.
-    DoubleClick(ui().rows[0].message);
+    DoubleClick(Ui().rows[0].message);
     EXPECT_EQ(dialogs_.boxes.size(), 3u);
 }
 
@@ -193,7 +193,7 @@ TEST_F(EditorTest, PastedLineBreaksAreStoredAsBlanksAndShownSo)
 {
     remote_.running = true;
     Show();
-    QLineEdit* message = ui().rows[0].message;
+    QLineEdit* message = Ui().rows[0].message;
     DoubleClick(message);
     ASSERT_TRUE(editor()->isVisible());
     QGuiApplication::clipboard()->setText(
@@ -214,8 +214,8 @@ TEST_F(EditorTest, TextPastedStraightIntoTheEditsLosesItsLineBreaksToo)
 {
     Show("[Position]\ntransmit=1\n");
     QGuiApplication::clipboard()->setText(QStringLiteral("two\r\nlines"));
-    for (QLineEdit* edit : {ui().rows[3].message, ui().EH2}) {
-        ui().PageC1->setCurrentWidget(edit == ui().EH2 ? ui().TabSheet2 : ui().TabSheet1);
+    for (QLineEdit* edit : {Ui().rows[3].message, Ui().EH2}) {
+        Ui().PageC1->setCurrentWidget(edit == Ui().EH2 ? Ui().TabSheet2 : Ui().TabSheet1);
         edit->setFocus();
         QTest::keyClicks(edit, "say ");
         QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
@@ -246,22 +246,22 @@ TEST_F(EditorTest, ApplyWhileOpenTakesTheTextBackWithoutTheEditorsOwnAction)
 {
     remote_.running = true;
     Show("[vars]\nVVbbb=feed\n");
-    DoubleClick(ui().rows[2].message);
+    DoubleClick(Ui().rows[2].message);
     ASSERT_TRUE(editor()->isVisible());
     TypeAtEnd(" the cat");
     timeline_.events.clear();
     remote_.log.clear();
     ClickAt(layout::kApplyPoint);
 
-    EXPECT_EQ(ui().rows[2].message->text(), "feed the cat");
+    EXPECT_EQ(Ui().rows[2].message->text(), "feed the cat");
     EXPECT_EQ(IniValue("vars", "VVbbb"), "feed the cat");
     ExpectClosedAndUsable("after Apply");
     EXPECT_EQ(remote_.log, (std::vector<std::string>{"send ld12258", "post Set TopScreen"}))
         << "one reload: the editor's own Apply did not run as well";
     EXPECT_EQ(timeline_.Pauses(), (std::vector<unsigned>{120, 120, 57, 57, 57}))
         << "no closing pause";
-    for (QWidget* w : {static_cast<QWidget*>(ui().BBok), static_cast<QWidget*>(ui().PageC1),
-                       static_cast<QWidget*>(ui().BBprimenit)})
+    for (QWidget* w : {static_cast<QWidget*>(Ui().BBok), static_cast<QWidget*>(Ui().PageC1),
+                       static_cast<QWidget*>(Ui().BBprimenit)})
         EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
 }
 
@@ -269,22 +269,22 @@ TEST_F(EditorTest, OkWhileOpenOnAHeaderVariable)
 {
     remote_.running = true;
     Show("[Position]\ntransmit=1\n[contrl]\nHSend1=old\n");
-    ui().PageC1->setCurrentWidget(ui().TabSheet2);
-    DoubleClick(ui().EH1);
+    Ui().PageC1->setCurrentWidget(Ui().TabSheet2);
+    DoubleClick(Ui().EH1);
     ASSERT_TRUE(editor()->isVisible());
     TypeAtEnd(" and new");
     timeline_.events.clear();
     ClickAt(layout::kOkPoint);
 
-    EXPECT_EQ(ui().SFlash1->player().GetVariable("HSend1"), "old")
+    EXPECT_EQ(Ui().SFlash1->player().GetVariable("HSend1"), "old")
         << "the header movie gets the text from before the commit";
-    EXPECT_EQ(ui().SFlash1->player().GetVariable("Okk"), "true");
+    EXPECT_EQ(Ui().SFlash1->player().GetVariable("Okk"), "true");
     EXPECT_EQ(IniValue("contrl", "HSend1"), "old and new") << "the file gets the edited one";
     EXPECT_FALSE(editor()->isVisible());
-    EXPECT_FALSE(ui().FRW11->isEnabled()) << "OK leaves everything locked until it closes";
-    EXPECT_FALSE(ui().BBok->isEnabled());
+    EXPECT_FALSE(Ui().FRW11->isEnabled()) << "OK leaves everything locked until it closes";
+    EXPECT_FALSE(Ui().BBok->isEnabled());
     EXPECT_EQ(timeline_.Pauses(), (std::vector<unsigned>{0, 100, 90, 57, 57, 57}));
-    EXPECT_TRUE(ui().TimerExit->isActive());
+    EXPECT_TRUE(Ui().TimerExit->isActive());
 }
 
 // A store that fails while the editor is open: the text is in its field, and the editor and the
@@ -296,7 +296,7 @@ TEST_F(EditorTest, AStoreThatFailsLeavesTheEditorUsable)
         form_.reset();
         std::filesystem::remove_all(IniPath());
         Show("[vars]\nCheckVbbb=1\n");
-        DoubleClick(ui().rows[2].message);
+        DoubleClick(Ui().rows[2].message);
         ASSERT_TRUE(editor()->isVisible());
         TypeAtEnd("feed the cat");
         // A folder where the file belongs: no write can replace it, whoever runs the test.
@@ -307,12 +307,12 @@ TEST_F(EditorTest, AStoreThatFailsLeavesTheEditorUsable)
 
         ASSERT_EQ(dialogs_.boxes.size(), 1u);
         EXPECT_EQ(dialogs_.boxes[0].text, "Unable to write to " + IniPath().string());
-        EXPECT_EQ(ui().rows[2].message->text(), "feed the cat") << "the text is not lost";
+        EXPECT_EQ(Ui().rows[2].message->text(), "feed the cat") << "the text is not lost";
         ExpectClosedAndUsable("after the failed store");
-        EXPECT_TRUE(ui().FRW11->isEnabled());
-        EXPECT_TRUE(ui().BBok->isEnabled());
+        EXPECT_TRUE(Ui().FRW11->isEnabled());
+        EXPECT_TRUE(Ui().BBok->isEnabled());
 
-        DoubleClick(ui().rows[2].message);
+        DoubleClick(Ui().rows[2].message);
         ASSERT_TRUE(editor()->isVisible());
         EXPECT_TRUE(editor()->isEnabled());
         TypeAtEnd(" twice");

@@ -33,7 +33,7 @@ PanelTest::PanelTest()
     app_ = root_ / "app";
     settingsFolder_ = root_ / "config" / "Zentrik";
     fs::create_directories(app_ / "Clk");
-    clock_.set(2026, 12, 13, 4, 5, 6);
+    clock_.Set(2026, 12, 13, 4, 5, 6);
 }
 
 PanelTest::~PanelTest()

@@ -37,7 +37,7 @@ public:
         events.push_back({Event::Tone, frequencyHz, durationMs});
         elapsedMs += durationMs;
     }
-    void sleep(unsigned milliseconds) override
+    void Sleep(unsigned milliseconds) override
     {
         events.push_back({Event::Pause, milliseconds, 0});
         elapsedMs += milliseconds;
@@ -103,8 +103,8 @@ protected:
     PanelServices Services();
     // Builds the form (which runs the start-up load) with the settings file as it is now.
     TWinT1& MakeForm();
-    TWinT1& form() { return *form_; }
-    TWinT1Controls& ui() { return form_->ui(); }
+    TWinT1& Form() { return *form_; }
+    TWinT1Controls& Ui() { return form_->ui(); }
 
     std::filesystem::path IniPath() const { return settingsFolder_ / "Vantor.ini"; }
     void WriteIni(const std::string& text) const;

@@ -103,7 +103,7 @@ TEST_F(SettingsLoad, EveryKeyReachesItsControl)
 {
     WriteIni(kEveryKey);
     TWinT1& f = MakeForm();
-    TWinT1Controls& u = ui();
+    TWinT1Controls& u = Ui();
 
     EXPECT_EQ(f.state().opacity, 200);
     EXPECT_EQ(u.Edit1->text(), "200");
@@ -177,7 +177,7 @@ TEST_F(SettingsLoad, EveryKeyReachesItsControl)
 TEST_F(SettingsLoad, WithoutAFileThePanelsDefaultsApply)
 {
     TWinT1& f = MakeForm();
-    TWinT1Controls& u = ui();
+    TWinT1Controls& u = Ui();
     const QTime times[4] = {QTime(7, 0), QTime(7, 0), QTime(21, 0), QTime(12, 0)};
     for (std::size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE("row " + std::to_string(i + 1));
@@ -216,9 +216,9 @@ TEST_F(SettingsLoad, ATimeThatDoesNotParseGivesTheRowsDefault)
 {
     WriteIni("[vars]\nTimeVddd=later\nTimeVbbb=25:00\nTimeVccc=7:5\n");
     MakeForm();
-    EXPECT_EQ(ui().rows[0].time->time(), QTime(7, 0));
-    EXPECT_EQ(ui().rows[1].time->time(), QTime(7, 5)) << "one-digit fields parse";
-    EXPECT_EQ(ui().rows[2].time->time(), QTime(21, 0));
+    EXPECT_EQ(Ui().rows[0].time->time(), QTime(7, 0));
+    EXPECT_EQ(Ui().rows[1].time->time(), QTime(7, 5)) << "one-digit fields parse";
+    EXPECT_EQ(Ui().rows[2].time->time(), QTime(21, 0));
 }
 
 // ---- the full store -----------------------------------------------------------------------
@@ -254,8 +254,8 @@ TEST_F(FullStore, WritesEveryKeyInTheProceduresOrder)
 {
     WriteIni(kEveryKey);
     TWinT1& f = MakeForm();
-    ui().rows[0].date->setChecked(true);
-    ui().rows[0].date->setDate(QDate(2027, 3, 4));
+    Ui().rows[0].date->setChecked(true);
+    Ui().rows[0].date->setDate(QDate(2027, 3, 4));
     RecordingSink sink;
     WriteFullStore(sink, f.CollectValues(), settings::Environment{app_, 0}, formats_);
     EXPECT_EQ(sink.keys, kFullStoreOrder);
@@ -275,7 +275,7 @@ TEST_F(FullStore, WritesEveryKeyInTheProceduresOrder)
 TEST_F(FullStore, TheFileHoldsEveryKeyWithEmptyValuesForBlanks)
 {
     TWinT1& f = MakeForm();
-    ui().rows[2].message->setText("wake up");
+    Ui().rows[2].message->setText("wake up");
     ASSERT_TRUE(f.FullStore());
     const std::vector<std::string> keys = IniKeys();
     for (const std::string& key : kFullStoreOrder)
@@ -295,13 +295,13 @@ TEST_F(FullStore, TheFileHoldsEveryKeyWithEmptyValuesForBlanks)
 TEST_F(FullStore, AnEmptySkinPathIsStoredAsTheDefaultSkin)
 {
     TWinT1& f = MakeForm();
-    ui().EStrtMuv->clear();
+    Ui().EStrtMuv->clear();
     ASSERT_TRUE(f.FullStore());
     EXPECT_EQ(IniValue("Main", "Clk"), (app_ / "Clk" / "Clock1.ksn").string());
     // And the next start shows it.
     form_.reset();
     MakeForm();
-    EXPECT_EQ(ui().EStrtMuv->text().toStdString(), (app_ / "Clk" / "Clock1.ksn").string());
+    EXPECT_EQ(Ui().EStrtMuv->text().toStdString(), (app_ / "Clk" / "Clock1.ksn").string());
 }
 
 TEST_F(FullStore, AFailedWriteStopsTheStoreAndSaysWhere)
@@ -333,11 +333,11 @@ TEST_F(ExitStore, WritesWindowAndDisplayKeysThenEndsQuietly)
     WriteIni("[Main]\nOpacity=155\n[Position]\nH=450\n");
     TWinT1& f = MakeForm();
     f.move(200, 150);
-    ui().ShowDate->setChecked(true);
-    ui().ShowSec->setChecked(false);
-    ui().ShowDate->setEnabled(false);
+    Ui().ShowDate->setChecked(true);
+    Ui().ShowSec->setChecked(false);
+    Ui().ShowDate->setEnabled(false);
     platform::GlobalAddAtom("Halvik_OK");
-    ui().Button1->setEnabled(false); // the clock is in its position/size mode
+    Ui().Button1->setEnabled(false); // the clock is in its position/size mode
 
     EXPECT_TRUE(f.FormDestroy());
     EXPECT_EQ(IniKeys(),
@@ -352,12 +352,12 @@ TEST_F(ExitStore, WritesWindowAndDisplayKeysThenEndsQuietly)
     EXPECT_EQ(IniValue("Main", "QQQ"), "0");
     EXPECT_EQ(IniValue("Main", "Opacity"), "155");
     EXPECT_EQ(platform::GlobalFindAtom("Halvik_OK"), 0);
-    EXPECT_FALSE(ui().CheckBoxBEEP->isChecked());
+    EXPECT_FALSE(Ui().CheckBoxBEEP->isChecked());
     // End Pos/Size runs last, although its page may be disabled: the clock leaves its
     // position/size mode and Set Pos/Size is offered again.
     ASSERT_FALSE(remote_.log.empty());
     EXPECT_EQ(remote_.log.back(), "post Set TopScreen");
-    EXPECT_TRUE(ui().Button1->isEnabled());
+    EXPECT_TRUE(Ui().Button1->isEnabled());
 
     RecordingSink sink;
     WriteExitStore(sink, ExitValues{});
@@ -371,11 +371,11 @@ TEST_F(ExitStore, AFailedWriteSkipsTheRest)
     std::ofstream(root_ / "blocker") << "x";
     settingsFolder_ = root_ / "blocker" / "Zentrik";
     TWinT1& f = MakeForm();
-    QSignalSpy button2(ui().Button2, &QPushButton::clicked);
+    QSignalSpy button2(Ui().Button2, &QPushButton::clicked);
     EXPECT_FALSE(f.FormDestroy());
     ASSERT_EQ(dialogs_.boxes.size(), 1u);
     EXPECT_EQ(dialogs_.boxes[0].text, "Unable to write to " + IniPath().string());
-    EXPECT_TRUE(ui().CheckBoxBEEP->isChecked());
+    EXPECT_TRUE(Ui().CheckBoxBEEP->isChecked());
     EXPECT_EQ(button2.count(), 0);
 }
 
@@ -409,11 +409,11 @@ TEST_F(StoreKeeps, WhatThePanelCannotShowSurvivesApplyAndFullStoreByteForByte)
     TWinT1& f = MakeForm();
     f.FormActivate();
     // What the controls make of it.
-    EXPECT_FALSE(ui().rows[0].date->isChecked());
-    EXPECT_EQ(ui().rows[1].time->time(), QTime(7, 0));
-    EXPECT_EQ(ui().rows[2].message->text().size(), 2047);
+    EXPECT_FALSE(Ui().rows[0].date->isChecked());
+    EXPECT_EQ(Ui().rows[1].time->time(), QTime(7, 0));
+    EXPECT_EQ(Ui().rows[2].message->text().size(), 2047);
 
-    ui().BBprimenit->click();
+    Ui().BBprimenit->click();
     EXPECT_EQ(ReadIni(), original) << "Apply";
     ASSERT_TRUE(f.FullStore());
     EXPECT_EQ(ReadIni(), original) << "full store";
@@ -430,13 +430,13 @@ TEST_F(StoreKeeps, AControlTheUserChangedWritesItsOwnValue)
     WriteIni(Unshowable());
     TWinT1& f = MakeForm();
     f.FormActivate();
-    ui().rows[0].date->setChecked(true);
-    ui().rows[0].date->setDate(QDate(2027, 3, 4));
-    ui().rows[1].time->setTime(QTime(8, 15));
-    ui().rows[2].message->setText(ui().rows[2].message->text() + "!");
-    ui().rows[3].message->setText("plain");
-    ui().rows[3].check->setChecked(true);
-    ui().ESobj->setText("other object");
+    Ui().rows[0].date->setChecked(true);
+    Ui().rows[0].date->setDate(QDate(2027, 3, 4));
+    Ui().rows[1].time->setTime(QTime(8, 15));
+    Ui().rows[2].message->setText(Ui().rows[2].message->text() + "!");
+    Ui().rows[3].message->setText("plain");
+    Ui().rows[3].check->setChecked(true);
+    Ui().ESobj->setText("other object");
     ASSERT_TRUE(f.FullStore());
 
     EXPECT_EQ(IniValue("vars", "DateVaaa"), "030427");
@@ -451,7 +451,7 @@ TEST_F(StoreKeeps, AControlTheUserChangedWritesItsOwnValue)
     EXPECT_EQ(IniValue("vars", "DateVccc"), "123125");
 
     // A date the user clears is cleared.
-    ui().rows[2].date->setChecked(false);
+    Ui().rows[2].date->setChecked(false);
     ASSERT_TRUE(f.FullStore());
     EXPECT_EQ(IniValue("vars", "DateVccc"), "");
 }
@@ -462,25 +462,25 @@ TEST_F(StoreKeeps, QuotedCommandsAndMessagesKeepTheirQuotes)
              "\"--loud\"\"\n[Position]\nAddExec=\"\"/opt/sounder\" \"-q\"\"\n");
     TWinT1& f = MakeForm();
     f.FormActivate();
-    EXPECT_EQ(ui().rows[0].message->text(), "\"Wake up!\"");
-    EXPECT_EQ(ui().rows[0].file->text(), "\"/opt/my player/play\" \"--loud\"");
-    EXPECT_EQ(ui().EopenAdd->text(), "\"/opt/sounder\" \"-q\"");
-    ui().BBprimenit->click();
+    EXPECT_EQ(Ui().rows[0].message->text(), "\"Wake up!\"");
+    EXPECT_EQ(Ui().rows[0].file->text(), "\"/opt/my player/play\" \"--loud\"");
+    EXPECT_EQ(Ui().EopenAdd->text(), "\"/opt/sounder\" \"-q\"");
+    Ui().BBprimenit->click();
     EXPECT_EQ(IniValue("vars", "VVddd"), "\"\"Wake up!\"\"");
     EXPECT_EQ(IniValue("direct", "ZZDirect"), "\"\"/opt/my player/play\" \"--loud\"\"");
     EXPECT_EQ(IniValue("Position", "AddExec"), "\"\"/opt/sounder\" \"-q\"\"");
 
     // Typed by the user, they come back as typed.
-    ui().rows[1].file->setText("\"/opt/tool\" \"arg one\"");
-    ui().rows[1].message->setText("'Tea'");
-    ui().EopenAdd->setText("\"/opt/other sounder\"");
+    Ui().rows[1].file->setText("\"/opt/tool\" \"arg one\"");
+    Ui().rows[1].message->setText("'Tea'");
+    Ui().EopenAdd->setText("\"/opt/other sounder\"");
     ASSERT_TRUE(f.FullStore());
     form_.reset();
     MakeForm();
-    EXPECT_EQ(ui().rows[1].file->text(), "\"/opt/tool\" \"arg one\"");
-    EXPECT_EQ(ui().rows[1].message->text(), "'Tea'");
-    EXPECT_EQ(ui().EopenAdd->text(), "\"/opt/other sounder\"");
-    EXPECT_EQ(ui().rows[0].message->text(), "\"Wake up!\"");
+    EXPECT_EQ(Ui().rows[1].file->text(), "\"/opt/tool\" \"arg one\"");
+    EXPECT_EQ(Ui().rows[1].message->text(), "'Tea'");
+    EXPECT_EQ(Ui().EopenAdd->text(), "\"/opt/other sounder\"");
+    EXPECT_EQ(Ui().rows[0].message->text(), "\"Wake up!\"");
 }
 
 } // namespace

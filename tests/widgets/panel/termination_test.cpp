@@ -96,7 +96,7 @@ TEST_F(TerminationTest, RestartStoresFirstThenReplacesTheClock)
     TWinT1& form = Form();
     form.ui().EStrtMuv->setText(QString::fromStdString(P("Clk/Clock2.ksn")));
     for (bool running : {true, false}) {
-        fs::remove(settings() / "Vantor.ini");
+        fs::remove(Settings() / "Vantor.ini");
         remote.running = running;
         p::GlobalAddAtom(kClockAtom);
         form.ui().Button1->setEnabled(false);
@@ -129,7 +129,7 @@ TEST_F(TerminationTest, RestartWhoseStoreFailsLeavesTheClockAndFreesThePanel)
     TWinT1& form = Form();
     remote.running = true;
     // A folder where the settings file should be: it cannot be written.
-    fs::create_directories(settings() / "Vantor.ini");
+    fs::create_directories(Settings() / "Vantor.ini");
     journal.lines.clear();
     form.ui().BBRun->click();
     ASSERT_EQ(journal.Starting("message ").size(), 1u);
@@ -145,7 +145,7 @@ TEST_F(TerminationTest, UninstallAnsweredNoOnlyChimes)
     TWinT1& form = Form();
     remote.running = true;
     p::GlobalAddAtom("Halvik_OK");
-    Touch(program() / "Uninstall" / "unins000");
+    Touch(ProgramFolder() / "Uninstall" / "unins000");
     journal.lines.clear();
     form.ui().BBUnInst->click();
     EXPECT_EQ(journal.lines,
@@ -164,8 +164,8 @@ TEST_F(TerminationTest, UninstallStartsTheUninstallerAndClosesThePanel)
     dialogs.answerYes = true;
     p::GlobalAddAtom("Halvik_OK");
     p::GlobalAddAtom(kClockAtom);
-    Touch(program() / "Uninstall" / "unins000");
-    Touch(program() / "Uninstall" / "unins001");
+    Touch(ProgramFolder() / "Uninstall" / "unins000");
+    Touch(ProgramFolder() / "Uninstall" / "unins001");
     journal.lines.clear();
 
     form.ui().BBUnInst->click();
@@ -195,7 +195,7 @@ TEST_F(TerminationTest, UninstallWithoutTheUninstallerSaysSoAndKeepsThePanel)
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     dialogs.answerYes = true;
-    Touch(program() / "Uninstall" / "unins001");
+    Touch(ProgramFolder() / "Uninstall" / "unins001");
     journal.lines.clear();
 
     form.ui().BBUnInst->click();

@@ -21,7 +21,7 @@ platform::LocaleFormats German()
 TEST(TitleClock, CaptionWithTheLocalesNamesAndClock)
 {
     SimClock clock;
-    clock.set(2026, 3, 5, 16, 7, 8);
+    clock.Set(2026, 3, 5, 16, 7, 8);
     TitleTexts t = TitleClock(clock, German()).Tick();
     EXPECT_EQ(t.caption, "       16:07:08            März . 05 . Donnerstag");
     EXPECT_EQ(t.movieTime, "16:07:08");
@@ -43,14 +43,14 @@ TEST_F(TitleTick, TheFormsCaptionTitleAndHeaderVariable)
     TWinT1& f = MakeForm();
     EXPECT_EQ(f.applicationTitle(), "Dialdeck") << "before the first tick";
     EXPECT_TRUE(f.windowTitle().isEmpty());
-    EXPECT_TRUE(ui().TimerVremyaVzagoloke->isActive());
-    EXPECT_EQ(ui().TimerVremyaVzagoloke->interval(), 1000);
+    EXPECT_TRUE(Ui().TimerVremyaVzagoloke->isActive());
+    EXPECT_EQ(Ui().TimerVremyaVzagoloke->interval(), 1000);
 
     f.TimerVremyaVzagolokeTimer();
     EXPECT_EQ(f.windowTitle(),
               QString::fromUtf8("       04:05:06            Dezember . 13 . Sonntag"));
     EXPECT_EQ(f.applicationTitle(), "Zentrik CONTROL");
-    EXPECT_EQ(ui().SFlash1->player().GetVariable("time"), "04:05:06");
+    EXPECT_EQ(Ui().SFlash1->player().GetVariable("time"), "04:05:06");
 }
 
 } // namespace
