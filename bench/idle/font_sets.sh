@@ -67,3 +67,30 @@ font_sets_to_run() {
   fi
   echo "${sets[@]}"
 }
+
+# The benches' font options. font_option ARG takes --fonts=both|full|default and
+# --install-fonts, and fails for any other argument; choose_font_sets then installs what was
+# asked for and sets SETS to the sets to run.
+FONTS=both
+INSTALL_FONTS=""
+font_option() {
+  case "$1" in
+    --fonts=*) FONTS="${1#--fonts=}" ;;
+    --install-fonts) INSTALL_FONTS=1 ;;
+    *) return 1 ;;
+  esac
+}
+choose_font_sets() {
+  if [[ -n "$INSTALL_FONTS" ]]; then install_noto; fi
+  SETS="$(font_sets_to_run "$FONTS")" || exit 2
+  [[ -n "$SETS" ]] || { echo "no font set to run" >&2; exit 1; }
+}
+
+# use_font_set SET DEFAULT_CONF: the programs started from here on run under SET.
+use_font_set() {
+  if [[ "$1" == default ]]; then
+    export FONTCONFIG_FILE="$2"
+  else
+    unset FONTCONFIG_FILE
+  fi
+}

@@ -30,14 +30,11 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck source=font_sets.sh
 source "$HERE/font_sets.sh"
 COMPOSITOR=""
-FONTS=both
-INSTALL_FONTS=""
 POSITIONAL=()
 for arg in "$@"; do
+  font_option "$arg" && continue
   case "$arg" in
     --compositor) COMPOSITOR="$arg" ;;
-    --fonts=*) FONTS="${arg#--fonts=}" ;;
-    --install-fonts) INSTALL_FONTS=1 ;;
     -*) echo "$USAGE" >&2; exit 2 ;;
     *) POSITIONAL+=("$arg") ;;
   esac
@@ -51,9 +48,7 @@ SETTLE=4 # start-up is not idle: measure from here
 command -v xclock >/dev/null || { echo "xclock is missing (x11-apps)" >&2; exit 1; }
 command -v conky >/dev/null || { echo "conky is missing (conky-std)" >&2; exit 1; }
 
-[[ -n "$INSTALL_FONTS" ]] && install_noto
-SETS="$(font_sets_to_run "$FONTS")" || exit 2
-[[ -n "$SETS" ]] || { echo "no font set to run" >&2; exit 1; }
+choose_font_sets
 
 WORK="$(mktemp -d /tmp/zentrik-idle-XXXXXX)"
 PIDS=()     # the desktop's
@@ -219,11 +214,7 @@ run_set() {
 }
 
 for SET in $SETS; do
-  if [[ "$SET" == default ]]; then
-    export FONTCONFIG_FILE="$WORK/fonts-default.conf"
-  else
-    unset FONTCONFIG_FILE
-  fi
+  use_font_set "$SET" "$WORK/fonts-default.conf"
   echo "== font set: $SET ($(font_faces "${FONTCONFIG_FILE:-}") faces), $SECONDS_EACH s"
   run_set
   eval "DIRTY_${SET}=$Vantor_DIRTY"

@@ -10,13 +10,10 @@ USAGE="usage: start_time.sh APP_DIR START_PROBE [RUNS] [--fonts=both|full|defaul
 HERE="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck source=../idle/font_sets.sh
 source "$HERE/../idle/font_sets.sh"
-FONTS=both
-INSTALL_FONTS=""
 POSITIONAL=()
 for arg in "$@"; do
+  font_option "$arg" && continue
   case "$arg" in
-    --fonts=*) FONTS="${arg#--fonts=}" ;;
-    --install-fonts) INSTALL_FONTS=1 ;;
     -*) echo "$USAGE" >&2; exit 2 ;;
     *) POSITIONAL+=("$arg") ;;
   esac
@@ -28,9 +25,7 @@ RUNS="${POSITIONAL[2]:-7}"
 [[ -x "$APP_DIR/Vantor" ]] || { echo "no clock at $APP_DIR/Vantor: build the Vantor target" >&2; exit 1; }
 [[ -x "$PROBE" ]] || { echo "no start_probe at $PROBE: build the start_probe target" >&2; exit 1; }
 command -v xclock >/dev/null || { echo "xclock is missing (x11-apps)" >&2; exit 1; }
-[[ -n "$INSTALL_FONTS" ]] && install_noto
-SETS="$(font_sets_to_run "$FONTS")" || exit 2
-[[ -n "$SETS" ]] || { echo "no font set to run" >&2; exit 1; }
+choose_font_sets
 
 WORK="$(mktemp -d /tmp/zentrik-start-XXXXXX)"
 PIDS=()
@@ -87,11 +82,7 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] :
 # measure NAME: RUNS starts after the warm-up, alternating with the other program's so that
 # whatever else the machine does hits both alike.
 for SET in $SETS; do
-  if [[ "$SET" == default ]]; then
-    export FONTCONFIG_FILE="$WORK/fonts-default.conf"
-  else
-    unset FONTCONFIG_FILE
-  fi
+  use_font_set "$SET" "$WORK/fonts-default.conf"
   vantor_once >/dev/null
   xclock_once >/dev/null
   VANTOR=()

@@ -14,9 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <unistd.h>
-
 namespace zentrik::clock {
 namespace {
 
@@ -59,25 +56,3 @@ TEST(CommandFormFonts, QtReadsTheInstalledFontsOnlyWhenAnErrorBoxShows)
 
 } // namespace
 } // namespace zentrik::clock
-
-int main(int argc, char** argv)
-{
-    namespace fs = std::filesystem;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The form adds a session atom: a private runtime folder keeps it out of the session's.
-    const fs::path runtime =
-        fs::temp_directory_path() / ("vantor-fonts-" + std::to_string(::getpid()));
-    fs::create_directories(runtime);
-    fs::permissions(runtime, fs::perms::owner_all);
-    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    int rc = 0;
-    {
-        QApplication app(argc, argv);
-        ::testing::InitGoogleTest(&argc, argv);
-        rc = RUN_ALL_TESTS();
-    }
-    std::error_code ec;
-    fs::remove_all(runtime, ec);
-    return rc;
-}
