@@ -12,17 +12,27 @@
 #               sleeps on two threads) with no work in them, the floor under the clock's CPU
 #   toolkit     idle_toolkit: a Qt Widgets window with a text a second and a hidden form, the
 #               floor under the clock's memory before the movie's libraries are loaded
-# For each: CPU (all threads' scheduler run time over the window, in ms per second) and
-# private memory (Private_* of smaps_rollup at its end); then the clock's ratios to each.
+# For each: CPU (all threads' scheduler run time over the window, in ms per second), its ratio to
+# xclock's and to conky's, wake-ups a second (voluntary context switches of all its threads over
+# the window: each is a sleep that ended) and private memory (Private_* of smaps_rollup at its
+# end); then the clock's ratios to each.
+# What a program costs depends on the fonts installed (a toolkit may read the list of every font
+# once it lays out a text), so the whole set runs twice, one after the other on the same desktop:
+# under the full font set and under the default one (font_sets.sh), each with its number of faces.
 # Private_Clean counts library code that no other running process happens to map, so it swings
 # with what else runs; Private_Dirty, the memory the program itself wrote, is the steady figure.
 # Only the programs' own work is counted: what the X server does for each is not.
-#   idle_cost.sh APP_DIR [SECONDS] [REFERENCE_DIR] [--compositor]
+#   idle_cost.sh APP_DIR [SECONDS] [REFERENCE_DIR] [--compositor] [--fonts=both|full|default]
+#                [--install-fonts]
 set -euo pipefail
-USAGE="usage: idle_cost.sh APP_DIR [SECONDS] [REFERENCE_DIR] [--compositor]"
+USAGE="usage: idle_cost.sh APP_DIR [SECONDS] [REFERENCE_DIR] [--compositor] [--fonts=both|full|default] [--install-fonts]"
+HERE="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=font_sets.sh
+source "$HERE/font_sets.sh"
 COMPOSITOR=""
 POSITIONAL=()
 for arg in "$@"; do
+  font_option "$arg" && continue
   case "$arg" in
     --compositor) COMPOSITOR="$arg" ;;
     -*) echo "$USAGE" >&2; exit 2 ;;
@@ -38,15 +48,19 @@ SETTLE=4 # start-up is not idle: measure from here
 command -v xclock >/dev/null || { echo "xclock is missing (x11-apps)" >&2; exit 1; }
 command -v conky >/dev/null || { echo "conky is missing (conky-std)" >&2; exit 1; }
 
+choose_font_sets
+
 WORK="$(mktemp -d /tmp/zentrik-idle-XXXXXX)"
-PIDS=()
+PIDS=()     # the desktop's
+RUN_PIDS=() # one font set's programs
 cleanup() {
   local p
-  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${RUN_PIDS[@]}" "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$WORK"
 }
 trap cleanup EXIT
+write_default_fonts_conf "$WORK/fonts-default.conf"
 
 # Xvfb picks a free display and tells us which.
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$WORK/display" >/dev/null 2>&1 &
@@ -67,16 +81,21 @@ sleep 1.5
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f", s }'; }
 private_kb() { awk '/^Private_/ { s += $2 } END { print s + 0 }' "/proc/$1/smaps_rollup"; }
 dirty_kb() { awk '/^Private_Dirty/ { s += $2 } END { print s + 0 }' "/proc/$1/smaps_rollup"; }
+# Voluntary context switches, summed over the process's threads: each one is a wait that ended.
+switches() {
+  cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { s += $2 } END { printf "%.0f", s }'
+}
 
-# A clock of its own: runtime folder (the single-instance mark) and settings folder.
+# A clock of its own: runtime folder (the single-instance mark) and settings folder, new for
+# each font set.
 start_vantor() {
-  local name="$1" ini="$2"
-  mkdir -p "$WORK/$name/config/Zentrik" "$WORK/$name/runtime"
-  chmod 700 "$WORK/$name/runtime"
-  [[ -n "$ini" ]] && printf '%b' "$ini" >"$WORK/$name/config/Zentrik/Vantor.ini"
-  XDG_CONFIG_HOME="$WORK/$name/config" XDG_RUNTIME_DIR="$WORK/$name/runtime" \
+  local name="$1" ini="$2" home="$WORK/$SET/$1"
+  mkdir -p "$home/config/Zentrik" "$home/runtime"
+  chmod 700 "$home/runtime"
+  [[ -n "$ini" ]] && printf '%b' "$ini" >"$home/config/Zentrik/Vantor.ini"
+  XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/runtime" \
     QT_QPA_PLATFORM=xcb "$APP_DIR/Vantor" >/dev/null 2>&1 &
-  PIDS+=($!)
+  RUN_PIDS+=($!)
   eval "${name}_PID=$!"
 }
 
@@ -93,31 +112,13 @@ conky.text = [[${time %H:%M:%S}]]
 EOF
 
 NAMES=(Vantor Vantor512 xclock xclock512 conky)
+[[ -n "$REFERENCE_DIR" ]] && NAMES+=(cadence toolkit)
 if [[ -n "$REFERENCE_DIR" ]]; then
   for ref in idle_cadence idle_toolkit; do
     [[ -x "$REFERENCE_DIR/$ref" ]] || { echo "no $ref in $REFERENCE_DIR" >&2; exit 1; }
   done
-  "$REFERENCE_DIR/idle_cadence" &
-  PIDS+=($!)
-  cadence_PID=$!
-  QT_QPA_PLATFORM=xcb "$REFERENCE_DIR/idle_toolkit" >/dev/null 2>&1 &
-  PIDS+=($!)
-  toolkit_PID=$!
-  NAMES+=(cadence toolkit)
 fi
-start_vantor Vantor ""
-start_vantor Vantor512 "[Position]\r\nCX=700\r\nCY=200\r\nCW=512\r\nCH=512\r\n"
-xclock -update 1 -geometry +300+0 >/dev/null 2>&1 &
-PIDS+=($!)
-xclock_PID=$!
-xclock -update 1 -geometry 512x512+100+250 >/dev/null 2>&1 &
-PIDS+=($!)
-xclock512_PID=$!
-conky -c "$WORK/conky.conf" >/dev/null 2>&1 &
-PIDS+=($!)
-conky_PID=$!
 
-sleep "$SETTLE"
 alive() {
   local n pid
   for n in "${NAMES[@]}"; do
@@ -125,20 +126,6 @@ alive() {
     kill -0 "${!pid}" 2>/dev/null || { echo "$n ended early" >&2; exit 1; }
   done
 }
-alive
-for n in "${NAMES[@]}"; do pid="${n}_PID"; eval "${n}_T0=$(cpu_ns "${!pid}")"; done
-sleep "$SECONDS_EACH"
-alive
-for n in "${NAMES[@]}"; do
-  pid="${n}_PID"
-  t0="${n}_T0"
-  t1="$(cpu_ns "${!pid}")"
-  cpu="$(awk -v a="${!t0}" -v b="$t1" -v s="$SECONDS_EACH" 'BEGIN { printf "%.3f", (b - a) / 1e6 / s }')"
-  mem="$(private_kb "${!pid}")"
-  dirty="$(dirty_kb "${!pid}")"
-  printf '%-10s cpu %7.3f ms/s   private %6d kB   dirty %6d kB\n' "$n" "$cpu" "$mem" "$dirty"
-  eval "${n}_CPU=$cpu ${n}_DIRTY=$dirty"
-done
 
 # ratio A B: A's figures over B's.
 ratio() {
@@ -148,24 +135,100 @@ ratio() {
            (bc > 0 ? sprintf("%5.2f x", ac / bc) : "  n/a  "), (bd > 0 ? ad / bd : 0)
   }'
 }
-echo
-ratio Vantor xclock
-ratio Vantor conky
-ratio Vantor512 xclock512
-ratio Vantor512 conky
-ratio Vantor512 Vantor
-if [[ -n "$REFERENCE_DIR" ]]; then
-  ratio Vantor toolkit
-  # What the clock does in its wake-ups, beside what xclock does in its one wake-up a second
-  # (xclock's own floor, one event wait a second, is about a third of the cadence's).
-  awk -v vc="$Vantor_CPU" -v fc="$cadence_CPU" -v xc="$xclock_CPU" -v cc="$conky_CPU" 'BEGIN {
-    printf "\ncadence floor %.3f ms/s = %.2f x xclock, %.2f x conky\n", fc,
-           (xc > 0 ? fc / xc : 0), (cc > 0 ? fc / cc : 0)
-    printf "Vantor above the floor %.3f ms/s (%.0f%% of its CPU)\n", vc - fc,
-           (vc > 0 ? 100 * (vc - fc) / vc : 0)
+
+# run_set: every program under the font set $SET ($FONTCONFIG_FILE set for it, or unset), the
+# figures, then the programs end.
+run_set() {
+  local n pid t0 w0 t1 w1 cpu wakeups mem dirty
+  RUN_PIDS=()
+  if [[ -n "$REFERENCE_DIR" ]]; then
+    "$REFERENCE_DIR/idle_cadence" &
+    RUN_PIDS+=($!)
+    cadence_PID=$!
+    QT_QPA_PLATFORM=xcb "$REFERENCE_DIR/idle_toolkit" >/dev/null 2>&1 &
+    RUN_PIDS+=($!)
+    toolkit_PID=$!
+  fi
+  start_vantor Vantor ""
+  start_vantor Vantor512 "[Position]\r\nCX=700\r\nCY=200\r\nCW=512\r\nCH=512\r\n"
+  xclock -update 1 -geometry +300+0 >/dev/null 2>&1 &
+  RUN_PIDS+=($!)
+  xclock_PID=$!
+  xclock -update 1 -geometry 512x512+100+250 >/dev/null 2>&1 &
+  RUN_PIDS+=($!)
+  xclock512_PID=$!
+  conky -c "$WORK/conky.conf" >/dev/null 2>&1 &
+  RUN_PIDS+=($!)
+  conky_PID=$!
+
+  sleep "$SETTLE"
+  alive
+  for n in "${NAMES[@]}"; do
+    pid="${n}_PID"
+    eval "${n}_T0=$(cpu_ns "${!pid}") ${n}_W0=$(switches "${!pid}")"
+  done
+  sleep "$SECONDS_EACH"
+  alive
+  for n in "${NAMES[@]}"; do
+    pid="${n}_PID"
+    t0="${n}_T0"
+    w0="${n}_W0"
+    t1="$(cpu_ns "${!pid}")"
+    w1="$(switches "${!pid}")"
+    cpu="$(awk -v a="${!t0}" -v b="$t1" -v s="$SECONDS_EACH" 'BEGIN { printf "%.3f", (b - a) / 1e6 / s }')"
+    wakeups="$(awk -v a="${!w0}" -v b="$w1" -v s="$SECONDS_EACH" 'BEGIN { printf "%.2f", (b - a) / s }')"
+    mem="$(private_kb "${!pid}")"
+    dirty="$(dirty_kb "${!pid}")"
+    eval "${n}_CPU=$cpu ${n}_WAKE=$wakeups ${n}_PRIVATE=$mem ${n}_DIRTY=$dirty"
+  done
+  for p in "${RUN_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${RUN_PIDS[@]}"; do wait "$p" 2>/dev/null || true; done
+  RUN_PIDS=()
+
+  for n in "${NAMES[@]}"; do
+    awk -v n="$n" -v c="$(eval echo "\$${n}_CPU")" -v xc="$xclock_CPU" -v cc="$conky_CPU" \
+        -v w="$(eval echo "\$${n}_WAKE")" -v m="$(eval echo "\$${n}_PRIVATE")" \
+        -v d="$(eval echo "\$${n}_DIRTY")" 'BEGIN {
+      printf "%-10s cpu %7.3f ms/s (%s xclock, %s conky)   wake-ups %6.2f /s   private %6d kB   dirty %6d kB\n",
+             n, c, (xc > 0 ? sprintf("%6.2f x", c / xc) : "   n/a  "),
+             (cc > 0 ? sprintf("%6.2f x", c / cc) : "   n/a  "), w, m, d
+    }'
+  done
+  echo
+  ratio Vantor xclock
+  ratio Vantor conky
+  ratio Vantor512 xclock512
+  ratio Vantor512 conky
+  ratio Vantor512 Vantor
+  if [[ -n "$REFERENCE_DIR" ]]; then
+    ratio Vantor toolkit
+    # What the clock does in its wake-ups, beside what xclock does in its one wake-up a second
+    # (xclock's own floor, one event wait a second, is about a third of the cadence's).
+    awk -v vc="$Vantor_CPU" -v fc="$cadence_CPU" -v xc="$xclock_CPU" -v cc="$conky_CPU" 'BEGIN {
+      printf "\ncadence floor %.3f ms/s = %.2f x xclock, %.2f x conky\n", fc,
+             (xc > 0 ? fc / xc : 0), (cc > 0 ? fc / cc : 0)
+      printf "Vantor above the floor %.3f ms/s (%.0f%% of its CPU)\n", vc - fc,
+             (vc > 0 ? 100 * (vc - fc) / vc : 0)
+    }'
+  fi
+}
+
+for SET in $SETS; do
+  use_font_set "$SET" "$WORK/fonts-default.conf"
+  echo "== font set: $SET ($(font_faces "${FONTCONFIG_FILE:-}") faces), $SECONDS_EACH s"
+  run_set
+  eval "DIRTY_${SET}=$Vantor_DIRTY"
+  awk -v vc="$Vantor_CPU" -v xc="$xclock_CPU" -v cc="$conky_CPU" 'BEGIN {
+    ok = xc > 0 && vc <= 1.5 * xc && vc <= cc
+    printf "aim (cpu <= 1.5 x xclock and <= conky): %s\n\n", ok ? "met" : "not met"
   }'
-fi
-awk -v vc="$Vantor_CPU" -v xc="$xclock_CPU" -v cc="$conky_CPU" -v vd="$Vantor_DIRTY" 'BEGIN {
-  ok = xc > 0 && vc <= 1.5 * xc && vc <= cc && vd <= 4.5 * 1024
-  printf "\naim (cpu <= 1.5 x xclock and <= conky, dirty <= 4.5 MB): %s\n", ok ? "met" : "not met"
-}'
+done
+unset FONTCONFIG_FILE
+# The clock's memory aims: 6 MB private dirty with every font installed, 4.5 MB without.
+for SET in $SETS; do
+  d="DIRTY_${SET}"
+  awk -v s="$SET" -v d="${!d}" -v lim="$([[ "$SET" == full ]] && echo 6 || echo 4.5)" 'BEGIN {
+    printf "aim (Vantor dirty <= %s MB under the %s set): %.2f MB, %s\n", lim, s, d / 1024,
+           d <= lim * 1024 ? "met" : "not met"
+  }'
+done

@@ -1,5 +1,6 @@
 #include "clock/command_window.h"
 
+#include "platform/fonts/fonts.h"
 #include "platform/window_layer/qt/window_host.h"
 #include "platform/window_layer/windows.h"
 #include "platform/x11/desktop.h"
@@ -70,7 +71,12 @@ TMainClkXP::TMainClkXP(ClockState& state, QWidget* parent)
     checkBox2_->setChecked(false);
     place(checkBox2_, 60);
     button5_ = button(form::kReload);
-    edit2_ = new QLineEdit(Text(form::kOpacityEditInitialText), this);
+    {
+        // The edit lays out its text as it is made, which would have Qt read every installed
+        // font; nobody sees that text, and the clock shows no other Qt text until an error box.
+        const platform::WithoutToolkitFonts noFonts;
+        edit2_ = new QLineEdit(Text(form::kOpacityEditInitialText), this);
+    }
     edit2_->setObjectName(Text(form::kOpacityEdit.name));
     place(edit2_, 60);
 
@@ -175,6 +181,7 @@ void TMainClkXP::ShowError(const std::string& caption, const std::string& text)
         box->raise();
         return;
     }
+    platform::LoadToolkitFonts();
     box = new QMessageBox(QMessageBox::Critical, title, shown, QMessageBox::Ok);
     box->setObjectName("ErrorBox");
     box->setAttribute(Qt::WA_DeleteOnClose);
