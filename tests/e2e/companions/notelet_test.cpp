@@ -17,15 +17,16 @@ namespace fs = std::filesystem;
 namespace p = zentrik::platform;
 using namespace std::chrono_literals;
 
-class NoteletTest : public ::testing::Test {
+class NoteletTest : public CompanionWindowsE2E {
 protected:
-    static void SetUpTestSuite() { desktop_ = std::make_unique<XDesktop>(); }
-    static void TearDownTestSuite() { desktop_.reset(); }
+    static void SetUpTestSuite() { suiteDesktop_ = std::make_unique<XDesktop>(); }
+    static void TearDownTestSuite() { suiteDesktop_.reset(); }
 
     void SetUp() override
     {
         if (!fs::exists(kApp / "Notelet"))
             GTEST_SKIP() << "Notelet is not built";
+        CompanionWindowsE2E::SetUp();
     }
 
     Child Start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {},
@@ -33,8 +34,8 @@ protected:
     {
         std::vector<std::string> argv{(kApp / "Notelet").string()};
         argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<std::string> env = session_.Env(extraEnv);
-        env.push_back(desktop_->displayEnv());
+        std::vector<std::string> env = Env(extraEnv);
+        env.push_back(suiteDesktop_->displayEnv());
         env.push_back("QT_QPA_PLATFORM=xcb");
         return Child::Start(argv, env, {}, log);
     }
@@ -52,11 +53,11 @@ protected:
     std::map<std::string, std::string> VisibleXWindows(pid_t pid)
     {
         std::map<std::string, std::string> byId;
-        const RunResult ids =
-            XRun(*desktop_, {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)});
+        const RunResult ids = XRun(
+            *suiteDesktop_, {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)});
         std::istringstream lines(ids.out);
         for (std::string id; std::getline(lines, id);) {
-            std::string name = XRun(*desktop_, {"xdotool", "getwindowname", id}).out;
+            std::string name = XRun(*suiteDesktop_, {"xdotool", "getwindowname", id}).out;
             while (!name.empty() && name.back() == '\n')
                 name.pop_back();
             byId[id] = name;
@@ -81,12 +82,10 @@ protected:
         return note && p::SendPress(p::FindWindowEx(note->handle, {}, "TButton", button));
     }
 
-    static std::unique_ptr<XDesktop> desktop_;
-    CompanionSession session_;
-    ScopedEnv runtime_{"XDG_RUNTIME_DIR", session_.runtime.string()};
+    static std::unique_ptr<XDesktop> suiteDesktop_;
 };
 
-std::unique_ptr<XDesktop> NoteletTest::desktop_;
+std::unique_ptr<XDesktop> NoteletTest::suiteDesktop_;
 
 const char* kIni = "[vars]\n"
                    "VVaaa=Take the pills\n"
@@ -98,7 +97,7 @@ const char* kIni = "[vars]\n"
 // notes may be open at once, each in its own place, and each ends when dismissed.
 TEST_F(NoteletTest, EachSwitchShowsItsSlotsMessageUntilDismissed)
 {
-    session_.WriteIni(kIni);
+    WriteIni(kIni);
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"-a", "Take the pills"},
         {"-b", "Call Anna back"},
@@ -116,7 +115,7 @@ TEST_F(NoteletTest, EachSwitchShowsItsSlotsMessageUntilDismissed)
         const auto windows = VisibleXWindows(notes[i].pid());
         ASSERT_FALSE(windows.empty());
         places.push_back(
-            XRun(*desktop_, {"xdotool", "getwindowgeometry", windows.begin()->first}).out);
+            XRun(*suiteDesktop_, {"xdotool", "getwindowgeometry", windows.begin()->first}).out);
     }
     std::sort(places.begin(), places.end());
     EXPECT_EQ(std::unique(places.begin(), places.end()), places.end())
@@ -150,9 +149,9 @@ TEST_F(NoteletTest, BadInputEndsQuietly)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.empty() ? std::string("(no switch)") : c.args.front());
-        fs::remove(session_.Ini());
+        fs::remove(IniPath());
         if (c.ini != nullptr)
-            session_.WriteIni(c.ini);
+            WriteIni(c.ini);
         Child note = Start(c.args);
         EXPECT_EQ(note.Wait(10s), c.exitCode);
         EXPECT_TRUE(p::EnumWindows().empty());
@@ -162,19 +161,20 @@ TEST_F(NoteletTest, BadInputEndsQuietly)
 // A snoozed note hides but lives on; the settings file is left exactly as it was.
 TEST_F(NoteletTest, SnoozeHidesTheNoteAndLeavesTheSettingsAlone)
 {
-    session_.WriteIni(kIni);
-    const std::string before = ReadBytes(session_.Ini());
-    const auto stamp = fs::last_write_time(session_.Ini());
+    WriteIni(kIni);
+    const std::string before = ReadBytes(IniPath());
+    const auto stamp = fs::last_write_time(IniPath());
     Child note = Start({"-d"});
     ASSERT_TRUE(
         WaitFor([&] { return ShowsNote(note.pid(), "Dentist at 9:30, bring the card"); }, 15s));
     ASSERT_TRUE(Press(note.pid(), "Snooze 5 min"));
     EXPECT_TRUE(WaitFor([&] { return VisibleXWindows(note.pid()).empty(); }, 5s));
+    // That it neither ends nor comes back takes a bounded wait, counted from the note hiding.
     std::this_thread::sleep_for(1500ms);
     EXPECT_TRUE(note.running());
     EXPECT_TRUE(VisibleXWindows(note.pid()).empty());
-    EXPECT_EQ(ReadBytes(session_.Ini()), before);
-    EXPECT_EQ(fs::last_write_time(session_.Ini()), stamp);
+    EXPECT_EQ(ReadBytes(IniPath()), before);
+    EXPECT_EQ(fs::last_write_time(IniPath()), stamp);
     // Still there to be dismissed while hidden.
     EXPECT_TRUE(Press(note.pid(), "Dismiss"));
     EXPECT_EQ(note.Wait(10s), 0);
@@ -195,9 +195,9 @@ struct Bus {
     std::string address;
 };
 
-Bus StartBus(const CompanionSession& session)
+Bus StartBus(const fs::path& folder)
 {
-    const fs::path socket = session.temp.path() / "bus";
+    const fs::path socket = folder / "bus";
     Bus bus;
     bus.address = "unix:path=" + socket.string();
     bus.daemon = Child::Start(
@@ -213,13 +213,13 @@ TEST_F(NoteletTest, NotificationServiceShowsTheNoteAndItsActionsWork)
 {
     if (!fs::exists("/usr/bin/dbus-daemon"))
         GTEST_SKIP() << "no dbus-daemon";
-    session_.WriteIni("[vars]\nVVddd=Dentist <9:30> & card\nVVccc=Stand-up\n");
-    Bus bus = StartBus(session_);
+    WriteIni("[vars]\nVVddd=Dentist <9:30> & card\nVVccc=Stand-up\n");
+    Bus bus = StartBus(root_);
     const std::string busEnv = "DBUS_SESSION_BUS_ADDRESS=" + bus.address;
 
     for (const std::string action : {"", "dismiss"}) {
         SCOPED_TRACE("action: " + action);
-        const fs::path log = session_.temp.path() / ("service" + action + ".log");
+        const fs::path log = root_ / ("service" + action + ".log");
         std::vector<std::string> argv{FAKE_NOTIFICATION_SERVICE, log.string()};
         if (!action.empty())
             argv.push_back(action);
@@ -256,10 +256,10 @@ TEST_F(NoteletTest, ACommandThatDidNotStartIsNamedBelowTheMessage)
 {
     if (!fs::exists("/usr/bin/dbus-daemon"))
         GTEST_SKIP() << "no dbus-daemon";
-    session_.WriteIni("[vars]\nVVddd=Radio news\n[direct]\nZZDirect= /opt/radio/play --loud \n");
-    Bus bus = StartBus(session_);
+    WriteIni("[vars]\nVVddd=Radio news\n[direct]\nZZDirect= /opt/radio/play --loud \n");
+    Bus bus = StartBus(root_);
     const std::string busEnv = "DBUS_SESSION_BUS_ADDRESS=" + bus.address;
-    const fs::path log = session_.temp.path() / "service.log";
+    const fs::path log = root_ / "service.log";
     Child service = Child::Start({FAKE_NOTIFICATION_SERVICE, log.string()}, {busEnv});
     ASSERT_TRUE(WaitFor([&] { return !Lines(log).empty(); }, 10s));
 

@@ -234,6 +234,7 @@ TEST_F(WindowLayerTest, PostedPressOfTemp34RunsThePendingCommandOnce)
         platform::PostMessage(temp34, platform::WM_LBUTTONUP);
     }).join();
     ASSERT_TRUE(WaitFor([&] { return !launcher.launches.empty(); }));
+    // That the press starts it once takes a bounded wait, counted from the first start.
     QTest::qWait(100);
     ASSERT_EQ(launcher.launches.size(), 1u);
     EXPECT_EQ(launcher.launches[0].file, "/usr/bin/true --flag");
@@ -501,27 +502,3 @@ TEST(LimeKey, OnlyExactOpaqueLimeBecomesTransparent)
 
 } // namespace
 } // namespace zentrik::clock
-
-namespace fs = std::filesystem;
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // A private runtime folder: the window directory and atoms of these tests stay out of the
-    // session's.
-    const fs::path runtime =
-        fs::temp_directory_path() / ("vantor-forms-" + std::to_string(::getpid()));
-    fs::create_directories(runtime);
-    fs::permissions(runtime, fs::perms::owner_all);
-    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    int rc = 0;
-    {
-        QApplication app(argc, argv);
-        ::testing::InitGoogleTest(&argc, argv);
-        rc = RUN_ALL_TESTS();
-    }
-    std::error_code ec;
-    fs::remove_all(runtime, ec);
-    return rc;
-}

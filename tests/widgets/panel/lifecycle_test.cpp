@@ -226,6 +226,7 @@ TEST_F(Commands, TimerFlGivesTheHeaderBackOnceAndIsNotPushedBack)
     TWinT1& f = MakeForm();
     ui().Pn1->setEnabled(false);
     f.StartTimerFl();
+    // Half-way through the timer's interval: the moment the second start is about.
     QTest::qWait(150);
     // A second dialog within the 300 ms does not move the pending tick.
     f.StartTimerFl();

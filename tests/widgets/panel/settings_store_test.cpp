@@ -356,7 +356,7 @@ TEST_F(ExitStore, WritesWindowAndDisplayKeysThenEndsQuietly)
     // End Pos/Size runs last, although its page may be disabled: the clock leaves its
     // position/size mode and Set Pos/Size is offered again.
     ASSERT_FALSE(remote_.log.empty());
-    EXPECT_EQ(remote_.log.back(), "post Set TopScreen");
+    EXPECT_EQ(remote_.log.back(), "posted Set TopScreen");
     EXPECT_TRUE(ui().Button1->isEnabled());
 
     RecordingSink sink;

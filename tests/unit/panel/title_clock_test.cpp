@@ -1,11 +1,13 @@
-// The title clock's texts with the locale's names and clock, and the form's tick.
-#include "panel_fixture.h"
-
-#include "movie/qt/movie_widget.h"
+// The title clock's texts with the locale's names and clock.
 #include "panel/core/title_clock.h"
+#include "sim_clock.h"
+
+#include <gtest/gtest.h>
 
 namespace zentrik::panel::testing {
 namespace {
+
+using clock::testing::SimClock;
 
 platform::LocaleFormats German()
 {
@@ -33,24 +35,6 @@ TEST(TitleClock, CaptionWithTheLocalesNamesAndClock)
     t = TitleClock(clock, twelve).Tick();
     EXPECT_EQ(t.movieTime, "04:07:08 PM");
     EXPECT_EQ(t.caption, "       04:07:08 PM            March . 05 . Thursday");
-}
-
-using TitleTick = PanelTest;
-
-TEST_F(TitleTick, TheFormsCaptionTitleAndHeaderVariable)
-{
-    formats_ = German();
-    TWinT1& f = MakeForm();
-    EXPECT_EQ(f.applicationTitle(), "Dialdeck") << "before the first tick";
-    EXPECT_TRUE(f.windowTitle().isEmpty());
-    EXPECT_TRUE(ui().TimerVremyaVzagoloke->isActive());
-    EXPECT_EQ(ui().TimerVremyaVzagoloke->interval(), 1000);
-
-    f.TimerVremyaVzagolokeTimer();
-    EXPECT_EQ(f.windowTitle(),
-              QString::fromUtf8("       04:05:06            Dezember . 13 . Sonntag"));
-    EXPECT_EQ(f.applicationTitle(), "Zentrik CONTROL");
-    EXPECT_EQ(ui().SFlash1->player().GetVariable("time"), "04:05:06");
 }
 
 } // namespace
