@@ -32,13 +32,6 @@ namespace {
 namespace fs = std::filesystem;
 using zentrik::testing::ScopedEnv;
 
-void Touch(const fs::path& file, bool executable = false)
-{
-    std::ofstream(file) << "#!/bin/sh\nexit 0\n";
-    if (executable)
-        fs::permissions(file, fs::perms::owner_all);
-}
-
 using Activation = PanelTest;
 
 TEST_F(Activation, TheBeepColumnOnlyWithTheSoundProgram)
@@ -52,7 +45,7 @@ TEST_F(Activation, TheBeepColumnOnlyWithTheSoundProgram)
         EXPECT_FALSE(r.beep->isVisible());
     EXPECT_EQ(ui().TrackBar1->position(), 12) << "left alone without the sound program";
 
-    Touch(app_ / "Chimer", true);
+    Touch(app_ / "Chimer");
     f.FormActivate();
     EXPECT_TRUE(ui().STadd->isVisible());
     for (const AlarmRowControls& r : ui().rows)
@@ -147,7 +140,7 @@ TEST_F(Commands, ChangeTimeStartsTheDesktopsSettingsOrSaysThereIsNone)
         EXPECT_TRUE(launcher_.launches.empty());
         EXPECT_TRUE(ui().BBVremya->isEnabled()) << "unlocked again";
     }
-    Touch(bin / "xfce4-datetime-settings", true);
+    Touch(bin / "xfce4-datetime-settings");
     {
         ScopedEnv path("PATH", bin.string());
         dialogs_.boxes.clear();

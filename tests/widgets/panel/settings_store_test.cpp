@@ -337,6 +337,7 @@ TEST_F(ExitStore, WritesWindowAndDisplayKeysThenEndsQuietly)
     ui().ShowSec->setChecked(false);
     ui().ShowDate->setEnabled(false);
     platform::GlobalAddAtom("Halvik_OK");
+    remote_.running = true;
     ui().Button1->setEnabled(false); // the clock is in its position/size mode
 
     EXPECT_TRUE(f.FormDestroy());
