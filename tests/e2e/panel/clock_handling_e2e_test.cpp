@@ -193,6 +193,16 @@ protected:
         return r.exitCode == 0 ? pid_t(std::stoi(r.out)) : 0;
     }
 
+    // A process that has ended (a zombie its parent has not reaped yet counts) or never was.
+    static bool Ended(pid_t pid)
+    {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+        std::string stat;
+        std::getline(in, stat);
+        const auto close = stat.rfind(") ");
+        return close == std::string::npos || stat.compare(close + 2, 1, "Z") == 0;
+    }
+
     bool ClockAtom() const
     {
         std::ifstream in(runtime_ / "zentrik" / "atoms");
@@ -388,7 +398,8 @@ TEST_F(PanelHandlingE2E, HeaderButtonsChooseASkinAndRestartTheClockWithIt)
 
     // What the chosen skin looks like when a clock starts on it.
     Msg({"close", kFormClass, kCaption});
-    ASSERT_TRUE(WaitFor([&] { return ClockPid() == 0; }, 10s));
+    // Gone as a whole: its window, its atom and its process, so the next start is the only one.
+    ASSERT_TRUE(WaitFor([&] { return ClockPid() == 0 && !ClockAtom() && Ended(fresh); }, 10s));
     Child direct = StartVantor();
     const QColor lcd = PaintedFaceColour(direct.pid());
     EXPECT_LT(Distance(shown, lcd), 30)

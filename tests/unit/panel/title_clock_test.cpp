@@ -1,4 +1,5 @@
 // The title clock's texts with the locale's names and clock.
+#include "german_formats.h"
 #include "panel/core/title_clock.h"
 #include "sim_clock.h"
 
@@ -8,23 +9,13 @@ namespace zentrik::panel::testing {
 namespace {
 
 using clock::testing::SimClock;
-
-platform::LocaleFormats German()
-{
-    platform::LocaleFormats f =
-        platform::LocaleFormats::FromStrftime("%H:%M:%S", "%d.%m.%Y", "%I:%M:%S %p", "", "");
-    f.longMonthNames = {"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
-                        "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
-    f.longDayNames = {"Sonntag",    "Montag",  "Dienstag", "Mittwoch",
-                      "Donnerstag", "Freitag", "Samstag"};
-    return f;
-}
+using zentrik::testing::GermanFormats;
 
 TEST(TitleClock, CaptionWithTheLocalesNamesAndClock)
 {
     SimClock clock;
     clock.set(2026, 3, 5, 16, 7, 8);
-    TitleTexts t = TitleClock(clock, German()).Tick();
+    TitleTexts t = TitleClock(clock, GermanFormats()).Tick();
     EXPECT_EQ(t.caption, "       16:07:08            März . 05 . Donnerstag");
     EXPECT_EQ(t.movieTime, "16:07:08");
     EXPECT_EQ(t.applicationTitle, "Zentrik CONTROL");

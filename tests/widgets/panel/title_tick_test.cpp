@@ -1,27 +1,19 @@
 // The form's title clock: its caption, the application's title and the header movie's time.
 #include "panel_fixture.h"
 
+#include "german_formats.h"
 #include "movie/qt/movie_widget.h"
 
 namespace zentrik::panel::testing {
 namespace {
 
-platform::LocaleFormats German()
-{
-    platform::LocaleFormats f =
-        platform::LocaleFormats::FromStrftime("%H:%M:%S", "%d.%m.%Y", "%I:%M:%S %p", "", "");
-    f.longMonthNames = {"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
-                        "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
-    f.longDayNames = {"Sonntag",    "Montag",  "Dienstag", "Mittwoch",
-                      "Donnerstag", "Freitag", "Samstag"};
-    return f;
-}
+using zentrik::testing::GermanFormats;
 
 using TitleTick = PanelTest;
 
 TEST_F(TitleTick, TheFormsCaptionTitleAndHeaderVariable)
 {
-    formats_ = German();
+    formats_ = GermanFormats();
     TWinT1& f = MakeForm();
     EXPECT_EQ(f.applicationTitle(), "Dialdeck") << "before the first tick";
     EXPECT_TRUE(f.windowTitle().isEmpty());
