@@ -15,6 +15,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QImage;
 class QWindow;
@@ -23,6 +25,31 @@ namespace zentrik::x11 {
 
 // True when the application runs on the xcb platform with a live connection.
 bool IsX11();
+
+// The command line for the application object. Wayland lets no client place its windows, keep
+// them above the others or let clicks pass through them, so inside a Wayland session with an X
+// display (XWayland) the windows go there: "-platform xcb" is added when Qt would otherwise pick
+// Wayland (no platform named, or one naming Wayland). A platform named otherwise (offscreen,
+// xcb, a "-platform" argument) is kept. Only this process is told: the programs it starts get
+// the session's environment as it was. Says once in the log what it chose, and what the windows
+// will lack when the session has no X display at all.
+// Made before the application object and kept while it lives (Qt holds on to argc and argv).
+class PlatformArguments {
+public:
+    PlatformArguments(int argc, char** argv);
+    PlatformArguments(const PlatformArguments&) = delete;
+    PlatformArguments& operator=(const PlatformArguments&) = delete;
+
+    int& argc() { return argc_; }
+    char** argv() { return pointers_.data(); }
+    bool addedX11() const { return addedX11_; }
+
+private:
+    std::vector<std::string> arguments_;
+    std::vector<char*> pointers_;
+    int argc_ = 0;
+    bool addedX11_ = false;
+};
 
 // Clicks pass through `window` to whatever lies below. The client window gets an empty input
 // shape, and so does every frame window the window manager wraps it in (the parent chain up to

@@ -1,0 +1,169 @@
+// The clock, the panel and Notelet inside GNOME's and Plasma's Wayland sessions, where they run
+// through XWayland: the face where the settings put it, above the other windows, off the task
+// bar, letting clicks through, with per-pixel alpha; the panel's Apply reaching the clock; an
+// alarm's note on screen.
+#include "wayland_fixture.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <ctime>
+#include <fstream>
+
+namespace zentrik::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Has(const std::vector<std::string>& states, const char* state)
+{
+    return std::find(states.begin(), states.end(), state) != states.end();
+}
+
+// Where `window` is in the manager's stacking order, bottom first; -1 when it is not listed.
+int StackIndex(const std::vector<unsigned long>& stacking, unsigned long window)
+{
+    const auto it = std::find(stacking.begin(), stacking.end(), window);
+    return it == stacking.end() ? -1 : int(it - stacking.begin());
+}
+
+class Desktops : public WaylandE2E {};
+
+TEST_P(Desktops, TheFaceSitsWhereTheSettingsSayAboveOtherWindowsAndLetsClicksThrough)
+{
+    // An ordinary window under the face's place, there first.
+    const fs::path clicks = root_ / "clicks.log";
+    std::vector<std::string> catcherEnv = session_->Env();
+    catcherEnv.push_back("QT_QPA_PLATFORM=xcb");
+    Child catcher =
+        Child::Start({E2E_CLICK_CATCHER, "980", "0", "300", "200", clicks.string()}, catcherEnv);
+    unsigned long other = 0;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const auto ids = WindowsNamed(catcher.pid(), "^e2e-click-catcher$");
+            other = ids.empty() ? 0 : ids[0];
+            return other != 0;
+        },
+        10s));
+
+    Child clock = StartVantor();
+    const unsigned long face = FaceWindow(clock.pid());
+    ASSERT_NE(face, 0u);
+    XWindowFacts facts;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            facts = ReadWindow(*session_, face);
+            return facts.viewable && facts.geometry.topLeft() == QPoint(1050, 0)
+                   && Has(facts.netWmState, "_NET_WM_STATE_ABOVE")
+                   && Has(facts.netWmState, "_NET_WM_STATE_SKIP_TASKBAR")
+                   && Has(facts.netWmState, "_NET_WM_STATE_SKIP_PAGER");
+        },
+        5s))
+        << "at " << facts.geometry.x() << "," << facts.geometry.y()
+        << "; states: " << ::testing::PrintToString(facts.netWmState);
+    EXPECT_GT(facts.geometry.width(), 1);
+    // The compositor blends: the face keeps its alpha channel instead of a cut-out shape.
+    EXPECT_EQ(facts.depth, 32);
+    EXPECT_TRUE(facts.inputShape.isEmpty())
+        << "input shape of " << facts.inputShape.rectCount() << " rectangles";
+
+    // Above the other window as the manager stacks them, also after that one was activated.
+    EXPECT_GT(StackIndex(Stacking(*session_), face), StackIndex(Stacking(*session_), other));
+    session_->XRun({"xdotool", "windowactivate", std::to_string(other)});
+    std::vector<unsigned long> stacking;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            stacking = Stacking(*session_);
+            return StackIndex(stacking, other) >= 0
+                   && StackIndex(stacking, face) > StackIndex(stacking, other);
+        },
+        3s))
+        << "face at " << StackIndex(stacking, face) << ", other window at "
+        << StackIndex(stacking, other);
+    EXPECT_TRUE(clock.running());
+}
+
+// Notelet and the panel are the real ones here; the rest stay stand-ins.
+class PanelAndAlarm : public WaylandE2E {
+protected:
+    void SetUp() override
+    {
+        WaylandE2E::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (const char* program : {"Dialdeck", "Notelet"}) {
+            fs::remove(app_ / program);
+            CopyStaged(program);
+        }
+    }
+};
+
+TEST_P(PanelAndAlarm, ApplyInThePanelGivesTheClockAnAlarmWhoseNoteShows)
+{
+    // The clock's wall clock 35 s before a whole minute (libfaketime), so the alarm comes soon.
+    const char* kFakeTime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1";
+    if (!fs::exists(kFakeTime))
+        GTEST_SKIP() << "libfaketime is missing (Debian package faketime)";
+    const std::time_t now = std::time(nullptr);
+    const long offset = (25 - long(now % 60) + 60) % 60;
+    std::time_t alarmAt = now + offset + 35;
+    std::tm local{};
+    localtime_r(&alarmAt, &local);
+    char minute[8];
+    std::strftime(minute, sizeof minute, "%H:%M", &local);
+
+    WriteIni("[vars]\r\nCheckVaaa=0\r\nCheckVbbb=0\r\nCheckVccc=0\r\nCheckVddd=0\r\n");
+    Child clock =
+        StartVantor({"LD_PRELOAD=" + std::string(kFakeTime), "FAKETIME=+" + std::to_string(offset),
+                     "FAKETIME_DONT_FAKE_MONOTONIC=1"});
+    ASSERT_FALSE(HasFailure());
+    // What the user enters in the panel: the bottom row at that minute, with a message.
+    WriteIni(std::string("[vars]\r\nTimeVddd=") + minute
+             + "\r\nCheckVddd=1\r\nCheckAdd4=0\r\nVVddd=Time to go\r\n"
+               "CheckVaaa=0\r\nCheckVbbb=0\r\nCheckVccc=0\r\n");
+    Child panel = Child::Start({(app_ / "Dialdeck").string()}, Env(), root_.string(),
+                               (root_ / "Dialdeck.out").string());
+    unsigned long panelWindow = 0;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (unsigned long id : WindowsNamed(panel.pid(), ".")) {
+                const XWindowFacts f = ReadWindow(*session_, id);
+                if (f.viewable && f.geometry.size() == QSize(628, 419))
+                    panelWindow = id;
+            }
+            return panelWindow != 0 && Msg({"pid", "TWinT1", "-"}).exitCode == 0;
+        },
+        15s))
+        << "the panel did not open; it said:\n"
+        << Output("Dialdeck");
+
+    ASSERT_EQ(Msg({"press", "TWinT1", "-", "TButton", "Apply"}).exitCode, 0);
+    const std::string note = "^Time to go$";
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const RunResult r =
+                session_->XRun({"xdotool", "search", "--onlyvisible", "--name", note});
+            return r.exitCode == 0 && !r.out.empty();
+        },
+        60s))
+        << "no note for the alarm at " << minute << "; the clock said:\n"
+        << Output("Vantor");
+    EXPECT_TRUE(clock.running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Session, Desktops, ::testing::Values(Compositor::Mutter, Compositor::KWin),
+                         CompositorParamName);
+INSTANTIATE_TEST_SUITE_P(Session, PanelAndAlarm,
+                         ::testing::Values(Compositor::Mutter, Compositor::KWin),
+                         CompositorParamName);
+
+} // namespace
+} // namespace zentrik::testing
+
+int main(int argc, char** argv)
+{
+    // The compositors' screenshot interfaces are asked over D-Bus, which wants an application.
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
