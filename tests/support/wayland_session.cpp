@@ -2,9 +2,18 @@
 
 #include <xcb/shape.h>
 
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusUnixFileDescriptor>
+#include <QVariantMap>
+
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <poll.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -144,6 +153,14 @@ WaylandSession::WaylandSession(Compositor which) : which_(which)
     } else {
         // Debian's kwin_wayland carries a file capability that a container without it refuses
         // to execute; a plain copy (under the same name, which its platform plugin checks) runs.
+        // KWin hands screenshots only to programs whose desktop entry names its interface;
+        // this test program gets one in the session's own data folder.
+        const fs::path entries = home_ / ".local" / "share" / "applications";
+        fs::create_directories(entries);
+        std::ofstream(entries / "zentrik-test-screenshots.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Zentrik tests\nExec="
+            << fs::read_symlink("/proc/self/exe").string()
+            << "\nX-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2\n";
         const fs::path copy = root_ / "bin" / "kwin_wayland";
         fs::create_directories(copy.parent_path());
         fs::copy_file(installed, copy);
@@ -322,6 +339,9 @@ XWindowFacts ReadWindow(const WaylandSession& session, unsigned long window)
     auto* attributes = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
     facts.viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
     std::free(attributes);
+    if (const auto opacity = Words(c, w, "_NET_WM_WINDOW_OPACITY", XCB_ATOM_CARDINAL);
+        !opacity.empty())
+        facts.opacity = opacity[0];
     for (uint32_t atom : Words(c, w, "_NET_WM_STATE", XCB_ATOM_ATOM))
         facts.netWmState.push_back(AtomName(c, atom));
     auto* input = xcb_shape_get_rectangles_reply(
@@ -351,9 +371,61 @@ std::vector<unsigned long> Stacking(const WaylandSession& session)
 
 std::optional<QImage> WaylandSession::Screenshot(std::string* why) const
 {
-    if (why)
-        *why = "not yet";
-    return std::nullopt;
+    auto fail = [why](const std::string& reason) -> std::optional<QImage> {
+        if (why)
+            *why = reason;
+        return std::nullopt;
+    };
+    if (which_ == Compositor::Mutter)
+        return fail("mutter hands its picture out only as a PipeWire screen cast "
+                    "(org.gnome.Mutter.ScreenCast); its screenshot interface belongs to the "
+                    "shell, which is not part of it");
+    if (QCoreApplication::instance() == nullptr)
+        return fail("D-Bus needs an application object in the test program");
+
+    const QDBusConnection bus = QDBusConnection::connectToBus(
+        QString::fromStdString("unix:path=" + bus_.string()),
+        QString::fromStdString("zentrik-screenshot-" + root_.filename().string()));
+    if (!bus.isConnected())
+        return fail("cannot reach the session bus");
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return fail("pipe failed");
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.kde.KWin"), QStringLiteral("/org/kde/KWin/ScreenShot2"),
+        QStringLiteral("org.kde.KWin.ScreenShot2"), QStringLiteral("CaptureArea"));
+    call << 0 << 0 << uint(kWidth) << uint(kHeight) << QVariantMap()
+         << QVariant::fromValue(QDBusUnixFileDescriptor(fds[1]));
+    close(fds[1]); // the message holds its own copy
+    const QDBusMessage reply = bus.call(call, QDBus::Block, 10000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        close(fds[0]);
+        return fail("kwin refused the screenshot: " + reply.errorMessage().toStdString());
+    }
+    const QVariantMap result = qdbus_cast<QVariantMap>(reply.arguments().at(0));
+    const int width = result.value(QStringLiteral("width")).toInt();
+    const int height = result.value(QStringLiteral("height")).toInt();
+    const int stride = result.value(QStringLiteral("stride")).toInt();
+    const auto format = QImage::Format(result.value(QStringLiteral("format")).toInt());
+    // The picture follows on the pipe, raw (the call's copy of the pipe keeps it open: the size
+    // says when it is all there).
+    const qsizetype size = qsizetype(stride) * height;
+    QByteArray data;
+    char buffer[65536];
+    while (size > 0 && data.size() < size) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, 10000) <= 0)
+            break;
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        data.append(buffer, qsizetype(n));
+    }
+    close(fds[0]);
+    if (width <= 0 || height <= 0 || size <= 0 || size > data.size())
+        return fail("kwin's screenshot came short: " + std::to_string(data.size()) + " bytes");
+    return QImage(reinterpret_cast<const uchar*>(data.constData()), width, height, stride, format)
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace zentrik::testing

@@ -77,7 +77,8 @@ struct XWindowFacts {
     QRect geometry; // inside, on the screen
     int depth = 0;  // 32 for a window with per-pixel alpha
     std::vector<std::string> netWmState;
-    QRegion inputShape; // in window coordinates
+    QRegion inputShape;             // in window coordinates
+    unsigned opacity = 0xffffffffu; // _NET_WM_WINDOW_OPACITY; absent means opaque
     bool viewable = false;
 };
 XWindowFacts ReadWindow(const WaylandSession& session, unsigned long window);

@@ -62,8 +62,10 @@ TEST_P(Desktops, TheFaceSitsWhereTheSettingsSayAboveOtherWindowsAndLetsClicksThr
         << "at " << facts.geometry.x() << "," << facts.geometry.y()
         << "; states: " << ::testing::PrintToString(facts.netWmState);
     EXPECT_GT(facts.geometry.width(), 1);
-    // The compositor blends: the face keeps its alpha channel instead of a cut-out shape.
+    // The compositor blends: the face keeps its alpha channel instead of a cut-out shape, and
+    // its opacity (the clock's own 155 of 255).
     EXPECT_EQ(facts.depth, 32);
+    EXPECT_EQ(facts.opacity, 155u * 0x01010101u) << std::hex << facts.opacity;
     EXPECT_TRUE(facts.inputShape.isEmpty())
         << "input shape of " << facts.inputShape.rectCount() << " rectangles";
 
@@ -83,6 +85,53 @@ TEST_P(Desktops, TheFaceSitsWhereTheSettingsSayAboveOtherWindowsAndLetsClicksThr
     EXPECT_TRUE(clock.running());
 }
 
+// What a person sees, as the compositor composes it: the dial drawn, the face's see-through
+// corners showing what lies behind.
+TEST_P(Desktops, TheScreenShowsTheDialAndThroughItsCorners)
+{
+    std::string why;
+    if (!session_->Screenshot(&why))
+        GTEST_SKIP() << "no screenshot from " << CompositorName(GetParam()) << ": " << why;
+    Child clock = StartVantor();
+    const QRect face = ReadWindow(*session_, FaceWindow(clock.pid())).geometry;
+    ASSERT_EQ(face.topLeft(), QPoint(1050, 0));
+    const QPoint corners[] = {face.topLeft() + QPoint(1, 1), face.topRight() + QPoint(-1, 1),
+                              face.bottomLeft() + QPoint(1, -1),
+                              face.bottomRight() + QPoint(-1, -1)};
+    QImage shot;
+    QRgb behind = 0;
+    // The skin needs a moment to load and paint; its corners then match the screen far away.
+    const bool ok = WaitFor(
+        [&] {
+            shot = session_->Screenshot().value_or(QImage());
+            if (shot.isNull())
+                return false;
+            behind = shot.pixel(5, WaylandSession::kHeight / 2) & 0xffffff;
+            for (QPoint p : corners)
+                if ((shot.pixel(p) & 0xffffff) != behind)
+                    return false;
+            return (shot.pixel(face.center()) & 0xffffff) != behind;
+        },
+        10s);
+    ASSERT_FALSE(shot.isNull());
+    if (!ok)
+        shot.save(QString::fromStdString((root_ / "screen.png").string()));
+    EXPECT_TRUE(ok) << std::hex << "behind " << behind << ", corner "
+                    << (shot.pixel(corners[0]) & 0xffffff) << ", middle "
+                    << (shot.pixel(face.center()) & 0xffffff);
+
+    // It ticks on screen: the frames the clock paints straight into its window reach the
+    // compositor too.
+    const QImage before = shot.copy(face);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const std::optional<QImage> now = session_->Screenshot();
+            return now && now->copy(face) != before;
+        },
+        5s))
+        << "the face on screen stays as it was";
+}
+
 // Notelet and the panel are the real ones here; the rest stay stand-ins.
 class PanelAndAlarm : public WaylandE2E {
 protected:
@@ -100,13 +149,13 @@ protected:
 
 TEST_P(PanelAndAlarm, ApplyInThePanelGivesTheClockAnAlarmWhoseNoteShows)
 {
-    // The clock's wall clock 35 s before a whole minute (libfaketime), so the alarm comes soon.
+    // The clock's wall clock 25 s before a whole minute (libfaketime), so the alarm comes soon.
     const char* kFakeTime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1";
     if (!fs::exists(kFakeTime))
         GTEST_SKIP() << "libfaketime is missing (Debian package faketime)";
     const std::time_t now = std::time(nullptr);
-    const long offset = (25 - long(now % 60) + 60) % 60;
-    std::time_t alarmAt = now + offset + 35;
+    const long offset = (35 - long(now % 60) + 60) % 60;
+    std::time_t alarmAt = now + offset + 25;
     std::tm local{};
     localtime_r(&alarmAt, &local);
     char minute[8];
