@@ -6,6 +6,7 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
 #include <QVariantMap>
 
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <poll.h>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -93,6 +95,12 @@ std::string Cookie(const std::string& file)
             return data;
     }
     return {};
+}
+
+// The test's own connections to the session's bus, one per use.
+QString BusName(const fs::path& root, const char* use)
+{
+    return QString::fromStdString(std::string("zentrik-") + use + "-" + root.filename().string());
 }
 
 std::string Executable(const char* name)
@@ -192,6 +200,8 @@ WaylandSession::WaylandSession(Compositor which) : which_(which)
 
 WaylandSession::~WaylandSession()
 {
+    for (const char* use : {"input", "screenshot"})
+        QDBusConnection::disconnectFromBus(BusName(root_, use));
     compositor_.Stop();
     dbus_.Stop();
     std::error_code ignored;
@@ -369,6 +379,77 @@ std::vector<unsigned long> Stacking(const WaylandSession& session)
     return windows;
 }
 
+std::string WaylandSession::RemoteInput(std::string* why)
+{
+    if (!remoteSession_.empty())
+        return remoteSession_;
+    auto fail = [why](const std::string& reason) {
+        if (why)
+            *why = reason;
+        return std::string();
+    };
+    if (which_ == Compositor::KWin)
+        return fail("kwin takes made-up input only from Wayland clients (its fake-input protocol), "
+                    "not over D-Bus");
+    if (QCoreApplication::instance() == nullptr)
+        return fail("D-Bus needs an application object in the test program");
+    // Mutter ends a remote desktop session when the connection that made it goes: this one stays
+    // for the session's life.
+    const QDBusConnection bus = QDBusConnection::connectToBus(
+        QString::fromStdString("unix:path=" + bus_.string()), BusName(root_, "input"));
+    const QDBusMessage reply =
+        bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Mutter.RemoteDesktop"),
+                                                QStringLiteral("/org/gnome/Mutter/RemoteDesktop"),
+                                                QStringLiteral("org.gnome.Mutter.RemoteDesktop"),
+                                                QStringLiteral("CreateSession")),
+                 QDBus::Block, 10000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return fail("mutter made no remote desktop session: " + reply.errorMessage().toStdString());
+    remoteSession_ = qdbus_cast<QDBusObjectPath>(reply.arguments().at(0)).path().toStdString();
+    if (!RemoteCall("Start", {})) {
+        remoteSession_.clear();
+        return fail("mutter did not start the remote desktop session");
+    }
+    return remoteSession_;
+}
+
+bool WaylandSession::RemoteCall(const char* method, const QVariantList& arguments)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.gnome.Mutter.RemoteDesktop"), QString::fromStdString(remoteSession_),
+        QStringLiteral("org.gnome.Mutter.RemoteDesktop.Session"), QString::fromLatin1(method));
+    call.setArguments(arguments);
+    const QDBusMessage reply =
+        QDBusConnection(BusName(root_, "input")).call(call, QDBus::Block, 10000);
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+bool WaylandSession::Click(QPoint at, unsigned button, std::string* why)
+{
+    if (RemoteInput(why).empty())
+        return false;
+    // Relative moves only (an absolute one needs a screen cast): far past the top-left corner,
+    // where the pointer stops, then from there.
+    const bool moved =
+        RemoteCall("NotifyPointerMotionRelative", {-10.0 * kWidth, -10.0 * kHeight})
+        && RemoteCall("NotifyPointerMotionRelative", {double(at.x()), double(at.y())});
+    std::this_thread::sleep_for(100ms);
+    return moved && RemoteCall("NotifyPointerButton", {int(button), true})
+           && RemoteCall("NotifyPointerButton", {int(button), false});
+}
+
+bool WaylandSession::PressKeys(const std::vector<unsigned>& keysyms, std::string* why)
+{
+    if (RemoteInput(why).empty())
+        return false;
+    bool ok = true;
+    for (unsigned keysym : keysyms)
+        ok = RemoteCall("NotifyKeyboardKeysym", {keysym, true}) && ok;
+    for (auto it = keysyms.rbegin(); it != keysyms.rend(); ++it)
+        ok = RemoteCall("NotifyKeyboardKeysym", {*it, false}) && ok;
+    return ok;
+}
+
 std::optional<QImage> WaylandSession::Screenshot(std::string* why) const
 {
     auto fail = [why](const std::string& reason) -> std::optional<QImage> {
@@ -384,8 +465,7 @@ std::optional<QImage> WaylandSession::Screenshot(std::string* why) const
         return fail("D-Bus needs an application object in the test program");
 
     const QDBusConnection bus = QDBusConnection::connectToBus(
-        QString::fromStdString("unix:path=" + bus_.string()),
-        QString::fromStdString("zentrik-screenshot-" + root_.filename().string()));
+        QString::fromStdString("unix:path=" + bus_.string()), BusName(root_, "screenshot"));
     if (!bus.isConnected())
         return fail("cannot reach the session bus");
     int fds[2];

@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QRegion>
+#include <QVariantList>
 
 #include <filesystem>
 #include <optional>
@@ -62,14 +63,25 @@ public:
     // interface; nothing where it offers none that works here (what() of the reason in `why`).
     std::optional<QImage> Screenshot(std::string* why = nullptr) const;
 
+    // Input as a person gives it: injected by the compositor itself (mutter's remote desktop
+    // interface), so the compositor decides which window gets it. False, with the reason in
+    // `why`, where the compositor offers no such interface. Keys are X keysyms; buttons are
+    // Linux input codes (0x110 left, 0x111 right).
+    bool Click(QPoint at, unsigned button, std::string* why = nullptr);
+    bool PressKeys(const std::vector<unsigned>& keysyms, std::string* why = nullptr);
+
 private:
     std::vector<std::string> BaseEnv() const;
+    // The remote desktop session's object, made at the first use; empty when there is none.
+    std::string RemoteInput(std::string* why);
+    bool RemoteCall(const char* method, const QVariantList& arguments);
     bool FindXWayland();
 
     Compositor which_;
     std::filesystem::path root_, runtime_, home_, log_, bus_;
     std::string display_, xauthority_;
     Child dbus_, compositor_;
+    std::string remoteSession_;
 };
 
 // Read on XWayland through the test's own connection: all empty when the window is gone.

@@ -132,6 +132,61 @@ TEST_P(Desktops, TheScreenShowsTheDialAndThroughItsCorners)
         << "the face on screen stays as it was";
 }
 
+// Clicks as a person gives them, through the compositor: a click on the face lands on the
+// window below it; a right-click on the screen's top-right pixel opens the panel.
+TEST_P(Desktops, APersonsClickOnTheFaceReachesTheWindowBelowAndTheCornerOpensThePanel)
+{
+    const fs::path clicks = root_ / "clicks.log";
+    std::vector<std::string> catcherEnv = session_->Env();
+    catcherEnv.push_back("QT_QPA_PLATFORM=xcb");
+    Child catcher =
+        Child::Start({E2E_CLICK_CATCHER, "980", "0", "300", "200", clicks.string()}, catcherEnv);
+    ASSERT_TRUE(
+        WaitFor([&] { return !WindowsNamed(catcher.pid(), "^e2e-click-catcher$").empty(); }, 10s));
+    Child clock = StartVantor();
+    const QRect face = ReadWindow(*session_, FaceWindow(clock.pid())).geometry;
+    ASSERT_TRUE(QRect(980, 0, 300, 200).contains(face));
+    auto lines = [&] {
+        std::ifstream in(clicks);
+        std::vector<std::string> out;
+        for (std::string line; std::getline(in, line);)
+            out.push_back(line);
+        return out;
+    };
+    constexpr unsigned kLeft = 0x110, kRight = 0x111;
+
+    // Beside the face first: the pointer lands where it was sent.
+    std::string why;
+    if (!session_->Click(QPoint(1000, 150), kLeft, &why))
+        GTEST_SKIP() << "no made-up input in " << CompositorName(GetParam()) << ": " << why;
+    ASSERT_TRUE(WaitFor([&] { return lines().size() == 1; }, 5s)) << "the click beside the face";
+    EXPECT_EQ(lines()[0], "press 1000 150");
+
+    const QPoint middle = face.center();
+    ASSERT_TRUE(session_->Click(middle, kLeft));
+    ASSERT_TRUE(WaitFor([&] { return lines().size() == 2; }, 5s))
+        << "the click on the face did not reach the window below it";
+    EXPECT_EQ(lines()[1], "press " + std::to_string(middle.x()) + " " + std::to_string(middle.y()));
+
+    ASSERT_TRUE(session_->Click(QPoint(WaylandSession::kWidth - 1, 0), kRight));
+    ASSERT_TRUE(WaitForLogLines(1, 5s)) << "the right-click on the corner started nothing";
+    EXPECT_EQ(Log()[0], "Dialdeck|" + app_.string() + "|");
+    EXPECT_EQ(lines().size(), 2u) << "the corner's click went to the window below";
+    EXPECT_TRUE(clock.running());
+}
+
+// The compositor gives XWayland the keys only while one of its windows has the keyboard: the
+// clock says once that its hot key may not come, and what opens the panel instead.
+TEST_P(Desktops, TheClockSaysOnceThatItsHotKeyMayNotCome)
+{
+    Child clock = StartVantor();
+    const std::string line = "on XWayland the hot key Super+` may not reach the clock";
+    EXPECT_TRUE(WaitFor([&] { return Output("Vantor").find(line) != std::string::npos; }, 5s))
+        << Output("Vantor");
+    const std::string said = Output("Vantor");
+    EXPECT_EQ(said.find(line), said.rfind(line)) << said;
+}
+
 // Notelet and the panel are the real ones here; the rest stay stand-ins.
 class PanelAndAlarm : public WaylandE2E {
 protected:
