@@ -175,6 +175,19 @@ TEST_P(Desktops, APersonsClickOnTheFaceReachesTheWindowBelowAndTheCornerOpensThe
     EXPECT_TRUE(clock.running());
 }
 
+// Some sessions (and many guides) tell every Qt program to use Wayland; the clock's windows go
+// to XWayland all the same.
+TEST_P(Desktops, AskingQtForWaylandStillPutsTheFaceOnXWayland)
+{
+    Child clock = StartVantor({"QT_QPA_PLATFORM=wayland"});
+    const XWindowFacts facts = ReadWindow(*session_, FaceWindow(clock.pid()));
+    EXPECT_EQ(facts.geometry.topLeft(), QPoint(1050, 0));
+    EXPECT_NE(
+        Output("Vantor").find("the windows are shown through XWayland on " + session_->display()),
+        std::string::npos)
+        << Output("Vantor");
+}
+
 // The compositor gives XWayland the keys only while one of its windows has the keyboard: the
 // clock says once that its hot key may not come, and what opens the panel instead.
 TEST_P(Desktops, TheClockSaysOnceThatItsHotKeyMayNotCome)
@@ -222,8 +235,12 @@ TEST_P(PanelAndAlarm, ApplyInThePanelGivesTheClockAnAlarmWhoseNoteShows)
                      "FAKETIME_DONT_FAKE_MONOTONIC=1"});
     ASSERT_FALSE(HasFailure());
     // What the user enters in the panel: the bottom row at that minute, with a message.
+    // Chimer records the toolkit platform it was given: the session's, not the clock's own.
+    std::ofstream(app_ / "Chimer")
+        << "#!/bin/sh\nprintf 'Chimer|%s\\n' \"${QT_QPA_PLATFORM-unset}\" >> '" << log_.string()
+        << "'\n";
     WriteIni(std::string("[vars]\r\nTimeVddd=") + minute
-             + "\r\nCheckVddd=1\r\nCheckAdd4=0\r\nVVddd=Time to go\r\n"
+             + "\r\nCheckVddd=1\r\nCheckAdd4=1\r\nVVddd=Time to go\r\n"
                "CheckVaaa=0\r\nCheckVbbb=0\r\nCheckVccc=0\r\n");
     Child panel = Child::Start({(app_ / "Dialdeck").string()}, Env(), root_.string(),
                                (root_ / "Dialdeck.out").string());
@@ -252,6 +269,8 @@ TEST_P(PanelAndAlarm, ApplyInThePanelGivesTheClockAnAlarmWhoseNoteShows)
         60s))
         << "no note for the alarm at " << minute << "; the clock said:\n"
         << Output("Vantor");
+    ASSERT_TRUE(WaitForLogLines(1, 5s)) << "no Chimer";
+    EXPECT_EQ(Log()[0], "Chimer|unset");
     EXPECT_TRUE(clock.running());
 }
 
