@@ -27,24 +27,34 @@ int StackIndex(const std::vector<unsigned long>& stacking, unsigned long window)
     return it == stacking.end() ? -1 : int(it - stacking.begin());
 }
 
-class Desktops : public WaylandE2E {};
+class Desktops : public WaylandE2E {
+protected:
+    // An ordinary X11 window at 980,0, 300 x 200, under the face's place, that writes each
+    // press it gets to clicks.log; its window once it is on screen (0 if it never is).
+    unsigned long StartWindowBelow(Child& catcher)
+    {
+        std::vector<std::string> env = session_->Env();
+        env.push_back("QT_QPA_PLATFORM=xcb");
+        catcher = Child::Start(
+            {E2E_CLICK_CATCHER, "980", "0", "300", "200", (root_ / "clicks.log").string()}, env);
+        unsigned long window = 0;
+        WaitFor(
+            [&] {
+                const auto ids = WindowsNamed(catcher.pid(), "^e2e-click-catcher$");
+                window = ids.empty() ? 0 : ids[0];
+                return window != 0;
+            },
+            10s);
+        return window;
+    }
+};
 
 TEST_P(Desktops, TheFaceSitsWhereTheSettingsSayAboveOtherWindowsAndLetsClicksThrough)
 {
     // An ordinary window under the face's place, there first.
-    const fs::path clicks = root_ / "clicks.log";
-    std::vector<std::string> catcherEnv = session_->Env();
-    catcherEnv.push_back("QT_QPA_PLATFORM=xcb");
-    Child catcher =
-        Child::Start({E2E_CLICK_CATCHER, "980", "0", "300", "200", clicks.string()}, catcherEnv);
-    unsigned long other = 0;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            const auto ids = WindowsNamed(catcher.pid(), "^e2e-click-catcher$");
-            other = ids.empty() ? 0 : ids[0];
-            return other != 0;
-        },
-        10s));
+    Child catcher;
+    const unsigned long other = StartWindowBelow(catcher);
+    ASSERT_NE(other, 0u);
 
     Child clock = StartVantor();
     const unsigned long face = FaceWindow(clock.pid());
@@ -136,13 +146,9 @@ TEST_P(Desktops, TheScreenShowsTheDialAndThroughItsCorners)
 // window below it; a right-click on the screen's top-right pixel opens the panel.
 TEST_P(Desktops, APersonsClickOnTheFaceReachesTheWindowBelowAndTheCornerOpensThePanel)
 {
+    Child catcher;
+    ASSERT_NE(StartWindowBelow(catcher), 0u);
     const fs::path clicks = root_ / "clicks.log";
-    std::vector<std::string> catcherEnv = session_->Env();
-    catcherEnv.push_back("QT_QPA_PLATFORM=xcb");
-    Child catcher =
-        Child::Start({E2E_CLICK_CATCHER, "980", "0", "300", "200", clicks.string()}, catcherEnv);
-    ASSERT_TRUE(
-        WaitFor([&] { return !WindowsNamed(catcher.pid(), "^e2e-click-catcher$").empty(); }, 10s));
     Child clock = StartVantor();
     const QRect face = ReadWindow(*session_, FaceWindow(clock.pid())).geometry;
     ASSERT_TRUE(QRect(980, 0, 300, 200).contains(face));
