@@ -424,18 +424,39 @@ bool WaylandSession::RemoteCall(const char* method, const QVariantList& argument
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
-bool WaylandSession::Click(QPoint at, unsigned button, std::string* why)
+bool WaylandSession::MovePointer(QPoint to)
 {
-    if (RemoteInput(why).empty())
-        return false;
     // Relative moves only (an absolute one needs a screen cast): far past the top-left corner,
     // where the pointer stops, then from there.
     const bool moved =
         RemoteCall("NotifyPointerMotionRelative", {-10.0 * kWidth, -10.0 * kHeight})
-        && RemoteCall("NotifyPointerMotionRelative", {double(at.x()), double(at.y())});
+        && RemoteCall("NotifyPointerMotionRelative", {double(to.x()), double(to.y())});
     std::this_thread::sleep_for(100ms);
-    return moved && RemoteCall("NotifyPointerButton", {int(button), true})
+    return moved;
+}
+
+bool WaylandSession::Click(QPoint at, unsigned button, std::string* why)
+{
+    if (RemoteInput(why).empty())
+        return false;
+    return MovePointer(at) && RemoteCall("NotifyPointerButton", {int(button), true})
            && RemoteCall("NotifyPointerButton", {int(button), false});
+}
+
+bool WaylandSession::Drag(QPoint from, QPoint to, std::string* why)
+{
+    constexpr int kLeft = 0x110, kSteps = 4;
+    if (RemoteInput(why).empty() || !MovePointer(from)
+        || !RemoteCall("NotifyPointerButton", {kLeft, true}))
+        return false;
+    bool ok = true;
+    const QPointF step = QPointF(to - from) / kSteps;
+    for (int i = 0; i < kSteps; ++i) {
+        std::this_thread::sleep_for(100ms);
+        ok = RemoteCall("NotifyPointerMotionRelative", {step.x(), step.y()}) && ok;
+    }
+    std::this_thread::sleep_for(100ms);
+    return RemoteCall("NotifyPointerButton", {kLeft, false}) && ok;
 }
 
 bool WaylandSession::PressKeys(const std::vector<unsigned>& keysyms, std::string* why)

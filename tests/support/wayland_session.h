@@ -68,6 +68,8 @@ public:
     // `why`, where the compositor offers no such interface. Keys are X keysyms; buttons are
     // Linux input codes (0x110 left, 0x111 right).
     bool Click(QPoint at, unsigned button, std::string* why = nullptr);
+    // The left button held from `from` to `to`, moved there in a few steps.
+    bool Drag(QPoint from, QPoint to, std::string* why = nullptr);
     bool PressKeys(const std::vector<unsigned>& keysyms, std::string* why = nullptr);
 
 private:
@@ -75,6 +77,7 @@ private:
     // The remote desktop session's object, made at the first use; empty when there is none.
     std::string RemoteInput(std::string* why);
     bool RemoteCall(const char* method, const QVariantList& arguments);
+    bool MovePointer(QPoint to);
     bool FindXWayland();
 
     Compositor which_;

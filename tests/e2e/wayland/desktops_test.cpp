@@ -181,6 +181,67 @@ TEST_P(Desktops, APersonsClickOnTheFaceReachesTheWindowBelowAndTheCornerOpensThe
     EXPECT_TRUE(clock.running());
 }
 
+// Set Pos/Size gives the face the manager's frame, by which a person moves it; Set TopScreen
+// takes the frame away and makes it top-most and click-through again where it was left.
+TEST_P(Desktops, PositionSizeModeFramesTheFaceAndTopScreenMakesItClickThroughAgain)
+{
+    Child clock = StartVantor();
+    ASSERT_EQ(Msg({"press", kFormClass, kCaption, "TButton", "Set Pos/Size"}).exitCode, 0);
+    XWindowFacts framed;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            framed = ReadWindow(*session_, FaceWindow(clock.pid()));
+            return framed.viewable && !framed.inputShape.isEmpty();
+        },
+        5s))
+        << "the face still lets clicks through in position/size mode";
+    EXPECT_EQ(framed.geometry.size(), QSize(116, 116)) << "the inside keeps its size";
+
+    // Where the manager draws a frame (mutter does; kwin has no decoration here), its title bar
+    // drags the face.
+    const std::string extents =
+        session_
+            ->XRun({"xprop", "-id", std::to_string(FaceWindow(clock.pid())), "_NET_FRAME_EXTENTS"})
+            .out;
+    QPoint movedTo = framed.geometry.topLeft();
+    bool dragged = false;
+    int top = 0;
+    if (std::sscanf(extents.c_str(), "_NET_FRAME_EXTENTS(CARDINAL) = %*d, %*d, %d", &top) == 1
+        && top > 0) {
+        const QPoint title(framed.geometry.center().x(), framed.geometry.top() - top / 2);
+        std::string why;
+        dragged = session_->Drag(title, title - QPoint(300, -200), &why);
+        if (dragged) {
+            EXPECT_TRUE(WaitFor(
+                [&] {
+                    movedTo = ReadWindow(*session_, FaceWindow(clock.pid())).geometry.topLeft();
+                    return movedTo == framed.geometry.topLeft() - QPoint(300, -200);
+                },
+                5s))
+                << "dragged to " << movedTo.x() << "," << movedTo.y();
+        }
+    }
+
+    // Mutter frames X11 windows and takes made-up input: there the drag must have been done.
+    if (GetParam() == Compositor::Mutter)
+        EXPECT_TRUE(dragged) << "no frame to drag by: " << extents;
+
+    ASSERT_EQ(Msg({"press", kFormClass, kCaption, "TButton", "Set TopScreen"}).exitCode, 0);
+    XWindowFacts back;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            back = ReadWindow(*session_, FaceWindow(clock.pid()));
+            return back.viewable && back.inputShape.isEmpty()
+                   && Has(back.netWmState, "_NET_WM_STATE_ABOVE");
+        },
+        5s))
+        << "input shape of " << back.inputShape.rectCount() << " rectangles; states "
+        << ::testing::PrintToString(back.netWmState);
+    // The frame's outer corner stays where it was: without the frame the inside starts there.
+    EXPECT_EQ(back.geometry.topLeft(), movedTo - QPoint(0, top));
+    EXPECT_EQ(back.geometry.size(), QSize(116, 116));
+}
+
 // Some sessions (and many guides) tell every Qt program to use Wayland; the clock's windows go
 // to XWayland all the same.
 TEST_P(Desktops, AskingQtForWaylandStillPutsTheFaceOnXWayland)
