@@ -223,8 +223,9 @@ TEST_P(Desktops, PositionSizeModeFramesTheFaceAndTopScreenMakesItClickThroughAga
     }
 
     // Mutter frames X11 windows and takes made-up input: there the drag must have been done.
-    if (GetParam() == Compositor::Mutter)
+    if (GetParam() == Compositor::Mutter) {
         EXPECT_TRUE(dragged) << "no frame to drag by: " << extents;
+    }
 
     ASSERT_EQ(Msg({"press", kFormClass, kCaption, "TButton", "Set TopScreen"}).exitCode, 0);
     XWindowFacts back;
@@ -284,13 +285,14 @@ protected:
 
 TEST_P(PanelAndAlarm, ApplyInThePanelGivesTheClockAnAlarmWhoseNoteShows)
 {
-    // The clock's wall clock 25 s before a whole minute (libfaketime), so the alarm comes soon.
+    // The clock's wall clock 40 s before a whole minute (libfaketime), so the alarm comes soon and a
+    // slow start of the clock and the panel still leaves time for Apply.
     const char* kFakeTime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1";
     if (!fs::exists(kFakeTime))
         GTEST_SKIP() << "libfaketime is missing (Debian package faketime)";
     const std::time_t now = std::time(nullptr);
-    const long offset = (35 - long(now % 60) + 60) % 60;
-    std::time_t alarmAt = now + offset + 25;
+    const long offset = (20 - long(now % 60) + 60) % 60;
+    std::time_t alarmAt = now + offset + 40;
     std::tm local{};
     localtime_r(&alarmAt, &local);
     char minute[8];
@@ -341,9 +343,9 @@ TEST_P(PanelAndAlarm, ApplyInThePanelGivesTheClockAnAlarmWhoseNoteShows)
     EXPECT_TRUE(clock.running());
 }
 
-INSTANTIATE_TEST_SUITE_P(Session, Desktops, ::testing::Values(Compositor::Mutter, Compositor::KWin),
+INSTANTIATE_TEST_SUITE_P(Wayland, Desktops, ::testing::Values(Compositor::Mutter, Compositor::KWin),
                          CompositorParamName);
-INSTANTIATE_TEST_SUITE_P(Session, PanelAndAlarm,
+INSTANTIATE_TEST_SUITE_P(Wayland, PanelAndAlarm,
                          ::testing::Values(Compositor::Mutter, Compositor::KWin),
                          CompositorParamName);
 
