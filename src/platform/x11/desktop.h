@@ -1,6 +1,7 @@
-// X11 desktop facilities for the clock's windows: click-through under a reparenting window
-// manager, the bounding shape that stands in for per-pixel alpha when nothing composites, the
-// compositor's presence, the global hot key, and the EWMH hints Qt does not set for us.
+// X11 desktop facilities for the clock's windows: XWayland chosen inside a Wayland session,
+// click-through under a reparenting window manager, the bounding shape that stands in for
+// per-pixel alpha when nothing composites, the compositor's presence, the global hot key, and the
+// EWMH hints Qt does not set for us.
 //
 // Everything works on the xcb connection Qt already has. Off X11 (Wayland, offscreen) every
 // function is a no-op that returns false, the watch reports "no compositor" and the hot key
@@ -42,13 +43,11 @@ public:
 
     int& argc() { return argc_; }
     char** argv() { return pointers_.data(); }
-    bool addedX11() const { return addedX11_; }
 
 private:
     std::vector<std::string> arguments_;
     std::vector<char*> pointers_;
     int argc_ = 0;
-    bool addedX11_ = false;
 };
 
 // Clicks pass through `window` to whatever lies below. The client window gets an empty input

@@ -18,7 +18,7 @@ bool Set(const char* name)
 bool NamesPlatform(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "-platform") == 0 || std::strncmp(argv[i], "-platform=", 10) == 0)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
             return true;
     return false;
 }
@@ -37,7 +37,6 @@ PlatformArguments::PlatformArguments(int argc, char** argv) : arguments_(argv, a
             const auto afterProgram =
                 arguments_.empty() ? arguments_.end() : arguments_.begin() + 1;
             arguments_.insert(afterProgram, {std::string("-platform"), std::string("xcb")});
-            addedX11_ = true;
             qCInfo(log::x11, "a Wayland session: the windows are shown through XWayland on %s",
                    qgetenv("DISPLAY").constData());
         } else {

@@ -1,7 +1,8 @@
 // The clock, the panel and Notelet inside GNOME's and Plasma's Wayland sessions, where they run
 // through XWayland: the face where the settings put it, above the other windows, off the task
-// bar, letting clicks through, with per-pixel alpha; the panel's Apply reaching the clock; an
-// alarm's note on screen.
+// bar, letting clicks through, with per-pixel alpha; the face as the screen shows it and as a
+// person clicks it; the position/size mode; the hot key's note in the log; the panel's Apply
+// reaching the clock, and an alarm's note on screen.
 #include "wayland_fixture.h"
 
 #include <QCoreApplication>
@@ -96,12 +97,15 @@ TEST_P(Desktops, TheFaceSitsWhereTheSettingsSayAboveOtherWindowsAndLetsClicksThr
 }
 
 // What a person sees, as the compositor composes it: the dial drawn, the face's see-through
-// corners showing what lies behind.
+// corners showing the window behind it.
 TEST_P(Desktops, TheScreenShowsTheDialAndThroughItsCorners)
 {
     std::string why;
     if (!session_->Screenshot(&why))
         GTEST_SKIP() << "no screenshot from " << CompositorName(GetParam()) << ": " << why;
+    Child catcher;
+    ASSERT_NE(StartWindowBelow(catcher), 0u);
+    constexpr QRgb kBelow = 0xc828a0; // the window's own colour, unlike the empty screen's black
     Child clock = StartVantor();
     const QRect face = ReadWindow(*session_, FaceWindow(clock.pid())).geometry;
     ASSERT_EQ(face.topLeft(), QPoint(1050, 0));
@@ -110,13 +114,15 @@ TEST_P(Desktops, TheScreenShowsTheDialAndThroughItsCorners)
                               face.bottomRight() + QPoint(-1, -1)};
     QImage shot;
     QRgb behind = 0;
-    // The skin needs a moment to load and paint; its corners then match the screen far away.
+    // The skin needs a moment to load and paint; its corners then match the window beside it.
     const bool ok = WaitFor(
         [&] {
             shot = session_->Screenshot().value_or(QImage());
             if (shot.isNull())
                 return false;
-            behind = shot.pixel(5, WaylandSession::kHeight / 2) & 0xffffff;
+            behind = shot.pixel(990, 190) & 0xffffff;
+            if (behind != kBelow)
+                return false;
             for (QPoint p : corners)
                 if ((shot.pixel(p) & 0xffffff) != behind)
                     return false;
