@@ -249,6 +249,30 @@ TEST_P(Desktops, PositionSizeModeFramesTheFaceAndTopScreenMakesItClickThroughAga
     EXPECT_EQ(back.geometry.size(), QSize(116, 116));
 }
 
+// A panel along the top edge (GNOME's top bar, a Plasma panel put there) reserves its strip:
+// the face set at the top shows just below it rather than hidden under it, in its
+// position/size mode and back.
+TEST_P(Desktops, APanelAlongTheTopKeepsTheFaceBelowIt)
+{
+    Child panel = Child::Start({E2E_TOP_PANEL, "32"}, session_->Env());
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return session_->XRun({"xprop", "-root", "_NET_WORKAREA"})
+                       .out.find("= 0, 32, 1280, 768")
+                   != std::string::npos;
+        },
+        10s))
+        << "the panel reserved no strip";
+    Child clock = StartVantor();
+    auto faceAt = [&] { return ReadWindow(*session_, FaceWindow(clock.pid())).geometry.topLeft(); };
+    EXPECT_TRUE(WaitFor([&] { return faceAt() == QPoint(1050, 32); }, 5s))
+        << faceAt().x() << "," << faceAt().y();
+    ASSERT_EQ(Msg({"press", kFormClass, kCaption, "TButton", "Set Pos/Size"}).exitCode, 0);
+    ASSERT_EQ(Msg({"press", kFormClass, kCaption, "TButton", "Set TopScreen"}).exitCode, 0);
+    EXPECT_TRUE(WaitFor([&] { return faceAt() == QPoint(1050, 32); }, 5s))
+        << faceAt().x() << "," << faceAt().y();
+}
+
 // Some sessions (and many guides) tell every Qt program to use Wayland; the clock's windows go
 // to XWayland all the same.
 TEST_P(Desktops, AskingQtForWaylandStillPutsTheFaceOnXWayland)
