@@ -286,6 +286,28 @@ TEST_P(Desktops, AskingQtForWaylandStillPutsTheFaceOnXWayland)
         << Output("Vantor");
 }
 
+// A Wayland session without XWayland: the clock runs on Wayland itself and says once what its
+// face cannot do there.
+TEST_P(Desktops, WithoutXWaylandTheClockRunsAndSaysWhatItsFaceCannotDo)
+{
+    std::vector<std::string> env = Env();
+    env.push_back("DISPLAY");
+    Child clock = Child::Start({(app_ / "Vantor").string()}, env, root_.string(),
+                               (root_ / "Vantor.out").string());
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return clock.running() && Msg({"pid", kFormClass, kCaption}).exitCode == 0;
+        },
+        15s))
+        << Output("Vantor");
+    const std::string line = "a Wayland session without an X display (XWayland): the windows "
+                             "cannot be placed, kept above the others or let clicks through";
+    const std::string said = Output("Vantor");
+    EXPECT_NE(said.find(line), std::string::npos) << said;
+    EXPECT_EQ(said.find(line), said.rfind(line)) << said;
+    EXPECT_TRUE(clock.running());
+}
+
 // The compositor gives XWayland the keys only while one of its windows has the keyboard: the
 // clock says once that its hot key may not come, and what opens the panel instead.
 TEST_P(Desktops, TheClockSaysOnceThatItsHotKeyMayNotCome)
