@@ -1,5 +1,7 @@
 #include "wayland_session.h"
 
+#include "xcb_atom.h"
+
 #include <xcb/shape.h>
 
 #include <QCoreApplication>
@@ -294,14 +296,6 @@ xcb_connection_t* WaylandSession::Connect() const
 }
 
 namespace {
-
-xcb_atom_t InternAtom(xcb_connection_t* c, const char* name)
-{
-    auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
-    const xcb_atom_t atom = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(r);
-    return atom;
-}
 
 std::string AtomName(xcb_connection_t* c, xcb_atom_t atom)
 {

@@ -2,23 +2,14 @@
 // full width and HEIGHT pixels high (32 when not given), that reserves its strip (struts), so a
 // window manager keeps other windows out of it. Runs until it is ended.
 //   e2e_top_panel [HEIGHT]
+#include "xcb_atom.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
-namespace {
-
-xcb_atom_t Atom(xcb_connection_t* c, const char* name)
-{
-    auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
-    const xcb_atom_t atom = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(r);
-    return atom;
-}
-
-} // namespace
+using zentrik::testing::InternAtom;
 
 int main(int argc, char** argv)
 {
@@ -33,14 +24,14 @@ int main(int argc, char** argv)
     xcb_create_window(c, XCB_COPY_FROM_PARENT, panel, screen->root, 0, 0, width, uint16_t(height),
                       0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL,
                       &background);
-    const xcb_atom_t dock = Atom(c, "_NET_WM_WINDOW_TYPE_DOCK");
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, panel, Atom(c, "_NET_WM_WINDOW_TYPE"),
+    const xcb_atom_t dock = InternAtom(c, "_NET_WM_WINDOW_TYPE_DOCK");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, panel, InternAtom(c, "_NET_WM_WINDOW_TYPE"),
                         XCB_ATOM_ATOM, 32, 1, &dock);
     // left, right, top, bottom, then the top strip's first and last column.
     const uint32_t strut[12] = {0, 0, height, 0, 0, 0, 0, 0, 0, uint32_t(width - 1), 0, 0};
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, panel, Atom(c, "_NET_WM_STRUT_PARTIAL"),
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, panel, InternAtom(c, "_NET_WM_STRUT_PARTIAL"),
                         XCB_ATOM_CARDINAL, 32, 12, strut);
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, panel, Atom(c, "_NET_WM_STRUT"),
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, panel, InternAtom(c, "_NET_WM_STRUT"),
                         XCB_ATOM_CARDINAL, 32, 4, strut);
     const char* title = "e2e-top-panel";
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, panel, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
