@@ -107,7 +107,8 @@ bool SetSkipTaskbar(QWindow* window);
 // read them then; Qt writes its own hints again when the window's flags change.
 bool SetMoveAndCloseOnly(QWindow* window);
 
-// _NET_WM_STATE_ABOVE, set the same two ways. Qt's WindowStaysOnTopHint sets it only at map
+// _NET_WM_STATE_ABOVE, set the same two ways and asked for again each time the window is mapped
+// (a manager may read the state before the property edit). Qt's WindowStaysOnTopHint sets it only at map
 // time; this also works on a mapped window.
 bool SetAlwaysOnTop(QWindow* window, bool on);
 
