@@ -114,7 +114,7 @@ std::vector<std::string> FakeClock::Env(bool fakeMonotonic) const
 {
     std::vector<std::string> env{"LD_PRELOAD=" + FakeTimeLibrary(),
                                  "FAKETIME_TIMESTAMP_FILE=" + file_.string(),
-                                 "FAKETIME_CACHE_DURATION=1"};
+                                 "FAKETIME_NO_CACHE=1"};
     if (!fakeMonotonic)
         env.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
     return env;
@@ -220,7 +220,10 @@ FakeDayReport FakeDayE2E::LiveDay(const FakeDayPlan& plan,
     std::time_t firstDue = NextMidnight(*start);
     for (const std::string& time : plan.SlotTimes)
         firstDue = std::min(firstDue, NextAt(*start, time));
-    report.StartedInTime = fastFrom + 60 < firstDue;
+    // Waits the clock began before the change of speed end at their real time: its next second
+    // comes up to a real second later, and its reading then finds the fake clock up to `Speed`
+    // seconds ahead. Nothing may be due in that span.
+    report.StartedInTime = fastFrom + plan.Speed + 60 < firstDue;
 
     const std::time_t end = fastFrom + 60L * plan.Minutes;
     const std::time_t middle = fastFrom + 30L * plan.Minutes;
@@ -236,7 +239,7 @@ FakeDayReport FakeDayE2E::LiveDay(const FakeDayPlan& plan,
             const std::string name = line.substr(0, line.find('|'));
             const std::string args = line.substr(line.rfind('|') + 1);
             if (say)
-                say(FormatLocalTime(fakeNow(), "~%Y-%m-%d %H:%M") + "  " + name + " " + args);
+                say(FormatLocalTime(fakeNow()) + "  " + name + " " + args);
             auto slot = std::find_if(report.Slots.begin(), report.Slots.end(), [&](auto& s) {
                 const std::string sw = std::string("-") + s.Letter;
                 return (name == "fire" && args == std::string(1, s.Letter))

@@ -25,9 +25,9 @@ std::optional<std::time_t> ParseLocalTime(const std::string& text);
 std::string FormatLocalTime(std::time_t at, const char* picture = "%Y-%m-%d %H:%M:%S");
 
 // The fake clock of the programs started with Env(): libfaketime reads its setting from `file`
-// and looks at it again at most a second after each change. Only the realtime clock moves with
-// an offset; a speed also scales the monotonic clock and every sleep and timeout, which the
-// program's waits need to keep their length in fake time.
+// at every look at the clock, so a change counts from the moment it is written. Only the
+// realtime clock moves with an offset; a speed also scales the monotonic clock and every sleep
+// and timeout, which the program's waits need to keep their length in fake time.
 class FakeClock {
 public:
     explicit FakeClock(std::filesystem::path file) : file_(std::move(file)) {}
@@ -72,7 +72,7 @@ struct FakeDayReport {
     };
 
     std::string FastFrom;       // the fake time the fast day began at, once the face showed
-    bool StartedInTime = false; // the clock was up before the first thing due
+    bool StartedInTime = false; // nothing was due before the fast day settled
     bool ClockAlive = false;    // still running at the end
     std::vector<Slot> Slots;
     int ChimerStarts = 0;
@@ -93,8 +93,7 @@ protected:
     // Lives the plan: the clock starts on a fake clock that runs at the real pace, so a slow
     // start costs seconds of fake time rather than minutes, then the day runs at the plan's
     // speed from the fake time the face showed at. `say` is told each start on the way, with
-    // the fake time it came at (to a minute or so: libfaketime takes up to a real second to
-    // see the change of speed).
+    // the fake time it was seen at.
     FakeDayReport LiveDay(const FakeDayPlan& plan,
                           const std::function<void(const std::string&)>& say = {});
 };
