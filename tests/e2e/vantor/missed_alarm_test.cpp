@@ -3,6 +3,7 @@
 // would have run runs late. libfaketime moves the clock's wall clock only; its monotonic clock
 // and its sleeps stay real, as they do when a clock is set.
 #include "fake_day.h"
+#include "settings/settings.h"
 #include "vantor_fixture.h"
 
 #include <algorithm>
@@ -50,8 +51,9 @@ TEST_F(MissedAlarmE2E, AClockMovedPastArmedSlotsShowsEachAsMissedAndRunsNothing)
         << "no missed note; the clock started: " << Log().size();
     std::this_thread::sleep_for(3s); // several scheduler cycles: a late firing would show
     const std::vector<std::string> log = Log();
+    const std::string missed(settings::kNoteletMissedSwitch);
     EXPECT_EQ(Args(log, "Notelet"),
-              (std::vector<std::string>{"-a --missed 07:00", "-c --missed 07:01"}));
+              (std::vector<std::string>{"-a " + missed + " 07:00", "-c " + missed + " 07:01"}));
     EXPECT_TRUE(Args(log, "fire").empty()) << "ran late: " << Args(log, "fire").front();
     EXPECT_TRUE(Args(log, "Chimer").empty()) << "a missed slot is shown quietly";
     EXPECT_TRUE(Args(log, "xdg-open").empty());
