@@ -28,8 +28,8 @@ TEST_F(Soak, ADay)
         std::fflush(stdout);
     });
     ASSERT_FALSE(HasFailure());
-    std::printf("fast from %s (the clock came up %s)\n", day.FastFrom.c_str(),
-                day.StartedInTime ? "in time" : "AFTER the first thing due");
+    std::printf("the face showed after %.1f s: %s\n", day.StartSeconds,
+                day.StartedInTime ? "in time" : "TOO LATE, or something was due before the day");
 
     for (const FakeDayReport::Slot& slot : day.Slots) {
         std::string notes;

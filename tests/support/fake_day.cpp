@@ -65,6 +65,9 @@ std::time_t NextMidnight(std::time_t from)
     return std::mktime(&at);
 }
 
+// Fake time the clock starts in, ahead of the day.
+constexpr std::time_t kRunUp = 60 * 60;
+
 } // namespace
 
 std::string FakeTimeLibrary()
@@ -184,8 +187,12 @@ FakeDayReport FakeDayE2E::LiveDay(const FakeDayPlan& plan,
     }
     WriteIni(vars + direct);
 
+    // The clock starts a run-up of fake time before the day, already at the day's pace, and the
+    // day begins when its face shows: however long the start takes, the day loses none of it,
+    // and every wait the clock began before the move lasts a fraction of a real second.
+    const std::string pace = " x" + std::to_string(plan.Speed);
     const FakeClock clock(root_ / "faketimerc");
-    clock.Set("@" + plan.Start);
+    clock.Set("@" + FormatLocalTime(*start - kRunUp) + pace);
     std::vector<std::string> env = Env();
     const std::vector<std::string> fake = clock.Env(true);
     env.insert(env.end(), fake.begin(), fake.end());
@@ -204,29 +211,23 @@ FakeDayReport FakeDayE2E::LiveDay(const FakeDayPlan& plan,
         ADD_FAILURE() << "the clock's face did not show";
         return report;
     }
-
-    // On from a whole second a little ahead of the clock's own reading, so that its clock never
-    // steps back when it sees the change.
-    const auto slow = std::chrono::duration_cast<std::chrono::seconds>(Steady::now() - launched);
-    const std::time_t fastFrom = *start + slow.count() + 2;
-    clock.Set("@" + FormatLocalTime(fastFrom) + " x" + std::to_string(plan.Speed));
-    const Steady::time_point fastSince = Steady::now();
-    report.FastFrom = FormatLocalTime(fastFrom);
+    clock.Set("@" + plan.Start + pace);
+    const Steady::time_point daySince = Steady::now();
+    report.StartSeconds = std::chrono::duration<double>(daySince - launched).count();
     auto fakeNow = [&] {
-        const double real = std::chrono::duration<double>(Steady::now() - fastSince).count();
-        return fastFrom + static_cast<std::time_t>(real * plan.Speed);
+        const double real = std::chrono::duration<double>(Steady::now() - daySince).count();
+        return *start + static_cast<std::time_t>(real * plan.Speed);
     };
 
-    std::time_t firstDue = NextMidnight(*start);
+    // Nothing may be due in the run-up, nor in the day's first minute, while the waits begun in
+    // the run-up run out; and the run-up must not have reached the day's start.
+    std::time_t firstDue = NextMidnight(*start - kRunUp);
     for (const std::string& time : plan.SlotTimes)
-        firstDue = std::min(firstDue, NextAt(*start, time));
-    // Waits the clock began before the change of speed end at their real time: its next second
-    // comes up to a real second later, and its reading then finds the fake clock up to `Speed`
-    // seconds ahead. Nothing may be due in that span.
-    report.StartedInTime = fastFrom + plan.Speed + 60 < firstDue;
+        firstDue = std::min(firstDue, NextAt(*start - kRunUp, time));
+    report.StartedInTime = report.StartSeconds * plan.Speed < kRunUp && *start + 2 * 60 < firstDue;
 
-    const std::time_t end = fastFrom + 60L * plan.Minutes;
-    const std::time_t middle = fastFrom + 30L * plan.Minutes;
+    const std::time_t end = *start + 60L * plan.Minutes;
+    const std::time_t middle = *start + 30L * plan.Minutes;
     auto sample = [&] {
         report.Memory.push_back(
             {FormatLocalTime(fakeNow(), "%H:%M"), PrivateDirtyKb(vantor.pid())});
@@ -259,7 +260,7 @@ FakeDayReport FakeDayE2E::LiveDay(const FakeDayPlan& plan,
         }
     };
 
-    // Settled: the first second of the fast day has been drawn.
+    // Settled: the first second of the day has been drawn.
     std::this_thread::sleep_for(1s);
     sample();
     bool middleTaken = false;

@@ -71,8 +71,8 @@ struct FakeDayReport {
         long PrivateDirtyKb = -1;
     };
 
-    std::string FastFrom;       // the fake time the fast day began at, once the face showed
-    bool StartedInTime = false; // nothing was due before the fast day settled
+    double StartSeconds = 0;    // real seconds until the clock's face showed
+    bool StartedInTime = false; // up before the day, with nothing due while it came up
     bool ClockAlive = false;    // still running at the end
     std::vector<Slot> Slots;
     int ChimerStarts = 0;
@@ -90,10 +90,9 @@ class FakeDayE2E : public ProgramFolderE2E {
 protected:
     void SetUp() override;
 
-    // Lives the plan: the clock starts on a fake clock that runs at the real pace, so a slow
-    // start costs seconds of fake time rather than minutes, then the day runs at the plan's
-    // speed from the fake time the face showed at. `say` is told each start on the way, with
-    // the fake time it was seen at.
+    // Lives the plan: the clock starts in the hour before the day and is moved to the day's start
+    // once its face shows, so a slow start costs the day nothing. Nothing may be due in that
+    // hour. `say` is told each start on the way, with the fake time it was seen at.
     FakeDayReport LiveDay(const FakeDayPlan& plan,
                           const std::function<void(const std::string&)>& say = {});
 };

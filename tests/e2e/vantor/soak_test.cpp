@@ -17,7 +17,7 @@ TEST_F(FakeHour, EachSlotFiresOnceAndPauserStartsOnceAcrossMidnight)
     plan.SlotTimes = {"23:56", "00:20"}; // one on each side of midnight
     const FakeDayReport day = LiveDay(plan);
     ASSERT_FALSE(HasFailure());
-    ASSERT_TRUE(day.StartedInTime) << "the clock came up at " << day.FastFrom;
+    ASSERT_TRUE(day.StartedInTime) << "the clock took " << day.StartSeconds << " s to show";
 
     EXPECT_TRUE(day.ClockAlive);
     ASSERT_EQ(day.Slots.size(), 2u);
