@@ -1,7 +1,6 @@
 #include "fake_day.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <iomanip>
 #include <sstream>
