@@ -200,9 +200,9 @@ FakeDayReport FakeDayE2E::LiveDay(const FakeDayPlan& plan,
                                 (root_ / "vantor.out").string());
     const bool shown = WaitFor(
         [&] {
-            return vantor.running()
+            return vantor.Running()
                    && !XRun(*desktop_, {"xdotool", "search", "--all", "--pid",
-                                        std::to_string(vantor.pid()), "--name", "^Vantor$"})
+                                        std::to_string(vantor.Pid()), "--name", "^Vantor$"})
                            .out.empty();
         },
         60s);
@@ -229,7 +229,7 @@ FakeDayReport FakeDayE2E::LiveDay(const FakeDayPlan& plan,
     const std::time_t middle = *start + 30L * plan.Minutes;
     auto sample = [&] {
         report.Memory.push_back(
-            {FormatLocalTime(fakeNow(), "%H:%M"), PrivateDirtyKb(vantor.pid())});
+            {FormatLocalTime(fakeNow(), "%H:%M"), PrivateDirtyKb(vantor.Pid())});
     };
     size_t seen = 0;
     auto readLog = [&] {
@@ -263,7 +263,7 @@ FakeDayReport FakeDayE2E::LiveDay(const FakeDayPlan& plan,
     std::this_thread::sleep_for(1s);
     sample();
     bool middleTaken = false;
-    while (fakeNow() < end && vantor.running()) {
+    while (fakeNow() < end && vantor.Running()) {
         std::this_thread::sleep_for(100ms);
         readLog();
         if (!middleTaken && fakeNow() >= middle) {
@@ -271,7 +271,7 @@ FakeDayReport FakeDayE2E::LiveDay(const FakeDayPlan& plan,
             middleTaken = true;
         }
     }
-    report.ClockAlive = vantor.running();
+    report.ClockAlive = vantor.Running();
     if (report.ClockAlive)
         sample();
     // A start the clock asked for at the very end is still on its way.

@@ -57,7 +57,7 @@ TEST_F(MissedAlarmE2E, AClockMovedPastArmedSlotsShowsEachAsMissedAndRunsNothing)
     EXPECT_TRUE(Args(log, "fire").empty()) << "ran late: " << Args(log, "fire").front();
     EXPECT_TRUE(Args(log, "Chimer").empty()) << "a missed slot is shown quietly";
     EXPECT_TRUE(Args(log, "xdg-open").empty());
-    EXPECT_TRUE(vantor.running());
+    EXPECT_TRUE(vantor.Running());
 }
 
 } // namespace
