@@ -48,7 +48,7 @@ TEST_F(MissedAlarmE2E, AClockMovedPastArmedSlotsShowsEachAsMissedAndRunsNothing)
     // Seen at the next reading of the clock, at the latest when the wait for the next minute,
     // set before the move, ends.
     ASSERT_TRUE(WaitFor([&] { return Args(Log(), "Notelet").size() >= 2; }, 90s))
-        << "no missed note; the clock started: " << Log().size();
+        << "no missed note; programs started: " << Log().size();
     std::this_thread::sleep_for(3s); // several scheduler cycles: a late firing would show
     const std::vector<std::string> log = Log();
     const std::string missed(settings::kNoteletMissedSwitch);
