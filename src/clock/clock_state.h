@@ -8,6 +8,8 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -48,7 +50,18 @@ public:
     bool StripRegion = false;
 
     settings::ClockSettings snapshot() const;
+    // Replaces the record, arms the slots anew and wakes the workers, so a slot re-armed within
+    // its minute is looked at now rather than at the next minute.
     void replace(settings::ClockSettings settings);
+
+    // Raises StopFlag and ends the workers' waits, so a close does not wait for their next tick.
+    void Stop();
+    // `wake` ends a worker's wait (from any thread); called after every replace() and by Stop()
+    // until the returned key is given back to RemoveWaker.
+    int AddWaker(std::function<void()> wake);
+    void RemoveWaker(int key);
+    // Ends the workers' waits: they look at the time, the face and the slots now.
+    void WakeWorkers();
 
     // The path as the record holds it (blank when the file's Clk is present but empty).
     std::string skinPath() const;
@@ -95,6 +108,9 @@ public:
     std::optional<bool> commandStarted(std::uint64_t ticket) const;
 
 private:
+    std::mutex wakersLock_; // guards the two below
+    std::map<int, std::function<void()>> wakers_;
+    int nextWaker_ = 0;
     mutable std::mutex settingsLock_;
     settings::ClockSettings settings_;
     std::string defaultSkinPath_;

@@ -247,6 +247,9 @@ std::span<const AlarmSlotKeys, 4> AlarmSlotsBottomUp();
 // Follows Notelet's switch when the clock could start neither the slot's program nor its
 // document: the note then names the command.
 inline constexpr std::string_view kNoteletNotStartedSwitch = "--not-started";
+// Follows Notelet's switch, then the slot's time ("07:00"), when the slot's minute went by while
+// the machine slept or the clock was set past it: the note says the alarm was missed.
+inline constexpr std::string_view kNoteletMissedSwitch = "--missed";
 // The slot of a panel row (1..4); nullptr for another number.
 const AlarmSlotKeys* AlarmSlotOfRow(int row);
 
