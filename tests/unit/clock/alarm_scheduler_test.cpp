@@ -433,7 +433,7 @@ TEST_F(SchedulerTest, SuspendOverTheAlarmShowsTheMissedNoteOnly)
             EXPECT_EQ(state.slot(SlotId::Vaaa).Armed, c.slot.Armed);
             continue;
         }
-        EXPECT_EQ(Files(), (std::vector<std::string>{c.notelet}));
+        ASSERT_EQ(Files(), (std::vector<std::string>{c.notelet}));
         EXPECT_EQ(launcher.launches[0].at, "07:03:10") << "shown as soon as the clock woke";
         EXPECT_EQ(launcher.launches[0].show, platform::SW_HIDE);
         EXPECT_FALSE(state.slot(SlotId::Vaaa).Armed);

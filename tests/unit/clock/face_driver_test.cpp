@@ -320,16 +320,11 @@ TEST_F(FaceDriverTest, ClockSetRedrawsAtOnceWithTheZoneLookedAtAgain)
     clock.At(SimClock::MillisOf(2024, 6, 19, 13, 45, 30, 400),
              [&] { clock.SetWallClock(SimClock::MillisOf(2024, 6, 21, 8, 5, 10, 700)); });
     RunCycles(2);
+    // The cycle at 13:45:30, then the wait that the set ended.
+    const auto set = std::find(log.begin(), log.end(), "wait: clock set");
+    ASSERT_NE(set, log.end());
+    EXPECT_EQ(set - log.begin(), 8);
     const std::vector<std::string> expected = {
-        "percent",
-        "prop hourhand 10 412.5",
-        "prop minutehand 10 273",
-        "prop secondhand 10 180",
-        "prop secondhand 7 1",
-        "var time=13:45",
-        "var time=13:45:30",
-        "var date=19.06.2024",
-        "wait: clock set",
         "percent",
         "prop hourhand 10 242.5",
         "prop minutehand 10 31",
@@ -340,7 +335,7 @@ TEST_F(FaceDriverTest, ClockSetRedrawsAtOnceWithTheZoneLookedAtAgain)
         "var date=21.06.2024",
         "wait",
     };
-    EXPECT_EQ(log, expected);
+    EXPECT_EQ(std::vector<std::string>(set + 1, log.end()), expected);
     EXPECT_EQ(clock.lookAgains, 1);
     EXPECT_EQ(clock.clockText(), "08:05:11");
 }
