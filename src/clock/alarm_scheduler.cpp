@@ -122,7 +122,8 @@ void TMyThreadA::Cycles()
         const platform::WaitEnd end = wait_->WaitForNext(std::chrono::minutes(1));
         if (state_.StopFlag.load())
             return;
-        if (end == platform::WaitEnd::ClockSet)
+        clockSet_ = end == platform::WaitEnd::ClockSet;
+        if (clockSet_)
             time_.LookAgain();
         NoticeNewDay();
         if (Format("n") != "0" && dayChanged_) {
@@ -148,7 +149,14 @@ void TMyThreadA::NoticeNewDay()
 
 void TMyThreadA::CheckSlots()
 {
-    const std::int64_t minute = MinuteNumber(time_.nowInSameZone());
+    std::int64_t minute = MinuteNumber(time_.nowInSameZone());
+    if ((minute > lastMinute_ + 1 || minute < lastMinute_) && !clockSet_) {
+        // A jump no timer told of (the clock set between two waits): the zone may have changed
+        // with it, as after a set.
+        time_.LookAgain();
+        minute = MinuteNumber(time_.now());
+    }
+    clockSet_ = false;
     if (minute < lastMinute_) {
         qCInfo(log::clock, "the clock went back %lld minutes",
                static_cast<long long>(lastMinute_ - minute));

@@ -96,7 +96,8 @@ private:
     // fired in one of them does not fire in it again.
     std::int64_t replayUntil_ = -1;
     std::array<std::int64_t, 4> firedMinute_{-1, -1, -1, -1};
-    WorkerThread worker_; // last: joined before anything the thread uses goes
+    bool clockSet_ = false; // the wait just ended told of a set of the clock
+    WorkerThread worker_;   // last: joined before anything the thread uses goes
 };
 
 } // namespace zentrik::clock

@@ -385,6 +385,7 @@ TEST_F(SchedulerTest, DayNoticedMidHourReadsAndStartsPauserInOneCycle)
     ASSERT_EQ(loads.size(), 1u);
     ASSERT_EQ(launcher.launches.size(), 1u);
     EXPECT_EQ(launcher.launches[0].at, loads[0]);
+    EXPECT_EQ(clock.lookAgains, 1) << "a jump between two readings looks at the zone again";
 }
 
 // The machine sleeps from 06:58:30 to 07:03:10 (or the clock is set across 07:00): the timer
