@@ -195,11 +195,6 @@ void TClkOsn1::setOnSecond(std::function<void(platform::WaitEnd)> onSecond)
     onSecond_ = std::move(onSecond);
 }
 
-void TClkOsn1::WakeUp()
-{
-    seconds_->Wake();
-}
-
 void TClkOsn1::Second(platform::WaitEnd why)
 {
     if (onSecond_)

@@ -103,8 +103,6 @@ public:
     // What runs at every whole second (and at once when the clock was set, or the face is woken),
     // right before Timer1's paint: the face driver's cycle.
     void setOnSecond(std::function<void(platform::WaitEnd)> onSecond);
-    // A second's work now, from any thread: the machine woke up, or the clock is closing.
-    void WakeUp();
 
     // The top-screen look for the first show: frameless, top-most, off the task bar,
     // click-through, no shape change.
