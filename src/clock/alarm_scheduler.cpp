@@ -1,20 +1,80 @@
 #include "clock/alarm_scheduler.h"
 
+#include "clock/clock_log.h"
+#include "platform/log.h"
 #include "settings/program_files.h"
+#include "settings/settings.h"
 #include "settings/time_texts.h"
+
+#include <chrono>
 
 namespace zentrik::clock {
 
 namespace program_files = settings::program_files;
 
+namespace {
+
+constexpr std::int64_t kMinutesADay = 24 * 60;
+
+std::int64_t DayNumber(int year, int month, int day)
+{
+    using namespace std::chrono;
+    const year_month_day date{std::chrono::year{year},
+                              std::chrono::month{static_cast<unsigned>(month)},
+                              std::chrono::day{static_cast<unsigned>(day)}};
+    return sys_days{date}.time_since_epoch().count();
+}
+
+std::int64_t DayNumber(const platform::LocalDateTime& at)
+{
+    return DayNumber(at.year, at.month, at.day);
+}
+
+std::int64_t MinuteNumber(const platform::LocalDateTime& at)
+{
+    return DayNumber(at) * kMinutesADay + at.hour * 60 + at.minute;
+}
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
+{
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+
+} // namespace
+
 TMyThreadA::TMyThreadA(ClockState& state, platform::Launcher& launcher, platform::TimeSource& time,
                        platform::Sleeper& sleeper, platform::LocaleFormats formats,
                        std::filesystem::path programFolder, Hooks hooks)
+    : TMyThreadA(state, launcher, time, sleeper, std::make_unique<platform::SystemWallClockWait>(),
+                 nullptr, std::move(formats), std::move(programFolder), std::move(hooks))
+{}
+
+TMyThreadA::TMyThreadA(ClockState& state, platform::Launcher& launcher, platform::TimeSource& time,
+                       platform::Sleeper& sleeper, platform::WallClockWait& wait,
+                       platform::LocaleFormats formats, std::filesystem::path programFolder,
+                       Hooks hooks)
+    : TMyThreadA(state, launcher, time, sleeper, nullptr, &wait, std::move(formats),
+                 std::move(programFolder), std::move(hooks))
+{}
+
+TMyThreadA::TMyThreadA(ClockState& state, platform::Launcher& launcher, platform::TimeSource& time,
+                       platform::Sleeper& sleeper, std::unique_ptr<platform::WallClockWait> ownWait,
+                       platform::WallClockWait* wait, platform::LocaleFormats formats,
+                       std::filesystem::path programFolder, Hooks hooks)
     : state_(state), launcher_(launcher), time_(time), sleeper_(sleeper),
+      ownWait_(std::move(ownWait)), wait_(ownWait_ ? ownWait_.get() : wait),
       formats_(std::move(formats)), programFolder_(std::move(programFolder)),
       hooks_(std::move(hooks)),
       worker_("alarm scheduler", state.StopFlag, state.AlarmThreadStopped, sleeper)
-{}
+{
+    waker_ = state_.AddWaker([this] { wait_->Wake(); });
+}
+
+TMyThreadA::~TMyThreadA()
+{
+    state_.RemoveWaker(waker_);
+    worker_.Join();
+}
 
 void TMyThreadA::Start()
 {
@@ -41,22 +101,31 @@ void TMyThreadA::Execute()
 
 void TMyThreadA::Cycles()
 {
-    // A start after a failure keeps the day last seen: a midnight passed meanwhile still
-    // re-reads the settings and starts Pauser.
+    // A start after a failure keeps the day and the minute last seen: a midnight passed
+    // meanwhile still re-reads the settings and starts Pauser. The first reading after the
+    // clock started is where it begins: minutes before it were not missed, the clock was off.
     if (!begun_) {
         dayChanged_ = false;
-        lastDay_ = Format("d", Zone::LookAgain);
+        const platform::LocalDateTime at = time_.Now();
+        latestDay_ = DayNumber(at);
+        lastMinute_ = MinuteNumber(at);
         begun_ = true;
     }
     for (;;) {
-        Cycle();
         if (state_.StopFlag.load())
             return;
-        if (std::string day = Format("d", Zone::LookAgain); day != lastDay_) {
-            hooks_.loadSettings();
-            dayChanged_ = true;
-            lastDay_ = Format("d");
-        }
+        CheckSlots();
+        if (state_.StopFlag.load())
+            return;
+        // Every look at the slots and the day falls at the start of a minute of the wall clock:
+        // nothing is due in between, unless the settings change (a wake) or the clock is set.
+        const platform::WaitEnd end = wait_->WaitForNext(std::chrono::minutes(1));
+        if (state_.StopFlag.load())
+            return;
+        clockSet_ = end == platform::WaitEnd::ClockSet;
+        if (clockSet_)
+            time_.LookAgain();
+        NoticeNewDay();
         if (Format("n") != "0" && dayChanged_) {
             dayChanged_ = false;
             launcher_.ShellExecute(
@@ -66,33 +135,87 @@ void TMyThreadA::Cycles()
     }
 }
 
-void TMyThreadA::Cycle()
+void TMyThreadA::NoticeNewDay()
 {
-    if (state_.StopFlag.load()) {
-        sleeper_.Sleep(120);
+    // Only a day later than any seen before is a new day: the clock set back over midnight
+    // re-arms nothing, so what fired does not fire again, and Pauser runs once a day.
+    const std::int64_t day = DayNumber(time_.Now());
+    if (day <= latestDay_)
         return;
-    }
-    CheckSlot(SlotId::Vddd, "-d");
-    CheckSlot(SlotId::Vccc, "-c");
-    CheckSlot(SlotId::Vbbb, "-b");
-    CheckSlot(SlotId::Vaaa, "-a");
-    sleeper_.Sleep(900);
+    hooks_.loadSettings();
+    dayChanged_ = true;
+    latestDay_ = day;
 }
 
-void TMyThreadA::CheckSlot(SlotId id, const char* noteletSwitch)
+void TMyThreadA::CheckSlots()
+{
+    std::int64_t minute = MinuteNumber(time_.NowInSameZone());
+    if ((minute > lastMinute_ + 1 || minute < lastMinute_) && !clockSet_) {
+        // A jump no timer told of (the clock set between two waits): the zone may have changed
+        // with it, as after a set.
+        time_.LookAgain();
+        minute = MinuteNumber(time_.Now());
+    }
+    clockSet_ = false;
+    if (minute < lastMinute_) {
+        qCInfo(log::clock, "the clock went back %lld minutes",
+               static_cast<long long>(lastMinute_ - minute));
+        replayUntil_ = std::max(replayUntil_, lastMinute_);
+    }
+    const std::int64_t seenBefore = lastMinute_;
+    CheckSlot(SlotId::Vddd, "-d", seenBefore);
+    CheckSlot(SlotId::Vccc, "-c", seenBefore);
+    CheckSlot(SlotId::Vbbb, "-b", seenBefore);
+    CheckSlot(SlotId::Vaaa, "-a", seenBefore);
+    lastMinute_ = minute;
+}
+
+bool TMyThreadA::FallsBetween(const settings::AlarmSlot& slot, std::int64_t after,
+                              std::int64_t before) const
+{
+    // Only a time that could match at all: the text compared is the one this clock writes.
+    const std::optional<settings::TimeOfDay> time =
+        settings::ParseTimeOfDay(slot.AlarmTime, formats_);
+    if (!time || settings::FormatTimeOfDay(*time, formats_) != slot.AlarmTime)
+        return false;
+    const std::int64_t ofDay = time->hour * 60 + time->minute;
+    std::int64_t when = 0;
+    if (slot.AlarmDate.empty()) {
+        // The slot's first minute after `after`, on whichever day.
+        when = (FloorDiv(after - ofDay, kMinutesADay) + 1) * kMinutesADay + ofDay;
+    } else {
+        const std::optional<settings::CalendarDate> date =
+            settings::ParseDateString(slot.AlarmDate);
+        if (!date || settings::FormatDateString(*date) != slot.AlarmDate)
+            return false;
+        when = DayNumber(date->year, date->month, date->day) * kMinutesADay + ofDay;
+    }
+    return when > after && when < before;
+}
+
+void TMyThreadA::CheckSlot(SlotId id, const char* noteletSwitch, std::int64_t seenBefore)
 {
     const std::optional<ClockState::Arming> arming = state_.ArmedSlot(id);
     if (!arming)
         return;
     const settings::AlarmSlot& slot = arming->Slot;
-    if (!slot.AlarmDate.empty()) {
-        const platform::LocalDateTime today = time_.NowInSameZone();
-        if (slot.AlarmDate != settings::FormatDateString({today.year, today.month, today.day}))
-            return;
-    }
     const platform::LocalDateTime now = time_.NowInSameZone();
+    const std::int64_t minute = MinuteNumber(now);
+    // Minutes the clock jumped over (asleep, or set forward) were never seen: a slot due in one
+    // of them is shown as missed rather than fired late or lost.
+    if (minute > seenBefore + 1 && FallsBetween(slot, seenBefore, minute)) {
+        ShowMissed(id, *arming, noteletSwitch);
+        return;
+    }
+    if (!slot.AlarmDate.empty()
+        && slot.AlarmDate != settings::FormatDateString({now.year, now.month, now.day}))
+        return;
     if (slot.AlarmTime != settings::FormatTimeOfDay({now.hour, now.minute}, formats_))
         return;
+    const auto index = static_cast<std::size_t>(id);
+    if (minute <= replayUntil_ && firedMinute_[index] == minute)
+        return; // the clock went back: this minute already rang
+    firedMinute_[index] = minute;
     Fire(id, *arming, noteletSwitch);
 }
 
@@ -156,6 +279,21 @@ void TMyThreadA::Fire(SlotId id, const ClockState::Arming& arming, const char* n
         launcher_.ShellExecute("open", program_files::WindowsName(program_files::kChimer), "",
                                programFolder_, platform::SW_HIDE);
     }
+}
+
+void TMyThreadA::ShowMissed(SlotId id, const ClockState::Arming& arming, const char* noteletSwitch)
+{
+    // A note only: the file is not opened and nothing sounds hours late; the slot counts as
+    // fired, and a slot missed on several days of one long sleep shows one note.
+    const DisarmOnExit disarm(state_, id, arming.Generation);
+    const settings::AlarmSlot& slot = arming.Slot;
+    qCInfo(log::clock, "alarm %s (%s) missed: the clock did not run through its minute",
+           slot.AlarmTime.c_str(), noteletSwitch);
+    const std::string parameters = std::string(noteletSwitch) + " "
+                                   + std::string(settings::kNoteletMissedSwitch) + " "
+                                   + slot.AlarmTime;
+    launcher_.ShellExecute("open", program_files::WindowsName(program_files::kNotelet), parameters,
+                           programFolder_, platform::SW_HIDE);
 }
 
 } // namespace zentrik::clock

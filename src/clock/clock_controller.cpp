@@ -190,7 +190,7 @@ void SaveAtClose(F&& save)
 void ClockController::FormCloseQuery()
 {
     SaveAtClose([this] { SavePosition(); });
-    d_.state.StopFlag.store(true);
+    d_.state.Stop();
     d_.sleeper.Sleep(0);
     // Only workers that were started are waited for.
     if (d_.state.ThreadsStarted.load()) {
@@ -202,7 +202,7 @@ void ClockController::FormCloseQuery()
 
 void ClockController::FormClose()
 {
-    d_.state.StopFlag.store(true);
+    d_.state.Stop();
     if (!d_.state.TopScreenMode.load())
         Button12Click();
     SaveAtClose([this] { SavePosition(); });

@@ -14,10 +14,41 @@ settings::ClockSettings ClockState::Snapshot() const
 
 void ClockState::Replace(settings::ClockSettings settings)
 {
-    std::lock_guard lock(settingsLock_);
-    settings_ = std::move(settings);
-    for (std::uint64_t& generation : armings_)
-        ++generation;
+    {
+        std::lock_guard lock(settingsLock_);
+        settings_ = std::move(settings);
+        for (std::uint64_t& generation : armings_)
+            ++generation;
+    }
+    WakeWorkers();
+}
+
+void ClockState::Stop()
+{
+    StopFlag.store(true);
+    WakeWorkers();
+}
+
+int ClockState::AddWaker(std::function<void()> wake)
+{
+    std::lock_guard lock(wakersLock_);
+    wakers_.emplace(nextWaker_, std::move(wake));
+    return nextWaker_++;
+}
+
+void ClockState::RemoveWaker(int key)
+{
+    std::lock_guard lock(wakersLock_);
+    wakers_.erase(key);
+}
+
+void ClockState::WakeWorkers()
+{
+    // A wake only counts up a counter or posts an event: it never blocks, so the lock is held
+    // across it and a worker that goes away meanwhile is never called.
+    std::lock_guard lock(wakersLock_);
+    for (const auto& [key, wake] : wakers_)
+        wake();
 }
 
 std::string ClockState::SkinPath() const

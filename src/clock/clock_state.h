@@ -8,6 +8,8 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -48,7 +50,18 @@ public:
     bool StripRegion = false;
 
     settings::ClockSettings Snapshot() const;
+    // Replaces the record, arms the slots anew and wakes the workers, so a slot re-armed within
+    // its minute is looked at now rather than at the next minute.
     void Replace(settings::ClockSettings settings);
+
+    // Raises StopFlag and ends the workers' waits, so a close does not wait for their next tick.
+    void Stop();
+    // `wake` ends a worker's wait (from any thread); called after every Replace() and by Stop()
+    // until the returned key is given back to RemoveWaker.
+    int AddWaker(std::function<void()> wake);
+    void RemoveWaker(int key);
+    // Ends the workers' waits: they look at the time, the face and the slots now.
+    void WakeWorkers();
 
     // The path as the record holds it (blank when the file's Clk is present but empty).
     std::string SkinPath() const;
@@ -63,7 +76,7 @@ public:
     // is returned: what the first activation loads.
     std::string AdoptSkinInUse();
 
-    // A slot and the arming it belongs to: every replace() arms the slots anew.
+    // A slot and the arming it belongs to: every Replace() arms the slots anew.
     struct Arming {
         settings::AlarmSlot Slot;
         std::uint64_t Generation = 0;
@@ -95,10 +108,13 @@ public:
     std::optional<bool> CommandStarted(std::uint64_t ticket) const;
 
 private:
+    std::mutex wakersLock_; // guards the two below
+    std::map<int, std::function<void()>> wakers_;
+    int nextWaker_ = 0;
     mutable std::mutex settingsLock_;
     settings::ClockSettings settings_;
     std::string defaultSkinPath_;
-    std::array<std::uint64_t, 4> armings_{}; // per slot, counts the replace() calls
+    std::array<std::uint64_t, 4> armings_{}; // per slot, counts the Replace() calls
     mutable std::mutex pendingLock_;         // guards the four below
     std::string pending_;
     std::uint64_t pendingTicket_ = 0;

@@ -1,5 +1,11 @@
 #include "clock/face_driver.h"
 
+#include "clock/clock_log.h"
+#include "platform/log.h"
+
+#include <algorithm>
+#include <exception>
+
 namespace zentrik::clock {
 
 namespace {
@@ -18,8 +24,59 @@ TMyThread::TMyThread(ClockState& state, FacePlayer& player, platform::TimeSource
       worker_("face driver", state.StopFlag, state.FaceThreadStopped, sleeper)
 {}
 
+TMyThread::TMyThread(ClockState& state, FacePlayer& player, platform::TimeSource& time,
+                     platform::Sleeper& sleeper, platform::WallClockWait& wait,
+                     platform::LocaleFormats formats)
+    : TMyThread(state, player, time, sleeper, std::move(formats))
+{
+    UseWait(&wait);
+}
+
+TMyThread::~TMyThread()
+{
+    if (waker_ >= 0)
+        state_.RemoveWaker(waker_);
+    worker_.Join();
+}
+
+void TMyThread::UseWait(platform::WallClockWait* wait)
+{
+    wait_ = wait;
+    // A stop ends the wait under way at once; so do new settings (a redraw that costs nothing).
+    waker_ = state_.AddWaker([wait] { wait->Wake(); });
+}
+
+bool TMyThread::Tick(platform::WaitEnd why)
+{
+    if (state_.StopFlag.load()) {
+        state_.FaceThreadStopped.store(true);
+        return false;
+    }
+    if (why == platform::WaitEnd::ClockSet)
+        time_.LookAgain();
+    if (restTicks_ > 0) {
+        --restTicks_;
+        return true;
+    }
+    try {
+        Cycle();
+        backOffMs_ = WorkerThread::kFirstBackOffMs;
+    } catch (const std::exception& e) {
+        qCCritical(log::clock, "face driver failed: %s", e.what());
+        ++failures_;
+        // A tick comes once a second: the back-off is counted in them.
+        restTicks_ = static_cast<int>(backOffMs_ / 1000) - 1;
+        backOffMs_ = std::min(backOffMs_ * 2, WorkerThread::kMaxBackOffMs);
+    }
+    return true;
+}
+
 void TMyThread::Start()
 {
+    if (wait_ == nullptr) {
+        ownWait_ = std::make_unique<platform::SystemWallClockWait>();
+        UseWait(ownWait_.get());
+    }
     worker_.Start([this] { Cycles(); });
 }
 
@@ -30,15 +87,30 @@ void TMyThread::Join()
 
 void TMyThread::Execute()
 {
+    if (wait_ == nullptr) {
+        ownWait_ = std::make_unique<platform::SystemWallClockWait>();
+        UseWait(ownWait_.get());
+    }
     worker_.Run([this] { Cycles(); });
 }
 
 void TMyThread::Cycles()
 {
+    platform::WaitEnd why = platform::WaitEnd::Reached;
     for (;;) {
-        Cycle();
         if (state_.StopFlag.load())
             return;
+        if (why == platform::WaitEnd::ClockSet)
+            time_.LookAgain();
+        if (Cycle()) {
+            why = wait_->WaitForNext(std::chrono::seconds(1));
+        } else {
+            // Nothing to drive yet: the movie is looked at again about eight times a second.
+            sleeper_.Sleep(0);
+            sleeper_.Sleep(120);
+            sleeper_.Sleep(0);
+            why = platform::WaitEnd::Reached;
+        }
     }
 }
 
@@ -85,21 +157,16 @@ void TMyThread::ForeseeTimes(const platform::LocalDateTime& at)
     player_.ForeseeVariable("time", std::move(values));
 }
 
-void TMyThread::Cycle()
+bool TMyThread::Cycle()
 {
-    if (state_.StopFlag.load())
-        return;
     const platform::LocalDateTime at = time_.Now();
 
     // The extension is only looked at for a fully loaded movie.
     const bool open = player_.PercentLoaded() == 100 && state_.SkinInUseIsSkin();
-    if (!open) {
-        sleeper_.Sleep(0);
-        sleeper_.Sleep(120);
-        sleeper_.Sleep(0);
-        return;
-    }
+    if (!open)
+        return false;
     Drive(at);
+    return true;
 }
 
 void TMyThread::Drive(const platform::LocalDateTime& at)
@@ -132,11 +199,9 @@ void TMyThread::Drive(const platform::LocalDateTime& at)
         player_.SetVariable("date", Format(formats_.shortDateFormat));
     if (skin() && !state_.ShowDate.load())
         player_.SetVariable("date", "");
-    // The pauses are not update steps: they are kept even when the movie stopped being a skin,
-    // or a path that names a skin while the loaded movie is none would spin the driver.
-    sleeper_.Sleep(498);
-    writeTime();
-    sleeper_.Sleep(498);
+    // No second writing of the time half a second later: the cycle starts on the whole second,
+    // so the text could not have changed by then. (A picture with milliseconds is the one
+    // exception, and it shows the moment of its second's tick, as every other text does.)
 }
 
 } // namespace zentrik::clock

@@ -139,13 +139,12 @@ TClkOsn1::TClkOsn1(ClockState& state, const settings::ClockSettings& bounds, QWi
     flash1_->setGeometry(rect());
     setWindowOpacity(alpha_ / 255.0);
 
-    timer1_.setObjectName("Timer1");
-    timer1_.setInterval(1000);
-    // On the whole second, with the program's other once-a-second timers: one wake-up of the
-    // GUI thread a second instead of one per timer.
-    timer1_.setTimerType(Qt::VeryCoarseTimer);
-    connect(&timer1_, &QTimer::timeout, this, &TClkOsn1::Timer1Timer);
+    seconds_ = new SecondTicker(this);
+    connect(seconds_, &SecondTicker::tick, this, &TClkOsn1::Second);
+    seconds_->Start();
     timer1_.start();
+    // Settings replaced, or the clock closing: the driver looks at once.
+    waker_ = state_.AddWaker([this] { seconds_->Wake(); });
 
     watch_ = new x11::CompositorWatch(this);
     compositor_ = watch_->active();
@@ -161,7 +160,10 @@ TClkOsn1::TClkOsn1(ClockState& state, const settings::ClockSettings& bounds, QWi
 
 // The movie widget detaches from its player before either goes; the workers that drive the
 // player have been joined by then.
-TClkOsn1::~TClkOsn1() = default;
+TClkOsn1::~TClkOsn1()
+{
+    state_.RemoveWaker(waker_);
+}
 
 movie::Player& TClkOsn1::player()
 {
@@ -186,6 +188,19 @@ void TClkOsn1::setOnCommand(std::function<void(const movie::FSCommand&)> onComma
 void TClkOsn1::setOnClose(std::function<void()> onClose)
 {
     onClose_ = std::move(onClose);
+}
+
+void TClkOsn1::setOnSecond(std::function<void(platform::WaitEnd)> onSecond)
+{
+    onSecond_ = std::move(onSecond);
+}
+
+void TClkOsn1::Second(platform::WaitEnd why)
+{
+    if (onSecond_)
+        onSecond_(why);
+    if (timer1_.isActive())
+        Timer1Timer();
 }
 
 void TClkOsn1::ReshapeFromFrame()
@@ -269,15 +284,14 @@ void TClkOsn1::FirstShow()
 {
     show();
     ApplyTopScreenWindowState();
-    timer1_.start(1000);
+    timer1_.start();
 }
 
 void TClkOsn1::Timer1Timer()
 {
     if (state_.SkinInUseIsSkin()) {
-        // A skin changes once a second, right after the driver turned the hands: one paint,
-        // and none in between.
-        timer1_.start(1000);
+        // A skin changes once a second, right after the driver turned the hands in the same
+        // tick: one paint, and none in between.
         flash1_->setRedrawEnabled(false);
         ShowSkinFrame();
     } else {
@@ -336,9 +350,11 @@ void TClkOsn1::LoadMovie(const std::string& path)
     // clock from a terminal (or reads the session log) can find it.
     if (player.PercentLoaded() < 100)
         qCWarning(log::clock, "cannot show \"%s\": %s", path.c_str(), player.LoadError().c_str());
-    // The new movie shows at once, also while a skin's redraw is off between ticks.
+    // The new movie shows at once, also while a skin's redraw is off between ticks; a skin gets
+    // its hands set at once rather than at the next second.
     if (isVisible())
         flash1_->refresh();
+    seconds_->Wake();
 }
 
 void TClkOsn1::SetBase(const std::string& base)
@@ -421,7 +437,7 @@ void TClkOsn1::EnterTopScreen()
     setGeometry(QRect(outerCorner, inner));
     show();
     ApplyTopScreenWindowState();
-    timer1_.start(1000);
+    timer1_.start();
 }
 
 void TClkOsn1::resizeEvent(QResizeEvent* event)

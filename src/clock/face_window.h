@@ -6,12 +6,12 @@
 
 #include "clock/clock_controller.h"
 #include "clock/face_driver.h"
+#include "clock/second_ticker.h"
 #include "movie/player.h"
 
 #include <QImage>
 #include <QPointer>
 #include <QRegion>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -74,6 +74,18 @@ private:
 // FaceRegion (right/bottom exclusive) as a QRegion; Whole gives a null region.
 QRegion ToRegion(const FaceRegion& region);
 
+// Timer1, the redraw timer: on or off. Its ticks are the face's wall-clock seconds, which also
+// drive the hands, so the hands and the paint that shows them come in one wake-up.
+class RedrawTimer {
+public:
+    void start() { active_ = true; }
+    void stop() { active_ = false; }
+    bool isActive() const { return active_; }
+
+private:
+    bool active_ = false;
+};
+
 class TClkOsn1 final : public QWidget, public FaceView {
     Q_OBJECT
 public:
@@ -88,6 +100,9 @@ public:
     // face does (close the command form).
     void setOnCommand(std::function<void(const movie::FSCommand&)> onCommand);
     void setOnClose(std::function<void()> onClose);
+    // What runs at every whole second (and at once when the clock was set, or the face is woken),
+    // right before Timer1's paint: the face driver's cycle.
+    void setOnSecond(std::function<void(platform::WaitEnd)> onSecond);
 
     // The top-screen look for the first show: frameless, top-most, off the task bar,
     // click-through, no shape change.
@@ -108,7 +123,7 @@ public:
     bool redrawEnabled() const;
     // The picture on screen, colour key applied (device pixels).
     const QImage& lastFrame() const;
-    QTimer& timer1() { return timer1_; }
+    RedrawTimer& timer1() { return timer1_; }
     movie::MovieWidget& flash1() { return *flash1_; }
 
 protected:
@@ -117,6 +132,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void Second(platform::WaitEnd why);
     void Timer1Timer();
     // The once-a-second paint of a skin: the new frame goes straight to the window where the
     // window system allows it, else through a repaint.
@@ -130,8 +146,11 @@ private:
     movie::MovieWidget* flash1_ = nullptr; // child, fills the face
     std::function<void(const movie::FSCommand&)> onCommand_;
     std::function<void()> onClose_;
+    std::function<void(platform::WaitEnd)> onSecond_;
 
-    QTimer timer1_;
+    SecondTicker* seconds_ = nullptr;
+    int waker_ = -1;
+    RedrawTimer timer1_;
     bool positionSize_ = false;
     int alpha_ = 122;
     QRegion region_; // null: the whole window

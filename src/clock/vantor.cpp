@@ -1,5 +1,6 @@
 // Vantor, the clock: one instance per session, a one-pixel command form that other programs
-// drive, the face, and two workers started at the first activation.
+// drive, the face, and two workers started at the first activation: the face driver, which
+// runs in the face's tick on the GUI thread, and the alarm scheduler on a thread of its own.
 #include "clock/alarm_scheduler.h"
 #include "clock/clock_controller.h"
 #include "clock/clock_log.h"
@@ -8,6 +9,7 @@
 #include "clock/face_window.h"
 #include "clock/lean_process.h"
 #include "clock/primary_screen.h"
+#include "clock/resume_watch.h"
 #include "clock/zone_watch.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -86,9 +88,11 @@ int main(int argc, char** argv)
 
         clock::ClockController controller(
             {state, store, face, form, launcher, sleeper, programFolder, [&] {
+                 // The driver turns the hands on the GUI thread, in the face's tick, right before
+                 // the paint that shows them: one wake-up a second for both.
                  driver = std::make_unique<clock::TMyThread>(state, facePlayer, timeSource, sleeper,
                                                              formats);
-                 driver->Start();
+                 face.setOnSecond([&driver](p::WaitEnd why) { driver->Tick(why); });
                  scheduler = std::make_unique<clock::TMyThreadA>(
                      state, launcher, timeSource, sleeper, formats, programFolder,
                      clock::TMyThreadA::Hooks{[temp34] {
@@ -116,11 +120,21 @@ int main(int argc, char** argv)
         form.raise();
         QTimer::singleShot(0, &form, [&controller] { controller.FormActivate(); });
 
+        // After the start, where it costs the first paint nothing.
+        clock::ResumeWatch resume;
+        QObject::connect(&resume, &clock::ResumeWatch::resumed, [&timeSource, &state] {
+            timeSource.LookAgain();
+            state.WakeWorkers();
+        });
+        QTimer::singleShot(0, &resume, [&resume] { resume.Start(); });
+        // A new zone moves the wall time the workers wait for: they look at once, a new day
+        // there re-reads the settings then and not at the next minute.
+        QObject::connect(&timeSource, &clock::WatchedTimeSource::zoneChanged,
+                         [&state] { state.WakeWorkers(); });
+
         exitCode = app.exec();
 
         // Both workers have set their stopped flags in the close query.
-        if (driver)
-            driver->Join();
         if (scheduler)
             scheduler->Join();
     }

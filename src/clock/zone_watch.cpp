@@ -26,6 +26,7 @@ void WatchedTimeSource::Changed()
     const QString file = QString::fromStdString(zoneFile_.string());
     if (!watcher_->files().contains(file) && QFileInfo::exists(file))
         watcher_->addPath(file);
+    emit zoneChanged();
 }
 
 platform::LocalDateTime WatchedTimeSource::Now()

@@ -32,9 +32,16 @@ public:
 
     platform::LocalDateTime Now() override;
     platform::LocalDateTime NowInSameZone() override;
+    // The clock was set or the machine woke up: the zone may have changed unseen (a zone file
+    // replaced while the machine slept is news no watch delivered).
+    void LookAgain() override { changed_.store(true); }
 
     // How often the zone was looked at, for tests.
     int Looks() const { return looks_.load(); }
+
+signals:
+    // The zone file changed: the time shown may have moved by hours.
+    void zoneChanged();
 
 private:
     void Changed();

@@ -297,6 +297,35 @@ private:
     struct sigaction previous_ {};
 };
 
+// A timer on the real-time clock (timerfd): it ends at a wall time, and it ends early, telling
+// so, when the clock is set or the machine resumes from sleep, so a waiter can read the time
+// anew instead of waking at a moment that no longer means what it did. A counter (Wake) ends a
+// wait from another thread; a wake that comes before the wait ends the next one.
+class WallTimer {
+public:
+    enum class End { None, Reached, ClockSet, Woken };
+
+    WallTimer() = default;
+    static WallTimer Create(std::error_code& ec);
+    bool valid() const noexcept { return timer_.valid(); }
+    // Readable once the timer ended or the clock was set: for an event loop.
+    int fd() const noexcept { return timer_.get(); }
+    // Arms the timer for `at`, replacing any earlier time; a time already past ends it at once.
+    std::error_code ArmAt(std::chrono::system_clock::time_point at) const;
+    // Arms it for the next whole multiple of `every` on the real-time clock.
+    std::error_code ArmForNext(std::chrono::milliseconds every) const;
+    // What ended the timer since it was armed, without waiting: Reached, ClockSet, or None.
+    End Take() const;
+    // Waits until the timer ends, the clock is set, or Wake is called.
+    End Wait() const;
+    // Ends the wait under way, or the next one; from any thread.
+    void Wake() const noexcept { wake_.Add(); }
+
+private:
+    UniqueFd timer_;
+    EventCounter wake_;
+};
+
 // Local stream sockets (AF_UNIX), made non-blocking and close-on-exec.
 
 // The process at the other end of a connected socket, as the kernel saw it connect.

@@ -85,6 +85,10 @@ const SystemCalls kReal = {
     [](DIR* folder) { return ::readdir(folder); },
     [](DIR* folder) { return ::closedir(folder); },
     [](uid_t uid) { return ::getpwuid(uid); },
+    [](int clockId, int flags) { return ::timerfd_create(clockId, flags); },
+    [](int fd, int flags, const itimerspec* value, itimerspec* old) {
+        return ::timerfd_settime(fd, flags, value, old);
+    },
 };
 
 const SystemCalls* gCalls = &kReal;

@@ -11,6 +11,7 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/timerfd.h>
 #include <sys/types.h>
 
 namespace zentrik::platform::posix {
@@ -64,6 +65,8 @@ struct SystemCalls {
     dirent* (*readdir)(DIR* folder);
     int (*closedir)(DIR* folder);
     passwd* (*getpwuid)(uid_t uid);
+    int (*timerfd_create)(int clockId, int flags);
+    int (*timerfd_settime)(int fd, int flags, const itimerspec* value, itimerspec* old);
 };
 
 // The system's own calls.

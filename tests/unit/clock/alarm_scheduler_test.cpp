@@ -1,6 +1,7 @@
 #include "clock/alarm_scheduler.h"
 
 #include "fake_launcher.h"
+#include "log_capture.h"
 #include "sim_clock.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@ namespace {
 using testing::FakeLauncher;
 using testing::Launch;
 using testing::SimClock;
+using zentrik::testing::LogCapture;
 
 const std::string kFolder = "/opt/zentrik";
 
@@ -61,9 +63,14 @@ protected:
                                     loads.push_back(clock.ClockText());
                                     state.Replace(file);
                                 }};
-        TMyThreadA scheduler(state, launcher, clock, clock, platform::LocaleFormats::Default(),
-                             kFolder, hooks);
+        TMyThreadA scheduler(state, launcher, clock, clock, clock,
+                             platform::LocaleFormats::Default(), kFolder, hooks);
         scheduler.Execute();
+    }
+
+    static std::int64_t At(int day, int hour, int minute, int second, int ms = 0)
+    {
+        return SimClock::MillisOf(2024, 6, day, hour, minute, second, ms);
     }
 
     std::int64_t EndMillis(const std::string& end)
@@ -101,11 +108,11 @@ TEST_F(SchedulerTest, EqualTimesFireInCheckOrderOncePerArming)
     const struct {
         SlotId id;
         const char* file;
-    } slots[] = {{SlotId::Vaaa, "a.txt"},
-                 {SlotId::Vbbb, "b.txt"},
-                 {SlotId::Vccc, "c.txt"},
-                 {SlotId::Vddd, "d.txt"}};
-    for (auto s : slots) {
+    } slotFiles[] = {{SlotId::Vaaa, "a.txt"},
+                     {SlotId::Vbbb, "b.txt"},
+                     {SlotId::Vccc, "c.txt"},
+                     {SlotId::Vddd, "d.txt"}};
+    for (auto s : slotFiles) {
         Slot(s.id) = {true, "07:00", "", "wake up", s.file, true};
     }
     Run([&] { clock.Set(2024, 6, 19, 6, 59, 58); }, "07:03:00");
@@ -136,10 +143,10 @@ TEST_F(SchedulerTest, FireSequenceYieldsAndWaitsHalfASecondBeforeTheChime)
     clock.afterSleep = nullptr;
     Run([&] { clock.Set(2024, 6, 19, 7, 0, 0); }, "07:00:01",
         [&] { trail.push_back("sleep " + std::to_string(clock.sleeps.back())); });
-    // 0, pending, 0, press, Notelet, 0, 500, Chimer, then the cycle's 900.
-    ASSERT_GE(clock.sleeps.size(), 5u);
-    EXPECT_EQ(std::vector<unsigned>(clock.sleeps.begin(), clock.sleeps.begin() + 5),
-              (std::vector<unsigned>{0, 0, 0, 500, 900}));
+    // 0, pending, 0, press, Notelet, 0, 500, Chimer, then the wait for the next minute.
+    EXPECT_EQ(clock.sleeps, (std::vector<unsigned>{0, 0, 0, 500}));
+    ASSERT_FALSE(clock.waits.empty());
+    EXPECT_EQ(clock.waits[0].endedAt, "07:01:00");
     ASSERT_EQ(launcher.launches.size(), 2u);
     EXPECT_EQ(launcher.launches[0].at, "07:00:00");
     EXPECT_EQ(launcher.launches[1].at, "07:00:00"); // 500 ms later, same second
@@ -149,18 +156,12 @@ TEST_F(SchedulerTest, FireSequenceYieldsAndWaitsHalfASecondBeforeTheChime)
 TEST_F(SchedulerTest, ApplyWithinTheMinuteReArmsTheSlot)
 {
     Slot(SlotId::Vaaa) = {true, "07:00", "", "", "alarm.mp3", false};
-    bool applied = false;
-    Run([&] { clock.Set(2024, 6, 19, 6, 59, 50); }, "07:02:00",
-        [&] {
-            if (!applied && clock.ClockText() >= "07:00:30") {
-                applied = true;
-                state.Replace(file); // what "Apply" does through LoadSettings
-            }
-        });
+    // What "Apply" does through LoadSettings; the scheduler looks at once, not at 07:01.
+    clock.At(At(19, 7, 0, 30), [&] { state.Replace(file); });
+    Run([&] { clock.Set(2024, 6, 19, 6, 59, 50); }, "07:02:00");
     ASSERT_EQ(presses.size(), 2u);
     EXPECT_EQ(presses[0].substr(0, 8), "07:00:00");
-    EXPECT_GE(presses[1].substr(0, 8), "07:00:30");
-    EXPECT_EQ(presses[1].substr(0, 5), "07:00");
+    EXPECT_EQ(presses[1].substr(0, 8), "07:00:30");
 }
 
 TEST_F(SchedulerTest, ReArmDuringTheBeepPauseIsKept)
@@ -169,7 +170,7 @@ TEST_F(SchedulerTest, ReArmDuringTheBeepPauseIsKept)
     bool applied = false;
     Run([&] { clock.Set(2024, 6, 19, 6, 59, 58); }, "07:06:00",
         [&] {
-            if (!applied && clock.sleeps.back() == 500) {
+            if (!applied && !clock.sleeps.empty() && clock.sleeps.back() == 500) {
                 // Apply (or "ld12258") lands in the pause before Chimer: the slot is set for later.
                 applied = true;
                 Slot(SlotId::Vaaa).AlarmTime = "07:05";
@@ -228,6 +229,9 @@ TEST_F(SchedulerTest, WallTimeInTheSkippedHourDoesNotFireThatDay)
     EXPECT_EQ(loads.size(), 1u);
     ASSERT_EQ(presses.size(), 1u);
     EXPECT_EQ(presses[0].substr(0, 5), "02:30");
+    // The 02:30 that never came that night is told, as any minute the clock skipped.
+    EXPECT_EQ(Files(),
+              (std::vector<std::string>{"Notelet.exe -a --missed 02:30", kFolder + "/Pauser.exe"}));
 }
 
 TEST_F(SchedulerTest, ZoneSwitchFollowsTheNewZonesMidnightAndAlarmTimes)
@@ -235,13 +239,12 @@ TEST_F(SchedulerTest, ZoneSwitchFollowsTheNewZonesMidnightAndAlarmTimes)
     // A flight nine zones east at 22:00: the new zone is already past midnight and 07:00.
     Slot(SlotId::Vaaa) = {true, "07:00", "", "", "x", false};
     bool flown = false;
-    Run([&] { clock.Set(2024, 6, 19, 22, 0, 0); }, "07:02:00",
-        [&] {
-            if (!flown && clock.ClockText() >= "22:00:05") {
-                flown = true;
-                clock.ShiftWallClock(9 * 3'600'000LL - 5 * 60'000); // to 06:55:05 tomorrow
-            }
-        });
+    clock.At(At(19, 22, 0, 5), [&] {
+        flown = true;
+        clock.ShiftWallClock(9 * 3'600'000LL - 5 * 60'000); // to 06:55:05 tomorrow
+        state.WakeWorkers();                                // what the zone watch does
+    });
+    Run([&] { clock.Set(2024, 6, 19, 22, 0, 0); }, "07:02:00");
     ASSERT_TRUE(flown);
     ASSERT_EQ(loads.size(), 1u);
     EXPECT_EQ(loads[0].substr(0, 5), "06:55") << "the new day is seen at once";
@@ -290,8 +293,7 @@ TEST_F(SchedulerTest, NoMessageNoNoteletBeepOffNoPauseNoChimer)
     EXPECT_TRUE(launcher.launches.empty());
     // An empty file still goes through the button.
     EXPECT_EQ(presses, (std::vector<std::string>{"07:00:00 "}));
-    EXPECT_EQ(std::vector<unsigned>(clock.sleeps.begin(), clock.sleeps.begin() + 4),
-              (std::vector<unsigned>{0, 0, 0, 900}));
+    EXPECT_EQ(clock.sleeps, (std::vector<unsigned>{0, 0, 0}));
 }
 
 TEST_F(SchedulerTest, LaterSlotReplacesAPendingCommandNobodyTook)
@@ -383,6 +385,160 @@ TEST_F(SchedulerTest, DayNoticedMidHourReadsAndStartsPauserInOneCycle)
     ASSERT_EQ(loads.size(), 1u);
     ASSERT_EQ(launcher.launches.size(), 1u);
     EXPECT_EQ(launcher.launches[0].at, loads[0]);
+    EXPECT_EQ(clock.lookAgains, 1) << "a jump between two readings looks at the zone again";
+}
+
+// The machine sleeps from 06:58:30 to 07:03:10 (or the clock is set across 07:00): the timer
+// ends with the clock set, and a slot whose minute went by unseen shows a note that it was
+// missed. Its program is not run hours late, nothing sounds, and it counts as fired.
+TEST_F(SchedulerTest, SuspendOverTheAlarmShowsTheMissedNoteOnly)
+{
+    struct Case {
+        const char* name;
+        settings::AlarmSlot slot;
+        bool jump;           // false: the clock starts at 07:03:10 and sees no jump
+        const char* notelet; // nullptr: nothing is started
+    } cases[] = {
+        {"armed",
+         {true, "07:00", "", "wake up", "/opt/wake.sh", true},
+         true,
+         "Notelet.exe -a --missed 07:00"},
+        {"no message",
+         {true, "07:00", "", "", "/opt/wake.sh", false},
+         true,
+         "Notelet.exe -a --missed 07:00"},
+        {"dated today",
+         {true, "07:00", "061924", "m", "", false},
+         true,
+         "Notelet.exe -a --missed 07:00"},
+        {"already fired", {false, "07:00", "", "wake up", "/opt/wake.sh", true}, true, nullptr},
+        {"dated another day", {true, "07:00", "062024", "m", "", false}, true, nullptr},
+        {"after the minutes", {true, "07:05", "", "m", "", false}, true, nullptr},
+        {"clock started after it", {true, "07:00", "", "m", "", false}, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        launcher.launches.clear();
+        presses.clear();
+        state.StopFlag = false;
+        clock = SimClock();
+        Slot(SlotId::Vaaa) = c.slot;
+        LogCapture log;
+        if (c.jump)
+            clock.At(At(19, 6, 58, 30), [&] { clock.SetWallClock(At(19, 7, 3, 10)); });
+        Run([&] { clock.Set(2024, 6, 19, c.jump ? 6 : 7, c.jump ? 58 : 3, c.jump ? 0 : 10); },
+            "07:04:30");
+        EXPECT_TRUE(presses.empty()) << "the slot's program ran late";
+        if (c.notelet == nullptr) {
+            EXPECT_TRUE(launcher.launches.empty());
+            EXPECT_EQ(state.Slot(SlotId::Vaaa).Armed, c.slot.Armed);
+            continue;
+        }
+        ASSERT_EQ(Files(), (std::vector<std::string>{c.notelet}));
+        EXPECT_EQ(launcher.launches[0].at, "07:03:10") << "shown as soon as the clock woke";
+        EXPECT_EQ(launcher.launches[0].show, platform::SW_HIDE);
+        EXPECT_FALSE(state.Slot(SlotId::Vaaa).Armed);
+        EXPECT_EQ(clock.lookAgains, 1) << "the zone is looked at after the clock was set";
+        EXPECT_EQ(log.LinesWith("zentrik.clock").size(), 1u) << log.Text();
+    }
+}
+
+// One sleep over several days: each slot shows one note however many of its minutes went by;
+// a dated slot only when its day lay in the sleep. The new day re-reads the settings once and
+// starts Pauser once, as after midnight at the first minute that is not 0.
+TEST_F(SchedulerTest, SleepOverSeveralDaysShowsOneNotePerSlot)
+{
+    Slot(SlotId::Vddd) = {true, "23:00", "", "", "", false};
+    Slot(SlotId::Vccc) = {true, "08:30", "062524", "", "", false}; // after the sleep
+    Slot(SlotId::Vbbb) = {true, "08:30", "062124", "", "", false};
+    Slot(SlotId::Vaaa) = {true, "07:00", "", "", "", false};
+    clock.At(At(19, 6, 58, 30), [&] { clock.SetWallClock(At(22, 9, 0, 20)); });
+    Run([&] { clock.Set(2024, 6, 19, 6, 58, 0); }, "09:02:00", {}, 3);
+    EXPECT_EQ(Files(), (std::vector<std::string>{
+                           "Notelet.exe -d --missed 23:00", "Notelet.exe -b --missed 08:30",
+                           "Notelet.exe -a --missed 07:00", kFolder + "/Pauser.exe"}));
+    ASSERT_EQ(launcher.launches.size(), 4u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(launcher.launches[i].at, "09:00:20");
+    EXPECT_EQ(launcher.launches[3].at, "09:01:00") << "Pauser waits for a minute that is not 0";
+    EXPECT_EQ(loads, (std::vector<std::string>{"09:00:20"}));
+    EXPECT_TRUE(presses.empty());
+    EXPECT_TRUE(state.Slot(SlotId::Vccc).Armed);
+}
+
+// A jump across midnight does what midnight does, at once: the settings are re-read (re-arming
+// the slots) before the slots are looked at, Pauser starts once at the first minute that is not
+// 0, and a slot of the new day in the skipped minutes is missed.
+TEST_F(SchedulerTest, JumpAcrossMidnightReReadsStartsPauserOnceAndTellsTheMissedSlot)
+{
+    struct Case {
+        int hour, minute, second; // where the clock lands on the 20th
+        const char* pauserAt;
+    } cases[] = {{0, 20, 0, "00:20:00"}, {0, 0, 40, "00:01:00"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pauserAt);
+        launcher.launches.clear();
+        loads.clear();
+        state.StopFlag = false;
+        clock = SimClock();
+        // Fired already on the 19th; the re-read at the new day arms it again.
+        Slot(SlotId::Vbbb) = {false, "00:10", "", "", "", false};
+        clock.At(At(19, 23, 58, 30), [&] {
+            Slot(SlotId::Vbbb).Armed = true; // the settings file has it on
+            clock.SetWallClock(At(20, c.hour, c.minute, c.second));
+        });
+        Run([&] { clock.Set(2024, 6, 19, 23, 58, 0); }, "00:25:00");
+        EXPECT_EQ(loads.size(), 1u);
+        std::vector<std::string> expected{kFolder + "/Pauser.exe"};
+        if (c.minute == 20)
+            expected.push_back("Notelet.exe -b --missed 00:10");
+        EXPECT_EQ(Files(), expected);
+        ASSERT_FALSE(launcher.launches.empty());
+        EXPECT_EQ(launcher.launches[0].at, c.pauserAt);
+    }
+}
+
+// The clock set back over a minute that already rang: it does not ring again, also when the
+// way back crosses midnight (which is no new day: nothing is re-read, Pauser does not start
+// again).
+TEST_F(SchedulerTest, ClockSetBackNeverRingsAMinuteTwice)
+{
+    struct Case {
+        const char* name;
+        const char* time;
+        int startDay, startHour, startMinute;
+        std::int64_t back, to; // at `back` the clock is set to `to`
+        const char* end;
+        std::size_t loads;
+        std::vector<std::string> files;
+    } cases[] = {
+        {"same day", "07:00", 19, 6, 59, At(19, 7, 3, 10), At(19, 6, 58, 30), "07:10:00", 0, {}},
+        {"over midnight",
+         "00:00",
+         19,
+         23,
+         59,
+         At(20, 0, 3, 10),
+         At(19, 23, 59, 30),
+         "00:10:00",
+         1,
+         {kFolder + "/Pauser.exe"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        presses.clear();
+        loads.clear();
+        launcher.launches.clear();
+        state.StopFlag = false;
+        clock = SimClock();
+        Slot(SlotId::Vaaa) = {true, c.time, "", "", "x", false};
+        clock.At(c.back, [&] { clock.SetWallClock(c.to); });
+        Run([&] { clock.Set(2024, 6, c.startDay, c.startHour, c.startMinute, 0); }, c.end);
+        ASSERT_EQ(presses.size(), 1u);
+        EXPECT_EQ(presses[0].substr(0, 5), c.time);
+        EXPECT_EQ(loads.size(), c.loads);
+        EXPECT_EQ(Files(), c.files);
+    }
 }
 
 TEST_F(SchedulerTest, StartAfterMidnightStartsNoPauser)
@@ -398,10 +554,11 @@ TEST_F(SchedulerTest, StopRaisedLooksAtNoSlotAndSetsTheFlag)
     state.Replace(file);
     state.StopFlag = true;
     clock.Set(2024, 6, 19, 7, 0, 0);
-    TMyThreadA scheduler(state, launcher, clock, clock, platform::LocaleFormats::Default(), kFolder,
-                         {[] {}, [] {}});
+    TMyThreadA scheduler(state, launcher, clock, clock, clock, platform::LocaleFormats::Default(),
+                         kFolder, {[] {}, [] {}});
     scheduler.Execute();
-    EXPECT_EQ(clock.sleeps, (std::vector<unsigned>{120}));
+    EXPECT_TRUE(clock.sleeps.empty());
+    EXPECT_TRUE(clock.waits.empty());
     EXPECT_TRUE(launcher.launches.empty());
     EXPECT_TRUE(state.AlarmThreadStopped);
 }
@@ -412,11 +569,11 @@ TEST_F(SchedulerTest, FailureInsideTheThreadStillSetsTheStoppedFlag)
     state.Replace(file);
     clock.Set(2024, 6, 19, 7, 0, 0);
     clock.afterSleep = [&] {
-        if (clock.sleeps.size() == 40)
+        if (clock.sleeps.size() + clock.waits.size() >= 40)
             state.StopFlag = true;
     };
-    TMyThreadA scheduler(state, launcher, clock, clock, platform::LocaleFormats::Default(), kFolder,
-                         {[] { throw std::runtime_error("window gone"); }, [] {}});
+    TMyThreadA scheduler(state, launcher, clock, clock, clock, platform::LocaleFormats::Default(),
+                         kFolder, {[] { throw std::runtime_error("window gone"); }, [] {}});
     scheduler.Start();
     scheduler.Join();
     EXPECT_TRUE(state.AlarmThreadStopped);

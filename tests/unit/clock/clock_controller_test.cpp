@@ -194,8 +194,8 @@ TEST_F(ControllerTest, BlankSkinPathStillMeansTheDefaultSkinAfterAReRead)
     } hands;
     testing::SimClock clock;
     clock.Set(2024, 6, 20, 0, 0, 1);
-    clock.afterSleep = [&] { state.StopFlag = clock.sleeps.size() >= 2; };
-    TMyThread driver(state, hands, clock, clock, platform::LocaleFormats::Default());
+    clock.afterSleep = [&] { state.StopFlag = true; };
+    TMyThread driver(state, hands, clock, clock, clock, platform::LocaleFormats::Default());
     driver.Execute();
     EXPECT_EQ(hands.turned, (std::vector<std::string>{"hourhand", "minutehand", "secondhand"}));
     state.StopFlag = false;

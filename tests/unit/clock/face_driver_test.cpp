@@ -13,7 +13,7 @@ namespace {
 
 using testing::SimClock;
 
-// Records every player call and every sleep in one list, so the order is visible.
+// Records every player call, every sleep and every wait in one list, so the order is visible.
 class RecordingPlayer final : public FacePlayer {
 public:
     explicit RecordingPlayer(std::vector<std::string>& log) : log_(log) {}
@@ -74,23 +74,38 @@ protected:
         clock.Set(2024, 6, 19, 13, 45, 30);
     }
 
-    // Runs the driver on this thread until `cycles` sleeps of the given length have passed.
-    void RunCycles(int cycles)
+    // Logs a sleep as "sleep N" and a wait as "wait" (with why it ended unless it was reached);
+    // true for the wait or the 120 ms pause that ends a cycle.
+    bool LogPause()
+    {
+        if (clock.waits.size() > waitsLogged) {
+            waitsLogged = clock.waits.size();
+            const platform::WaitEnd end = clock.waits.back().end;
+            log.push_back(end == platform::WaitEnd::Reached    ? "wait"
+                          : end == platform::WaitEnd::ClockSet ? "wait: clock set"
+                                                               : "wait: woken");
+            return true;
+        }
+        log.push_back("sleep " + std::to_string(clock.sleeps.back()));
+        return clock.sleeps.back() == 120;
+    }
+
+    // Runs the driver on this thread until `cycles` cycles have ended.
+    void RunCycles(int cycles, platform::LocaleFormats formats = TestFormats())
     {
         int seen = 0;
-        clock.afterSleep = [&] {
-            log.push_back("sleep " + std::to_string(clock.sleeps.back()));
-            if (clock.sleeps.back() == 498 || clock.sleeps.back() == 120)
-                if (++seen == 2 * cycles || (clock.sleeps.back() == 120 && seen == cycles))
-                    state.StopFlag = true;
+        clock.afterSleep = [&, cycles] {
+            if (LogPause() && ++seen == cycles)
+                state.StopFlag = true;
         };
-        TMyThread driver(state, player, clock, clock, TestFormats());
+        TMyThread driver(state, player, clock, clock, clock, formats);
         driver.Execute();
     }
 
     ClockState state;
     SimClock clock;
     std::vector<std::string> log;
+    std::size_t waitsLogged = 0;
     RecordingPlayer player{log};
 };
 
@@ -127,10 +142,7 @@ TEST_F(FaceDriverTest, DrivingCycleRunsTheStepsInOrder)
         "var time=13:45",
         "var time=13:45:30",
         "var date=19.06.2024",
-        "sleep 498",
-        "var time=13:45",
-        "var time=13:45:30",
-        "sleep 498",
+        "wait",
     };
     EXPECT_EQ(log, expected);
     EXPECT_TRUE(state.FaceThreadStopped);
@@ -141,7 +153,7 @@ TEST_F(FaceDriverTest, DrivingCycleRunsTheStepsInOrder)
 TEST_F(FaceDriverTest, ForeseenTimesAreTheTextsOfTheMinutesComingSecondsOncePerMinute)
 {
     state.ShowSeconds = true;
-    RunCycles(45); // 13:45:30 to about 13:46:14
+    RunCycles(45); // 13:45:30 to 13:46:14
     ASSERT_EQ(player.foreseen.size(), 2u);
     std::vector<std::string> first;
     for (int s = 31; s < 60; ++s)
@@ -165,26 +177,24 @@ TEST_F(FaceDriverTest, ForeseenTimesAreTheTextsOfTheMinutesComingSecondsOncePerM
         ++writtenLater;
     }
     EXPECT_GT(writtenLater, 40u);
+    EXPECT_EQ(clock.ClockText(), "13:46:15") << "one cycle a second";
 }
 
-// Texts are made from the clock read at each step: two steps in one second give the same text,
-// unless the format shows milliseconds.
-TEST_F(FaceDriverTest, EachTextComesFromTheClockReadAtItsStepDownToTheMillisecond)
+// Texts are made from the clock read at each step, and after the first cycle every cycle
+// starts on the whole second of the wall clock, whenever the driver began.
+TEST_F(FaceDriverTest, EachTextComesFromTheClockReadAtItsStepAndCyclesStartOnTheSecond)
 {
     state.ShowSeconds = true;
     platform::LocaleFormats formats = TestFormats();
     formats.longTimeFormat = "hh:nn:ss.zzz";
-    clock.afterSleep = [&] {
-        if (clock.sleeps.size() == 2)
-            state.StopFlag = true;
-    };
-    TMyThread driver(state, player, clock, clock, formats);
-    driver.Execute();
+    clock.Set(2024, 6, 19, 13, 45, 30, 640);
+    RunCycles(3, formats);
     std::vector<std::string> times;
     for (const std::string& entry : log)
         if (entry.rfind("var time=", 0) == 0)
             times.push_back(entry.substr(9));
-    EXPECT_EQ(times, (std::vector<std::string>{"13:45", "13:45:30.000", "13:45", "13:45:30.498"}));
+    EXPECT_EQ(times, (std::vector<std::string>{"13:45", "13:45:30.640", "13:45", "13:45:31.000",
+                                               "13:45", "13:45:32.000"}));
 }
 
 TEST_F(FaceDriverTest, NoTimesForeseenWithTheSecondsHidden)
@@ -199,7 +209,6 @@ TEST_F(FaceDriverTest, SecondsHiddenAndDateEmpty)
     state.ShowSeconds = false;
     state.ShowDate = false;
     clock.Set(2024, 6, 19, 23, 59, 59, 600);
-    RunCycles(1);
     const std::vector<std::string> expected = {
         "percent",
         "prop hourhand 10 719.5",
@@ -208,11 +217,18 @@ TEST_F(FaceDriverTest, SecondsHiddenAndDateEmpty)
         "prop secondhand 7 0",
         "var time=23:59",
         "var date=",
-        "sleep 498",
-        // Formatted when written: the second half of the cycle is already the next day.
+        "wait",
+        // 400 ms later, on the second: the next day.
+        "percent",
+        "prop hourhand 10 0",
+        "prop minutehand 10 0",
+        "prop secondhand 10 0",
+        "prop secondhand 7 0",
         "var time=00:00",
-        "sleep 498",
+        "var date=",
+        "wait",
     };
+    RunCycles(2);
     EXPECT_EQ(log, expected);
 }
 
@@ -268,30 +284,93 @@ TEST_F(FaceDriverTest, MovieThatStopsBeingASkinMidCycleIsLeftAlone)
             state.IsSkin = false;
     };
     RunCycles(1);
-    // Nothing more reaches the player, but the cycle still takes its time instead of spinning.
+    // Nothing more reaches the player, but the cycle still waits instead of spinning.
     EXPECT_EQ(log, (std::vector<std::string>{"percent", "prop hourhand 10 412.5",
-                                             "prop minutehand 10 273", "sleep 498", "sleep 498"}));
+                                             "prop minutehand 10 273", "wait"}));
 }
 
-TEST_F(FaceDriverTest, StopRaisedDuringACycleFinishesTheCycle)
+TEST_F(FaceDriverTest, StopEndsTheWaitAtOnce)
 {
     state.ShowSeconds = true;
-    clock.afterSleep = [&] {
-        if (clock.sleeps.size() == 1)
-            state.StopFlag = true;
-    };
-    TMyThread driver(state, player, clock, clock, TestFormats());
+    // The close comes 300 ms into the wait for the next second.
+    clock.At(SimClock::MillisOf(2024, 6, 19, 13, 45, 30, 300), [&] { state.Stop(); });
+    clock.afterSleep = [&] { LogPause(); };
+    TMyThread driver(state, player, clock, clock, clock, TestFormats());
     driver.Execute();
-    EXPECT_EQ(clock.sleeps, (std::vector<unsigned>{498, 498}));
+    EXPECT_EQ(log.back(), "wait: woken");
+    EXPECT_EQ(clock.Millis(), SimClock::MillisOf(2024, 6, 19, 13, 45, 30, 300));
     EXPECT_TRUE(state.FaceThreadStopped);
 }
 
 TEST_F(FaceDriverTest, StopAlreadyRaisedEndsWithoutTouchingThePlayer)
 {
     state.StopFlag = true;
-    TMyThread driver(state, player, clock, clock, TestFormats());
+    TMyThread driver(state, player, clock, clock, clock, TestFormats());
     driver.Execute();
     EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(state.FaceThreadStopped);
+}
+
+// The clock set (or the machine awake again) ends the wait: the face shows the new time at
+// once, read with a fresh look at the zone, and the next cycle is on the new clock's second.
+TEST_F(FaceDriverTest, ClockSetRedrawsAtOnceWithTheZoneLookedAtAgain)
+{
+    state.ShowSeconds = true;
+    state.ShowDate = true;
+    clock.At(SimClock::MillisOf(2024, 6, 19, 13, 45, 30, 400),
+             [&] { clock.SetWallClock(SimClock::MillisOf(2024, 6, 21, 8, 5, 10, 700)); });
+    RunCycles(2);
+    // The cycle at 13:45:30, then the wait that the set ended.
+    const auto set = std::find(log.begin(), log.end(), "wait: clock set");
+    ASSERT_NE(set, log.end());
+    EXPECT_EQ(set - log.begin(), 8);
+    const std::vector<std::string> expected = {
+        "percent",
+        "prop hourhand 10 242.5",
+        "prop minutehand 10 31",
+        "prop secondhand 10 60",
+        "prop secondhand 7 1",
+        "var time=08:05",
+        "var time=08:05:10",
+        "var date=21.06.2024",
+        "wait",
+    };
+    EXPECT_EQ(std::vector<std::string>(set + 1, log.end()), expected);
+    EXPECT_EQ(clock.lookAgains, 1);
+    EXPECT_EQ(clock.ClockText(), "08:05:11");
+}
+
+// Driven from the face's tick on the GUI thread: one cycle per tick, the same steps; a failing
+// cycle rests the driver for a doubling number of ticks; the stop is seen at the next tick.
+TEST_F(FaceDriverTest, TicksDriveOneCycleEachRestAfterFailuresAndSeeTheStop)
+{
+    state.ShowSeconds = false;
+    TMyThread driver(state, player, clock, clock, TestFormats());
+    int failing = 2;
+    player.onCall = [&] {
+        if (failing > 0) {
+            --failing;
+            throw std::runtime_error("player gone");
+        }
+    };
+    std::vector<int> drivenAt; // the ticks at which the hands were turned
+    for (int tick = 0; tick < 6; ++tick) {
+        const std::size_t before = log.size();
+        EXPECT_TRUE(
+            driver.Tick(tick == 3 ? platform::WaitEnd::ClockSet : platform::WaitEnd::Reached));
+        for (std::size_t i = before; i < log.size(); ++i)
+            if (log[i].rfind("prop hourhand", 0) == 0)
+                drivenAt.push_back(tick);
+        clock.ShiftWallClock(1000);
+    }
+    // Fails at tick 0 (retried at once), fails at tick 1 (rests one tick), drives from 3 on.
+    EXPECT_EQ(drivenAt, (std::vector<int>{0, 1, 3, 4, 5}));
+    EXPECT_EQ(driver.failures(), 2);
+    EXPECT_EQ(clock.lookAgains, 1);
+    EXPECT_TRUE(clock.sleeps.empty() && clock.waits.empty()) << "a tick never waits";
+
+    state.StopFlag = true;
+    EXPECT_FALSE(driver.Tick());
     EXPECT_TRUE(state.FaceThreadStopped);
 }
 
@@ -303,7 +382,7 @@ TEST_F(FaceDriverTest, FailingPlayerStillLeavesTheStoppedFlag)
         if (clock.sleeps.size() == 25)
             state.StopFlag = true;
     };
-    TMyThread driver(state, player, clock, clock, TestFormats());
+    TMyThread driver(state, player, clock, clock, clock, TestFormats());
     driver.Start();
     driver.Join();
     EXPECT_TRUE(state.FaceThreadStopped);
@@ -319,20 +398,20 @@ TEST_F(FaceDriverTest, DriverThatFailedTurnsTheHandsAgainAfterTheBackOff)
             throw std::runtime_error("player gone");
         }
     };
-    int halfSeconds = 0;
     clock.afterSleep = [&] {
-        if (clock.sleeps.back() == 498 && ++halfSeconds == 2)
+        if (!clock.waits.empty())
             state.StopFlag = true;
     };
-    TMyThread driver(state, player, clock, clock, TestFormats());
+    TMyThread driver(state, player, clock, clock, clock, TestFormats());
     driver.Execute();
     EXPECT_EQ(driver.Worker().Restarts(), 2);
     EXPECT_TRUE(state.FaceThreadStopped);
     // After 1 s and 2 s of back-off the clock reads 13:45:33 and the hands show it.
-    const std::vector<std::string> turned(log.end() - 9, log.end() - 2);
-    EXPECT_EQ(turned[0], "prop hourhand 10 412.5");
-    EXPECT_EQ(turned[1], "prop minutehand 10 273.3");
-    EXPECT_EQ(turned[2], "prop secondhand 10 198");
+    const auto last = std::find(log.rbegin(), log.rend(), "percent").base();
+    ASSERT_GE(log.end() - last, 3);
+    EXPECT_EQ(last[0], "prop hourhand 10 412.5");
+    EXPECT_EQ(last[1], "prop minutehand 10 273.3");
+    EXPECT_EQ(last[2], "prop secondhand 10 198");
 }
 
 } // namespace
