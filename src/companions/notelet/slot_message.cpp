@@ -11,7 +11,7 @@ namespace zentrik::companions {
 const settings::AlarmSlotKeys* SlotOfSwitch(std::string_view noteletSwitch)
 {
     for (const settings::AlarmSlotKeys& slot : settings::AlarmSlots())
-        if (slot.noteletSwitch == noteletSwitch)
+        if (slot.NoteletSwitch == noteletSwitch)
             return &slot;
     return nullptr;
 }
@@ -76,12 +76,12 @@ SlotMessage ReadSlotMessage(const settings::AlarmSlotKeys& slot, const platform:
 {
     using settings::Program;
     SlotMessage result;
-    result.slotName = slot.name;
+    result.slotName = slot.Name;
     result.message =
-        settings::TrimMessage(settings::ReadText(file, slot.message, Program::Clock, env));
-    result.beep = settings::ReadBool(file, slot.beep, Program::Clock, env);
+        settings::TrimMessage(settings::ReadText(file, slot.Message, Program::Clock, env));
+    result.beep = settings::ReadBool(file, slot.Beep, Program::Clock, env);
     result.command =
-        settings::TrimMessage(settings::ReadText(file, slot.file, Program::Clock, env));
+        settings::TrimMessage(settings::ReadText(file, slot.File, Program::Clock, env));
     return result;
 }
 

@@ -34,18 +34,18 @@ PanelValues ReadPanelSettings(const platform::IniFile& file, const settings::Env
     for (std::size_t i = 0; i < v.rows.size(); ++i) {
         const settings::AlarmSlotKeys& slot = settings::AlarmSlots()[i];
         RowValues& row = v.rows[i];
-        row.armed = flag(slot.armed);
-        row.beep = flag(slot.beep);
-        const std::optional<TimeOfDay> time = ParseTimeOfDay(text(slot.time), formats);
-        row.time = time ? *time : ParseTimeOfDay(slot.panelTime, formats).value_or(TimeOfDay{});
-        row.date = text(slot.date);
-        row.message = text(slot.message);
-        row.file = text(slot.file);
+        row.armed = flag(slot.Armed);
+        row.beep = flag(slot.Beep);
+        const std::optional<TimeOfDay> time = ParseTimeOfDay(text(slot.Time), formats);
+        row.time = time ? *time : ParseTimeOfDay(slot.PanelTime, formats).value_or(TimeOfDay{});
+        row.date = text(slot.Date);
+        row.message = text(slot.Message);
+        row.file = text(slot.File);
     }
     v.skinPath = text(K::Main::Clk);
     const auto captions = settings::Captions();
     for (std::size_t i = 0; i < v.captions.size() && i < captions.size(); ++i)
-        v.captions[i] = text(captions[i].key);
+        v.captions[i] = text(captions[i].Key);
     v.x = number(K::Position::X);
     v.y = number(K::Position::Y);
     v.w = number(K::Position::W);
@@ -62,7 +62,7 @@ void IniKeySink::Write(KeyRef key, const StoredValue& value)
     else if (const int* n = std::get_if<int>(&value))
         settings::WriteInteger(file_, key, *n);
     else if (const StoredText* stored = std::get_if<StoredText>(&value))
-        file_.WriteStored(key.section, key.name, stored->text);
+        file_.WriteStored(key.Section, key.Name, stored->text);
     else
         settings::WriteText(file_, key, std::get<std::string>(value));
 }
@@ -80,8 +80,8 @@ void WriteInOrder(KeySink& sink, std::span<const KeyRef> order, const Known& kno
             if (k == key)
                 value = &v;
         if (value == nullptr)
-            throw std::logic_error("the panel has no value for " + std::string(key.section) + "/"
-                                   + std::string(key.name));
+            throw std::logic_error("the panel has no value for " + std::string(key.Section) + "/"
+                                   + std::string(key.Name));
         sink.Write(key, loaded.ForStore(key, *value));
     }
 }
@@ -105,18 +105,18 @@ Known FullStoreValues(const PanelValues& values, const settings::Environment& en
         {K::Main::Sec, values.showSec},
         {K::Main::QQQ, values.qqq},
         {K::Main::Clk,
-         values.skinPath.empty() ? settings::DefaultSkinPath(env.programFolder) : values.skinPath},
+         values.skinPath.empty() ? settings::DefaultSkinPath(env.ProgramFolder) : values.skinPath},
         {K::Position::AddExec, values.addExec},
     };
     for (std::size_t i = 0; i < values.rows.size(); ++i) {
         const settings::AlarmSlotKeys& slot = settings::AlarmSlots()[i];
         const RowValues& row = values.rows[i];
-        known.emplace_back(slot.armed, row.armed);
-        known.emplace_back(slot.beep, row.beep);
-        known.emplace_back(slot.time, FormatTimeOfDay(row.time, formats));
-        known.emplace_back(slot.date, row.date);
-        known.emplace_back(slot.message, row.message);
-        known.emplace_back(slot.file, row.file);
+        known.emplace_back(slot.Armed, row.armed);
+        known.emplace_back(slot.Beep, row.beep);
+        known.emplace_back(slot.Time, FormatTimeOfDay(row.time, formats));
+        known.emplace_back(slot.Date, row.date);
+        known.emplace_back(slot.Message, row.message);
+        known.emplace_back(slot.File, row.file);
     }
     return known;
 }
@@ -127,7 +127,7 @@ LoadedValues::LoadedValues(const platform::IniFile& file, const PanelValues& sho
                            const settings::Environment& env, const platform::LocaleFormats& formats)
 {
     for (auto& [key, value] : FullStoreValues(shown, env, formats))
-        if (std::optional<std::string> stored = file.ReadStored(key.section, key.name))
+        if (std::optional<std::string> stored = file.ReadStored(key.Section, key.Name))
             entries_.push_back({key, std::move(*stored), std::move(value)});
 }
 

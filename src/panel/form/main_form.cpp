@@ -205,7 +205,7 @@ void TWinT1::FormActivate()
         const std::string text = firstActivation ? state_.dateStrings[i] : PickerDateString(picker);
         const std::optional<CalendarDate> date = ParseDateString(text);
         if (!text.empty() && date) {
-            picker->setDate(QDate(date->year, date->month, date->day));
+            picker->setDate(QDate(date->Year, date->Month, date->Day));
             picker->setChecked(true);
             SetColour(picker, SystemColour::Window);
         } else {

@@ -71,7 +71,7 @@ void ApplyValues(TWinT1Controls& ui, PanelState& state, const PanelValues& v)
     ui.ShowSec->setChecked(v.showSec);
     state.dateSupport = !v.qqq;
     for (std::size_t i = ui.rows.size(); i-- > 0;)
-        ui.rows[i].time->setTime(QTime(v.rows[i].time.hour, v.rows[i].time.minute));
+        ui.rows[i].time->setTime(QTime(v.rows[i].time.Hour, v.rows[i].time.Minute));
     for (std::size_t i = 0; i < ui.rows.size(); ++i)
         state.dateStrings[i] = v.rows[i].date;
     for (std::size_t i = ui.rows.size(); i-- > 0;)
@@ -91,7 +91,7 @@ void ApplyCaptions(QWidget& form, TWinT1Controls& ui, const PanelValues& v)
     const auto captions = settings::Captions();
     for (std::size_t i = 0; i < captions.size() && i < v.captions.size(); ++i) {
         const QString name = QString::fromLatin1(
-            captions[i].control.data(), static_cast<qsizetype>(captions[i].control.size()));
+            captions[i].Control.data(), static_cast<qsizetype>(captions[i].Control.size()));
         if (QWidget* control = form.findChild<QWidget*>(name))
             SetCaption(control, Q(v.captions[i]));
     }

@@ -45,7 +45,7 @@ const std::string kUsageText =
         "\n"
         "Example: zentrik-msg press ")
     + std::string(form::kClassName) + " '" + std::string(form::kCaption) + "' "
-    + std::string(form::kReload.className) + " " + std::string(form::kReload.caption)
+    + std::string(form::kReload.ClassName) + " " + std::string(form::kReload.Caption)
     + "\n"
       "         zentrik-msg press TWinT1 - TButton 'Close    \\nClock   '\n"
       "\n"

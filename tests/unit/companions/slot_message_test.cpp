@@ -54,7 +54,7 @@ TEST(SlotMessageTest, AnythingButOneKnownSwitchIsRefused)
     }
     const std::vector<std::string> good{"-c"};
     ASSERT_NE(SlotOfArguments(good), nullptr);
-    EXPECT_EQ(SlotOfArguments(good)->name, "Vccc");
+    EXPECT_EQ(SlotOfArguments(good)->Name, "Vccc");
 }
 
 // The clock adds "--not-started" after the switch when the slot's command could not be
@@ -64,7 +64,7 @@ TEST(SlotMessageTest, NotStartedAfterTheSwitchAsksTheNoteToNameTheCommand)
     using Args = std::vector<std::string>;
     const NoteRequest told = RequestOfArguments(Args{"-b", "--not-started"});
     ASSERT_NE(told.slot, nullptr);
-    EXPECT_EQ(told.slot->name, "Vbbb");
+    EXPECT_EQ(told.slot->Name, "Vbbb");
     EXPECT_TRUE(told.commandNotStarted);
     EXPECT_FALSE(RequestOfArguments(Args{"-b"}).commandNotStarted);
     for (const Args& bad :
@@ -111,7 +111,7 @@ TEST(SlotMessageTest, MissedTakesTheSlotsStoredTimeAndNothingElse)
         SCOPED_TRACE(g.args.back());
         const NoteRequest r = RequestOfArguments(g.args);
         ASSERT_NE(r.slot, nullptr);
-        EXPECT_EQ(r.slot->name, g.slot);
+        EXPECT_EQ(r.slot->Name, g.slot);
         EXPECT_EQ(r.missedAt, g.at);
         EXPECT_FALSE(r.commandNotStarted);
     }

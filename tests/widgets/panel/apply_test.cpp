@@ -54,12 +54,12 @@ protected:
         bool HasControl(const Control&) override { return running; }
         bool PostedPress(const Control& c) override
         {
-            test_.snapshots.push_back(test_.Take("post " + std::string(c.caption)));
+            test_.snapshots.push_back(test_.Take("post " + std::string(c.Caption)));
             return running;
         }
         bool SentPress(const Control& c) override
         {
-            test_.snapshots.push_back(test_.Take("send " + std::string(c.caption)));
+            test_.snapshots.push_back(test_.Take("send " + std::string(c.Caption)));
             return running;
         }
         bool SetText(const Control&, std::string_view) override { return running; }

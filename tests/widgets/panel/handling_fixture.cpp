@@ -16,7 +16,7 @@ namespace {
 
 std::string Target(const ClockRemote::Control& control)
 {
-    return std::string(control.caption.empty() ? control.className : control.caption);
+    return std::string(control.Caption.empty() ? control.ClassName : control.Caption);
 }
 
 std::vector<std::string> Tune(std::span<const TuneStep> steps)

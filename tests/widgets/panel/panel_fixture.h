@@ -72,11 +72,11 @@ class RecordingRemote final : public ClockRemote {
 public:
     bool ClockRunning() override { return running; }
     bool HasControl(const Control&) override { return running; }
-    bool PostedPress(const Control& c) override { return Log("post " + std::string(c.caption)); }
-    bool SentPress(const Control& c) override { return Log("send " + std::string(c.caption)); }
+    bool PostedPress(const Control& c) override { return Log("post " + std::string(c.Caption)); }
+    bool SentPress(const Control& c) override { return Log("send " + std::string(c.Caption)); }
     bool SetText(const Control& c, std::string_view text) override
     {
-        return Log("settext " + std::string(c.className) + " " + std::string(text));
+        return Log("settext " + std::string(c.ClassName) + " " + std::string(text));
     }
     bool Close() override { return Log("close"); }
     bool KillByWindow(std::string_view className, std::string_view caption) override

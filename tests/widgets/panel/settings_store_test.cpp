@@ -228,7 +228,7 @@ struct RecordingSink final : KeySink {
     {
         if (failAt >= 0 && static_cast<int>(keys.size()) == failAt)
             throw platform::ProfileWriteError("/nowhere/Vantor.ini");
-        keys.push_back(std::string(key.section) + "/" + std::string(key.name));
+        keys.push_back(std::string(key.Section) + "/" + std::string(key.Name));
         values.push_back(value);
     }
     int failAt = -1;
