@@ -52,21 +52,21 @@ int RenderSkin(const std::string& path, const std::string& png, const RenderOpti
     player.SetVariable("time", o.seconds ? shortTime + ":" + TwoDigits(s) : shortTime);
     player.SetVariable("date", o.date ? *o.date : Today());
     player.DispatchCommands([&](const FSCommand& c) {
-        out << "command at load: \"" << c.command << "\" \"" << c.args << "\"\n";
+        out << "command at load: \"" << c.Command << "\" \"" << c.Args << "\"\n";
     });
 
     Frame frame;
     int w = o.width, hgt = o.height;
     if (w == 0) {
         LoadOutcome doc = LoadMovieFile(path);
-        w = doc.movie ? std::max(1, static_cast<int>(std::lround(doc.movie->naturalWidth))) : 1;
-        hgt = doc.movie ? std::max(1, static_cast<int>(std::lround(doc.movie->naturalHeight))) : 1;
+        w = doc.Movie ? std::max(1, static_cast<int>(std::lround(doc.Movie->NaturalWidth))) : 1;
+        hgt = doc.Movie ? std::max(1, static_cast<int>(std::lround(doc.Movie->NaturalHeight))) : 1;
         w = std::min(w, 8192);
         hgt = std::min(hgt, 8192);
     }
     player.Render(frame, w, hgt, 1.0);
     cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        frame.pixels.data(), CAIRO_FORMAT_ARGB32, frame.width, frame.height, frame.stride);
+        frame.Pixels.data(), CAIRO_FORMAT_ARGB32, frame.Width, frame.Height, frame.Stride);
     cairo_status_t st = cairo_surface_write_to_png(surface, png.c_str());
     cairo_surface_destroy(surface);
     if (st != CAIRO_STATUS_SUCCESS) {
