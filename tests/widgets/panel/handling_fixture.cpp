@@ -23,10 +23,10 @@ std::vector<std::string> Tune(std::span<const TuneStep> steps)
 {
     std::vector<std::string> lines;
     for (const TuneStep& s : steps) {
-        lines.push_back("beep " + std::to_string(s.frequencyHz) + " "
-                        + std::to_string(s.durationMs));
-        if (s.pauseMs != 0)
-            lines.push_back("sleep " + std::to_string(s.pauseMs));
+        lines.push_back("beep " + std::to_string(s.FrequencyHz) + " "
+                        + std::to_string(s.DurationMs));
+        if (s.PauseMs != 0)
+            lines.push_back("sleep " + std::to_string(s.PauseMs));
     }
     return lines;
 }
@@ -162,14 +162,14 @@ TWinT1& PanelHandlingTest::Form()
 {
     if (!form_) {
         PanelServices s;
-        s.programFolder = ProgramFolder();
-        s.settingsFolder = Settings();
-        s.launcher = &launcher;
-        s.time = &time;
-        s.sleeper = &sleeper;
-        s.tones = &tones;
-        s.remote = &remote;
-        s.dialogs = &dialogs;
+        s.ProgramFolder = ProgramFolder();
+        s.SettingsFolder = Settings();
+        s.Launcher = &launcher;
+        s.Time = &time;
+        s.Sleeper = &sleeper;
+        s.Tones = &tones;
+        s.Remote = &remote;
+        s.Dialogs = &dialogs;
         form_ = std::make_unique<TWinT1>(std::move(s));
     }
     return *form_;
