@@ -48,7 +48,7 @@ int OpenNotes()
 {
     int count = 0;
     for (const p::WindowInfo& w : p::EnumWindows())
-        if (w.className == companions::NoteWindow::kClassName)
+        if (w.ClassName == companions::NoteWindow::kClassName)
             ++count;
     return count;
 }

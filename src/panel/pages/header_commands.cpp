@@ -275,8 +275,8 @@ void HeaderCommands::Flvrs(const QString& argument)
     // Written beside it and renamed over it: a link or a special file someone put under that
     // name is replaced, never written through. The panel is the only writer of these files.
     platform::posix::ReplaceOptions options;
-    options.newFileMode = 0600;
-    options.keepModeAndOwner = false;
+    options.NewFileMode = 0600;
+    options.KeepModeAndOwner = false;
     std::error_code ec = platform::posix::ReplaceFile(file, note.Text, options);
     if (!ec)
         return;

@@ -29,7 +29,7 @@ std::set<std::string> FilesBelow(const fs::path& root)
 std::optional<p::WindowInfo> Window(const std::string& className)
 {
     for (const p::WindowInfo& w : p::EnumWindows())
-        if (w.className == className)
+        if (w.ClassName == className)
             return w;
     return std::nullopt;
 }
@@ -68,7 +68,7 @@ protected:
         if (!WaitFor([&] { return Window(className).has_value(); }, 20s))
             return false;
         const p::HWND control =
-            p::FindWindowEx(Window(className)->handle, {}, controlClass,
+            p::FindWindowEx(Window(className)->Handle, {}, controlClass,
                             caption ? std::optional<std::string_view>(*caption) : std::nullopt);
         return control && p::SendPress(control);
     }
@@ -84,17 +84,30 @@ protected:
 TEST_F(UninstallTest, InstallPutsTheProgramFolderAndDesktopFilesUnderThePrefix)
 {
     const std::set<std::string> files = FilesBelow(prefix_);
-    for (const char* f :
-         {"lib/zentrik/Vantor", "lib/zentrik/Notelet", "lib/zentrik/Chimer", "lib/zentrik/Pauser",
-          "lib/zentrik/zentrik-msg", "lib/zentrik/zentrik-skin", "lib/zentrik/zentrik.svg",
-          "lib/zentrik/Clk/Clock1.ksn", "lib/zentrik/Clk/Select", "lib/zentrik/Clk/Help.hta",
-          "lib/zentrik/Uninstall/unins000", "lib/zentrik/Uninstall/unins001", "bin/vantor",
-          "bin/zentrik-msg", "bin/zentrik-skin", "share/applications/org.zentrik.Vantor.desktop",
-          "share/icons/hicolor/scalable/apps/zentrik.svg",
-          "share/metainfo/org.zentrik.Vantor.metainfo.xml", "share/man/man1/vantor.1.gz",
-          "share/man/man1/dialdeck.1.gz", "share/man/man1/zentrik-msg.1.gz",
-          "share/man/man1/zentrik-skin.1.gz", "share/doc/zentrik/copyright",
-          "share/doc/zentrik/changelog.gz"})
+    for (const char* f : {"lib/zentrik/Vantor",
+                          "lib/zentrik/Notelet",
+                          "lib/zentrik/Chimer",
+                          "lib/zentrik/Pauser",
+                          "lib/zentrik/zentrik-msg",
+                          "lib/zentrik/zentrik-skin",
+                          "lib/zentrik/zentrik.svg",
+                          "lib/zentrik/Clk/Clock1.ksn",
+                          "lib/zentrik/Clk/Select",
+                          "lib/zentrik/Clk/Help.hta",
+                          "lib/zentrik/Uninstall/unins000",
+                          "lib/zentrik/Uninstall/unins001",
+                          "bin/vantor",
+                          "bin/zentrik-msg",
+                          "bin/zentrik-skin",
+                          "share/applications/org.zentrik.Vantor.desktop",
+                          "share/icons/hicolor/scalable/apps/zentrik.svg",
+                          "share/metainfo/org.zentrik.Vantor.metainfo.xml",
+                          "share/man/man1/vantor.1.gz",
+                          "share/man/man1/dialdeck.1.gz",
+                          "share/man/man1/zentrik-msg.1.gz",
+                          "share/man/man1/zentrik-skin.1.gz",
+                          "share/doc/zentrik/copyright",
+                          "share/doc/zentrik/changelog.gz"})
         EXPECT_TRUE(files.contains(f)) << f;
     EXPECT_EQ(fs::canonical(prefix_ / "bin/vantor"), folder_ / "Vantor");
     EXPECT_NE(ReadBytes(prefix_ / "share/applications/org.zentrik.Vantor.desktop")
@@ -130,9 +143,9 @@ TEST_F(UninstallTest, RemovesTheFolderInstallationAndAutorunKeepingWhatTheUserCh
         if (c.deleteAdded) {
             const auto dialog = Window("Uninstall");
             ASSERT_TRUE(dialog);
-            const p::HWND settings = p::FindWindowEx(dialog->handle, {}, "TCheckBox", std::nullopt);
+            const p::HWND settings = p::FindWindowEx(dialog->Handle, {}, "TCheckBox", std::nullopt);
             ASSERT_TRUE(
-                p::SendPress(p::FindWindowEx(dialog->handle, settings, "TCheckBox", std::nullopt)));
+                p::SendPress(p::FindWindowEx(dialog->Handle, settings, "TCheckBox", std::nullopt)));
         }
         ASSERT_TRUE(Press("Uninstall", "TButton", "Remove"));
         ASSERT_TRUE(Press("UninstallDone", "TButton", "OK"));
