@@ -14,6 +14,7 @@
 #include "platform/session/atoms.h"
 #include "platform/window_layer/qt/window_host.h"
 #include "platform/window_layer/windows.h"
+#include "platform/x11/desktop.h"
 #include "settings/command_form.h"
 #include "settings/program_files.h"
 #include "settings/session_names.h"
@@ -44,7 +45,8 @@ int main(int argc, char** argv)
     clock::UseLeanMemory();
     {
         std::optional<clock::LeanEventLoop> leanLoop(std::in_place);
-        QApplication app(argc, argv);
+        x11::PlatformArguments arguments(argc, argv);
+        QApplication app(arguments.argc(), arguments.argv());
         leanLoop.reset();
         QApplication::setApplicationName(QStringLiteral("Vantor"));
         // The clock ends through its command form only, never because a window was closed.

@@ -13,6 +13,7 @@
 #include "platform/session/atoms.h"
 #include "platform/window_layer/qt/window_host.h"
 #include "platform/window_layer/windows.h"
+#include "platform/x11/desktop.h"
 #include "settings/session_names.h"
 
 #include <QApplication>
@@ -41,7 +42,8 @@ int main(int argc, char** argv)
 
     int exitCode = 0;
     {
-        QApplication app(argc, argv);
+        x11::PlatformArguments arguments(argc, argv);
+        QApplication app(arguments.argc(), arguments.argv());
         QApplication::setApplicationName(QStringLiteral("Dialdeck"));
         // One style everywhere, so the layout's pixel places hold; the colours stay the
         // desktop theme's.

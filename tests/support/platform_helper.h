@@ -1,27 +1,21 @@
 // Small tools for the platform tests: a private temporary folder, environment variables set for
-// one test, waiting for a file a child writes, and running the helper program to its end.
+// one test, waiting for a file a child writes, and running the helper program.
 #pragma once
 
+#include "child_process.h"
 #include "platform/paths.h"
 #include "temp_folder.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
-#include <spawn.h>
-#include <stdexcept>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace zentrik::testing {
 
@@ -105,50 +99,24 @@ struct ChildResult {
     std::string output;
 };
 
-// Starts the helper with `args` (the test's own wait, not the launcher under test).
-inline pid_t StartHelper(const std::vector<std::string>& args, int stdoutFd)
-{
-    std::string program = HelperProgram().string();
-    std::vector<char*> argv{program.data()};
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (stdoutFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
-    pid_t pid = -1;
-    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
-}
-
-inline int WaitExit(pid_t pid)
-{
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR)
-            return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
+// Runs the helper with `args` to its end (the test's own wait, not the launcher under test): its
+// exit code and what it printed, without the last line breaks.
 inline ChildResult RunHelper(const std::vector<std::string>& args)
 {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        throw std::runtime_error("pipe failed");
-    pid_t pid = StartHelper(args, fds[1]);
-    ::close(fds[1]);
-    ChildResult result;
-    char buffer[256];
-    ssize_t n;
-    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
-        result.output.append(buffer, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    result.exitCode = pid > 0 ? WaitExit(pid) : -1;
-    while (!result.output.empty() && result.output.back() == '\n')
-        result.output.pop_back();
-    return result;
+    std::vector<std::string> argv{HelperProgram().string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    RunResult run = Run(argv);
+    while (!run.out.empty() && run.out.back() == '\n')
+        run.out.pop_back();
+    return {run.exitCode, run.out};
+}
+
+// Starts the helper with `args`, its standard output on `stdoutFd`.
+inline Child StartHelper(const std::vector<std::string>& args, int stdoutFd)
+{
+    std::vector<std::string> argv{HelperProgram().string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return Child::StartWritingTo(argv, stdoutFd);
 }
 
 } // namespace zentrik::testing

@@ -1,6 +1,7 @@
 #include "program_folder_e2e.h"
 
-#include <cctype>
+#include "ini_text.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -27,13 +28,6 @@ int XwininfoField(const std::string& info, const std::string& field)
     return -1;
 }
 
-std::string Lower(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 } // namespace
 
 fs::path StagedApp()
@@ -41,7 +35,7 @@ fs::path StagedApp()
     return ZENTRIK_APP_DIR;
 }
 
-bool ProgramFolderE2E::MakeFolders(const char* prefix)
+bool ProgramFolderE2E::MakeFolders(const char* prefix, const char* programFolder)
 {
     std::string pattern = std::string("/tmp/") + prefix + "XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
@@ -49,7 +43,7 @@ bool ProgramFolderE2E::MakeFolders(const char* prefix)
         return false;
     }
     root_ = pattern;
-    app_ = root_ / "app";
+    app_ = root_ / programFolder;
     bin_ = root_ / "bin";
     config_ = root_ / "config";
     runtime_ = root_ / "runtime";
@@ -74,6 +68,15 @@ void ProgramFolderE2E::WriteLoggingStandIns(std::initializer_list<const char*> p
     WriteScript(bin_ / "xdg-open", logging);
 }
 
+void ProgramFolderE2E::WriteTimedStandIns(std::initializer_list<fs::path> files) const
+{
+    const std::string logging =
+        "printf '%s|%s|%s\\n' \"$(basename \"$0\")\" \"$(date +%s%3N)\" \"$*\" >> '" + log_.string()
+        + "'\n";
+    for (const fs::path& file : files)
+        WriteScript(file, logging);
+}
+
 bool ProgramFolderE2E::StartDesktop(bool compositor)
 {
     try {
@@ -94,16 +97,20 @@ void ProgramFolderE2E::TearDown()
         std::fprintf(stderr, "kept the test's folders in %s\n", root_.c_str());
 }
 
-std::vector<std::string> ProgramFolderE2E::Env() const
+std::vector<std::string> ProgramFolderE2E::FolderEnv() const
 {
     const char* path = std::getenv("PATH");
-    return {desktop_->DisplayEnv(),
-            "XDG_CONFIG_HOME=" + config_.string(),
-            "XDG_RUNTIME_DIR=" + runtime_.string(),
-            "PATH=" + bin_.string() + ":" + (path ? path : "/usr/bin:/bin"),
-            "QT_QPA_PLATFORM=xcb",
-            "LC_ALL=C",
-            "LANG=C"};
+    return {"XDG_CONFIG_HOME=" + config_.string(), "XDG_RUNTIME_DIR=" + runtime_.string(),
+            "PATH=" + bin_.string() + ":" + (path ? path : "/usr/bin:/bin")};
+}
+
+std::vector<std::string> ProgramFolderE2E::Env() const
+{
+    std::vector<std::string> env = FolderEnv();
+    if (desktop_)
+        env.push_back(desktop_->DisplayEnv());
+    env.insert(env.end(), {"QT_QPA_PLATFORM=xcb", "LC_ALL=C", "LANG=C"});
+    return env;
 }
 
 void ProgramFolderE2E::WriteIni(const std::string& text) const
@@ -123,21 +130,7 @@ std::string ProgramFolderE2E::ReadIni() const
 std::optional<std::string> ProgramFolderE2E::IniEntry(const std::string& section,
                                                       const std::string& key) const
 {
-    std::istringstream in(ReadIni());
-    std::string line, current;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.size() > 1 && line.front() == '[') {
-            current = Lower(line.substr(1, line.find(']') - 1));
-            continue;
-        }
-        const auto eq = line.find('=');
-        if (eq != std::string::npos && current == Lower(section)
-            && Lower(line.substr(0, eq)) == Lower(key))
-            return line.substr(eq + 1);
-    }
-    return std::nullopt;
+    return IniValue(ReadIni(), section, key);
 }
 
 RunResult ProgramFolderE2E::Msg(const std::vector<std::string>& args) const

@@ -26,19 +26,25 @@ class ProgramFolderE2E : public ::testing::Test {
 protected:
     void TearDown() override;
 
-    // Makes the folders under a new /tmp/<prefix>XXXXXX; false (with a failure) when it cannot.
-    bool MakeFolders(const char* prefix);
+    // Makes the folders under a new /tmp/<prefix>XXXXXX, the program folder by the name given;
+    // false (with a failure) when it cannot.
+    bool MakeFolders(const char* prefix, const char* programFolder = "app");
     // A copy, not a link: each program finds its program folder through its own executable.
     void CopyStaged(const std::string& program) const;
     // Shell stand-ins in the program folder that log "name|working folder|arguments", and the
     // desktop's opener first on PATH doing the same.
     void WriteLoggingStandIns(std::initializer_list<const char*> programs) const;
+    // Stand-ins at these paths that log "name|start time in ms since 1970|arguments", for tests
+    // that check when things started.
+    void WriteTimedStandIns(std::initializer_list<std::filesystem::path> files) const;
     // Starts the desktop; false (with a failure) when it cannot be made.
     bool StartDesktop(bool compositor);
 
-    // What every program under test runs with: this desktop, these folders, the stand-ins'
-    // folder first on PATH, the C locale.
+    // What every program under test runs with: this desktop (when there is one), these folders,
+    // the stand-ins' folder first on PATH, the C locale.
     std::vector<std::string> Env() const;
+    // Only the folders: settings, runtime, and the stand-ins' folder first on PATH.
+    std::vector<std::string> FolderEnv() const;
 
     std::filesystem::path IniPath() const { return config_ / "Zentrik" / "Vantor.ini"; }
     void WriteIni(const std::string& text) const;

@@ -2,6 +2,9 @@
 // on demand; plus the small process and screenshot helpers the X tests share.
 #pragma once
 
+#include "child_process.h"
+#include "wait_for.h"
+
 #include <QImage>
 #include <QRegion>
 #include <QString>
@@ -17,42 +20,6 @@
 namespace zentrik::testing {
 
 using namespace std::chrono_literals;
-
-// A child process, ended (SIGTERM, then SIGKILL) when the object goes.
-class Child {
-public:
-    Child() = default;
-    // `env` entries override the inherited environment ("NAME=value"); `cwd` empty = inherit.
-    static Child Start(const std::vector<std::string>& argv,
-                       const std::vector<std::string>& env = {}, const std::string& cwd = {},
-                       const std::string& logFile = {});
-    // Takes charge of a child started otherwise.
-    static Child Adopt(pid_t pid);
-    Child(Child&& other) noexcept;
-    Child& operator=(Child&& other) noexcept;
-    ~Child();
-
-    pid_t Pid() const { return pid_; }
-    bool Running();
-    // Waits for the end; the exit code (128 + signal for a signal), nothing on timeout.
-    std::optional<int> Wait(std::chrono::milliseconds timeout);
-    void Stop();
-
-private:
-    pid_t pid_ = 0;
-    std::optional<int> status_;
-};
-
-struct RunResult {
-    int exitCode = -1;
-    std::string out;
-};
-// Runs a program to its end, stdout captured (stderr dropped).
-RunResult Run(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
-              std::chrono::milliseconds timeout = 20s);
-
-// Polls `condition` every 50 ms until it holds or `timeout` passes.
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
 
 class XDesktop {
 public:

@@ -17,6 +17,7 @@
 #include "platform/time/datetime.h"
 #include "platform/window_layer/qt/window_host.h"
 #include "platform/window_layer/windows.h"
+#include "platform/x11/desktop.h"
 #include "settings/program_files.h"
 
 #include <QApplication>
@@ -127,7 +128,8 @@ int main(int argc, char** argv)
         return app.exec();
     }
 
-    QApplication app(argc, argv);
+    x11::PlatformArguments platformArguments(argc, argv);
+    QApplication app(platformArguments.argc(), platformArguments.argv());
     QApplication::setApplicationName(QStringLiteral("Notelet"));
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -1,6 +1,7 @@
-// X11 desktop facilities for the clock's windows: click-through under a reparenting window
-// manager, the bounding shape that stands in for per-pixel alpha when nothing composites, the
-// compositor's presence, the global hot key, and the EWMH hints Qt does not set for us.
+// X11 desktop facilities for the clock's windows: XWayland chosen inside a Wayland session,
+// click-through under a reparenting window manager, the bounding shape that stands in for
+// per-pixel alpha when nothing composites, the compositor's presence, the global hot key, and the
+// EWMH hints Qt does not set for us.
 //
 // Everything works on the xcb connection Qt already has. Off X11 (Wayland, offscreen) every
 // function is a no-op that returns false, the watch reports "no compositor" and the hot key
@@ -15,6 +16,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QImage;
 class QWindow;
@@ -23,6 +26,29 @@ namespace zentrik::x11 {
 
 // True when the application runs on the xcb platform with a live connection.
 bool IsX11();
+
+// The command line for the application object. Wayland lets no client place its windows, keep
+// them above the others or let clicks pass through them, so inside a Wayland session with an X
+// display (XWayland) the windows go there: "-platform xcb" is added when Qt would otherwise pick
+// Wayland (no platform named, or one naming Wayland). A platform named otherwise (offscreen,
+// xcb, a "-platform" argument) is kept. Only this process is told: the programs it starts get
+// the session's environment as it was. Says once in the log what it chose, and what the windows
+// will lack when the session has no X display at all.
+// Made before the application object and kept while it lives (Qt holds on to argc and argv).
+class PlatformArguments {
+public:
+    PlatformArguments(int argc, char** argv);
+    PlatformArguments(const PlatformArguments&) = delete;
+    PlatformArguments& operator=(const PlatformArguments&) = delete;
+
+    int& argc() { return argc_; }
+    char** argv() { return pointers_.data(); }
+
+private:
+    std::vector<std::string> arguments_;
+    std::vector<char*> pointers_;
+    int argc_ = 0;
+};
 
 // Clicks pass through `window` to whatever lies below. The client window gets an empty input
 // shape, and so does every frame window the window manager wraps it in (the parent chain up to
@@ -81,7 +107,8 @@ bool SetSkipTaskbar(QWindow* window);
 // read them then; Qt writes its own hints again when the window's flags change.
 bool SetMoveAndCloseOnly(QWindow* window);
 
-// _NET_WM_STATE_ABOVE, set the same two ways. Qt's WindowStaysOnTopHint sets it only at map
+// _NET_WM_STATE_ABOVE, set the same two ways and asked for again each time the window is mapped
+// (a manager may read the state before the property edit). Qt's WindowStaysOnTopHint sets it only at map
 // time; this also works on a mapped window.
 bool SetAlwaysOnTop(QWindow* window, bool on);
 

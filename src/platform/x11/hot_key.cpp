@@ -4,6 +4,8 @@
 #include "platform/log.h"
 #include "x11_link.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <xcb/xcb_keysyms.h>
 
 #include <cstdio>
@@ -19,6 +21,16 @@ constexpr xcb_keysym_t kGrave = 0x60; // XK_grave
 constexpr uint16_t kLockMasks[] = {0, XCB_MOD_MASK_2 /* NumLock */, XCB_MOD_MASK_LOCK,
                                    XCB_MOD_MASK_2 | XCB_MOD_MASK_LOCK};
 constexpr uint8_t kBadAccess = 10;
+
+// XWayland names its screens' outputs XWAYLAND0, XWAYLAND1, ...
+bool OnXWayland()
+{
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen->name().startsWith(QLatin1String("XWAYLAND")))
+            return true;
+    return false;
+}
+
 } // namespace
 
 struct GlobalHotKey::Impl {
@@ -63,6 +75,16 @@ GlobalHotKey::GlobalHotKey(int id, QObject* parent) : QObject(parent), impl_(new
         qCWarning(log::x11, "no key for grave on this keyboard; hot key Super+` not available");
     else if (refused)
         qCWarning(log::x11, "hot key Super+` is held by another program; not available");
+    else if (impl_->grabbed && OnXWayland()) {
+        // The grab succeeds, yet the compositor hands keys to XWayland only while one of its
+        // windows has the keyboard, and keeps the combinations it uses itself.
+        static bool told = false;
+        if (!told)
+            qCInfo(log::x11, "on XWayland the hot key Super+` may not reach the clock (only while "
+                             "an X11 window has the keyboard, and not where the desktop uses it); "
+                             "a right-click on the screen's top-right pixel opens the panel too");
+        told = true;
+    }
 
     const xcb_window_t root = impl_->root;
     const std::vector<xcb_keycode_t> keys = impl_->keycodes;

@@ -20,6 +20,18 @@ std::set<xcb_window_t>& SkipTaskbarWindows()
     return windows;
 }
 
+// Windows asked to stay above others, asked again at every map like the skip states.
+std::set<xcb_window_t>& AboveWindows()
+{
+    static std::set<xcb_window_t> windows;
+    return windows;
+}
+
+bool AddAboveState(xcb_window_t w)
+{
+    return ChangeNetWmState(w, true, Atom("_NET_WM_STATE_ABOVE"), XCB_ATOM_NONE);
+}
+
 bool AddSkipStates(xcb_window_t w)
 {
     return ChangeNetWmState(w, true, Atom("_NET_WM_STATE_SKIP_TASKBAR"),
@@ -42,6 +54,8 @@ void WatchMapping()
         xcb_window_t w = reinterpret_cast<xcb_map_notify_event_t*>(event)->window;
         if (SkipTaskbarWindows().count(w))
             AddSkipStates(w);
+        if (AboveWindows().count(w))
+            AddAboveState(w);
         return false;
     });
 }
@@ -79,9 +93,15 @@ bool SetMoveAndCloseOnly(QWindow* window)
 
 bool SetAlwaysOnTop(QWindow* window, bool on)
 {
-    if (!Connection())
+    xcb_window_t w = NativeWindow(window);
+    if (!Connection() || !w)
         return false;
-    return ChangeNetWmState(window, on, Atom("_NET_WM_STATE_ABOVE"), XCB_ATOM_NONE);
+    WatchMapping();
+    if (on && AboveWindows().insert(w).second)
+        QObject::connect(window, &QObject::destroyed, [w] { AboveWindows().erase(w); });
+    if (!on)
+        AboveWindows().erase(w);
+    return ChangeNetWmState(w, on, Atom("_NET_WM_STATE_ABOVE"), XCB_ATOM_NONE);
 }
 
 namespace {

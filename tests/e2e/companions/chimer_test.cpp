@@ -17,6 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+using ChimerTest = CompanionE2E;
+
 constexpr double kRate = 48000.0;
 
 // The home folder's asoundrc sends the default device to `file` (raw 16-bit samples).
@@ -64,13 +66,12 @@ double Pitch(const std::vector<std::int16_t>& s, std::size_t from, std::size_t c
 
 // Two rising phrases G5 C6 E6 (784, 1046.5, 1318.5 Hz) at 0, 0.25, 0.5 s and 1.1, 1.35,
 // 1.6 s; three seconds in all, ending in silence.
-TEST(ChimerTest, PlaysTheDesignedNotesForThreeSecondsOnTheDefaultDevice)
+TEST_F(ChimerTest, PlaysTheDesignedNotesForThreeSecondsOnTheDefaultDevice)
 {
-    CompanionSession session;
-    const fs::path record = session.temp.Path() / "chime.raw";
-    RouteDefaultToFile(session.home, record);
+    const fs::path record = root_ / "chime.raw";
+    RouteDefaultToFile(home_, record);
     const auto start = std::chrono::steady_clock::now();
-    Child chimer = Child::Start({(kApp / "Chimer").string()}, session.Env());
+    Child chimer = Child::Start({(kApp / "Chimer").string()}, Env());
     ASSERT_EQ(chimer.Wait(20s), 0);
     // The chime's length even on a device that keeps no time: the lock covers the sound.
     EXPECT_GE(std::chrono::steady_clock::now() - start, 3s);
@@ -112,21 +113,18 @@ TEST(ChimerTest, PlaysTheDesignedNotesForThreeSecondsOnTheDefaultDevice)
 
 // A second Chimer while one sounds ends at once without a sound; with no device Chimer ends
 // quietly and says why in the log.
-TEST(ChimerTest, SecondChimeStaysQuietAndNoDeviceEndsQuietly)
+TEST_F(ChimerTest, SecondChimeStaysQuietAndNoDeviceEndsQuietly)
 {
-    CompanionSession session;
-    const fs::path first = session.temp.Path() / "first.raw";
-    RouteDefaultToFile(session.home, first);
-    Child a = Child::Start({(kApp / "Chimer").string()}, session.Env());
-    ASSERT_TRUE(
-        WaitFor([&] { return fs::exists(session.runtime / "zentrik" / "chimer.lock"); }, 5s));
+    const fs::path first = root_ / "first.raw";
+    RouteDefaultToFile(home_, first);
+    Child a = Child::Start({(kApp / "Chimer").string()}, Env());
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(runtime_ / "zentrik" / "chimer.lock"); }, 5s));
 
-    const fs::path otherHome = session.temp.Path() / "other-home";
+    const fs::path otherHome = root_ / "other-home";
     fs::create_directories(otherHome);
-    const fs::path second = session.temp.Path() / "second.raw";
+    const fs::path second = root_ / "second.raw";
     RouteDefaultToFile(otherHome, second);
-    Child b =
-        Child::Start({(kApp / "Chimer").string()}, session.Env({"HOME=" + otherHome.string()}));
+    Child b = Child::Start({(kApp / "Chimer").string()}, Env({"HOME=" + otherHome.string()}));
     EXPECT_EQ(b.Wait(2s), 0);
     EXPECT_TRUE(a.Running());
     EXPECT_FALSE(fs::exists(second));
@@ -134,14 +132,13 @@ TEST(ChimerTest, SecondChimeStaysQuietAndNoDeviceEndsQuietly)
     EXPECT_EQ(fs::file_size(first), 3 * 48000u * 2);
 
     // Once it has ended, the next one sounds.
-    Child c =
-        Child::Start({(kApp / "Chimer").string()}, session.Env({"HOME=" + otherHome.string()}));
+    Child c = Child::Start({(kApp / "Chimer").string()}, Env({"HOME=" + otherHome.string()}));
     EXPECT_EQ(c.Wait(10s), 0);
     EXPECT_EQ(fs::file_size(second), 3 * 48000u * 2);
 
-    WriteBytes(session.home / ".asoundrc", "pcm.!default { type hw; card 31 }\n");
-    const fs::path log = session.temp.Path() / "chimer.log";
-    Child d = Child::Start({(kApp / "Chimer").string()}, session.Env(), {}, log.string());
+    WriteBytes(home_ / ".asoundrc", "pcm.!default { type hw; card 31 }\n");
+    const fs::path log = root_ / "chimer.log";
+    Child d = Child::Start({(kApp / "Chimer").string()}, Env(), {}, log.string());
     EXPECT_EQ(d.Wait(5s), 1);
     EXPECT_NE(ReadBytes(log).find("Chimer: companion: no chime: cannot open sound device"),
               std::string::npos)
@@ -149,9 +146,9 @@ TEST(ChimerTest, SecondChimeStaysQuietAndNoDeviceEndsQuietly)
 }
 
 // The session's lock, in the runtime folder Chimer uses (made as the program makes it).
-fs::path LockPath(const CompanionSession& session)
+fs::path LockPath(const fs::path& runtime)
 {
-    const fs::path folder = session.runtime / "zentrik";
+    const fs::path folder = runtime / "zentrik";
     fs::create_directories(folder);
     fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
     return folder / "chimer.lock";
@@ -159,25 +156,24 @@ fs::path LockPath(const CompanionSession& session)
 
 // A sound device whose opening never ends: ALSA's file plugin writing into a FIFO that nobody
 // reads waits in open() for a reader.
-TEST(ChimerTest, ADeviceThatNeverOpensEndsAtTheDeadlineAndDoesNotSilenceLaterChimes)
+TEST_F(ChimerTest, ADeviceThatNeverOpensEndsAtTheDeadlineAndDoesNotSilenceLaterChimes)
 {
-    CompanionSession session;
-    const fs::path fifo = session.temp.Path() / "nobody-reads";
+    const fs::path fifo = root_ / "nobody-reads";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    RouteDefaultToFile(session.home, fifo);
-    const fs::path stuckLog = session.temp.Path() / "stuck.log";
+    RouteDefaultToFile(home_, fifo);
+    const fs::path stuckLog = root_ / "stuck.log";
     const auto start = std::chrono::steady_clock::now();
-    Child stuck = Child::Start({(kApp / "Chimer").string()}, session.Env(), {}, stuckLog.string());
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(LockPath(session)); }, 5s));
+    Child stuck = Child::Start({(kApp / "Chimer").string()}, Env(), {}, stuckLog.string());
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(LockPath(runtime_)); }, 5s));
 
-    const fs::path otherHome = session.temp.Path() / "other-home";
+    const fs::path otherHome = root_ / "other-home";
     fs::create_directories(otherHome);
-    const fs::path record = session.temp.Path() / "record.raw";
+    const fs::path record = root_ / "record.raw";
     RouteDefaultToFile(otherHome, record);
-    const std::vector<std::string> otherEnv = session.Env({"HOME=" + otherHome.string()});
+    const std::vector<std::string> otherEnv = Env({"HOME=" + otherHome.string()});
 
     // While the stuck one is within its time, a second chime stays quiet and says so.
-    const fs::path quietLog = session.temp.Path() / "quiet.log";
+    const fs::path quietLog = root_ / "quiet.log";
     Child quiet = Child::Start({(kApp / "Chimer").string()}, otherEnv, {}, quietLog.string());
     EXPECT_EQ(quiet.Wait(3s), 0);
     EXPECT_FALSE(fs::exists(record));
@@ -200,11 +196,10 @@ TEST(ChimerTest, ADeviceThatNeverOpensEndsAtTheDeadlineAndDoesNotSilenceLaterChi
 
 // A folder, a FIFO, a link or another kind of file at the lock's place is set aside with a line
 // in the log, and the chime sounds; what a link led to is left alone.
-TEST(ChimerTest, WhateverStandsAtTheLocksPlaceIsSetAsideAndTheChimeSounds)
+TEST_F(ChimerTest, WhateverStandsAtTheLocksPlaceIsSetAsideAndTheChimeSounds)
 {
-    CompanionSession session;
-    const fs::path lock = LockPath(session);
-    const fs::path elsewhere = session.temp.Path() / "elsewhere.txt";
+    const fs::path lock = LockPath(runtime_);
+    const fs::path elsewhere = root_ / "elsewhere.txt";
     WriteBytes(elsewhere, "not a lock\n");
     const struct Case {
         const char* name;
@@ -229,12 +224,12 @@ TEST(ChimerTest, WhateverStandsAtTheLocksPlaceIsSetAsideAndTheChimeSounds)
         fs::remove_all(lock);
         if (!c.plant())
             continue;
-        const fs::path record = session.temp.Path() / "record.raw";
+        const fs::path record = root_ / "record.raw";
         fs::remove(record);
-        RouteDefaultToFile(session.home, record);
-        const fs::path log = session.temp.Path() / "chimer.log";
+        RouteDefaultToFile(home_, record);
+        const fs::path log = root_ / "chimer.log";
         fs::remove(log);
-        Child chimer = Child::Start({(kApp / "Chimer").string()}, session.Env(), {}, log.string());
+        Child chimer = Child::Start({(kApp / "Chimer").string()}, Env(), {}, log.string());
         EXPECT_EQ(chimer.Wait(15s), 0);
         EXPECT_TRUE(fs::exists(record) && fs::file_size(record) == 3 * 48000u * 2) << "no chime";
         EXPECT_NE(ReadBytes(log).find("stands where the chime lock belongs"), std::string::npos)
@@ -251,18 +246,17 @@ TEST(ChimerTest, WhateverStandsAtTheLocksPlaceIsSetAsideAndTheChimeSounds)
 
 // A holder of the lock within a chime's time keeps the next chime quiet (and the log says so);
 // one that has held it far longer (a stopped or hung process) loses it, and the chime sounds.
-TEST(ChimerTest, AHolderPastEveryChimesDeadlineLosesTheLock)
+TEST_F(ChimerTest, AHolderPastEveryChimesDeadlineLosesTheLock)
 {
-    CompanionSession session;
-    const fs::path lock = LockPath(session);
+    const fs::path lock = LockPath(runtime_);
     const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-    const fs::path record = session.temp.Path() / "record.raw";
-    RouteDefaultToFile(session.home, record);
+    const fs::path record = root_ / "record.raw";
+    RouteDefaultToFile(home_, record);
 
-    const fs::path freshLog = session.temp.Path() / "fresh.log";
-    Child fresh = Child::Start({(kApp / "Chimer").string()}, session.Env(), {}, freshLog.string());
+    const fs::path freshLog = root_ / "fresh.log";
+    Child fresh = Child::Start({(kApp / "Chimer").string()}, Env(), {}, freshLog.string());
     EXPECT_EQ(fresh.Wait(10s), 0);
     EXPECT_FALSE(fs::exists(record)) << "sounded beside a chime still within its time";
     EXPECT_NE(ReadBytes(freshLog).find("another chime is sounding"), std::string::npos)
@@ -270,8 +264,8 @@ TEST(ChimerTest, AHolderPastEveryChimesDeadlineLosesTheLock)
 
     // The holder took the lock a minute ago and never let go.
     fs::last_write_time(lock, fs::file_time_type::clock::now() - std::chrono::minutes(1));
-    const fs::path staleLog = session.temp.Path() / "stale.log";
-    Child chimer = Child::Start({(kApp / "Chimer").string()}, session.Env(), {}, staleLog.string());
+    const fs::path staleLog = root_ / "stale.log";
+    Child chimer = Child::Start({(kApp / "Chimer").string()}, Env(), {}, staleLog.string());
     EXPECT_EQ(chimer.Wait(10s), 0);
     EXPECT_TRUE(fs::exists(record) && fs::file_size(record) == 3 * 48000u * 2)
         << "a stuck holder kept the chime quiet";

@@ -32,9 +32,9 @@ struct Bus {
     std::string address;
 };
 
-Bus StartBus(const CompanionSession& session)
+Bus StartBus(const fs::path& folder)
 {
-    const fs::path socket = session.temp.Path() / "bus";
+    const fs::path socket = folder / "bus";
     Bus bus;
     bus.address = "unix:path=" + socket.string();
     bus.daemon = Child::Start(
@@ -43,15 +43,16 @@ Bus StartBus(const CompanionSession& session)
     return bus;
 }
 
-class NoteletTest : public ::testing::Test {
+class NoteletTest : public CompanionWindowsE2E {
 protected:
-    static void SetUpTestSuite() { desktop_ = std::make_unique<XDesktop>(); }
-    static void TearDownTestSuite() { desktop_.reset(); }
+    static void SetUpTestSuite() { suiteDesktop_ = std::make_unique<XDesktop>(); }
+    static void TearDownTestSuite() { suiteDesktop_.reset(); }
 
     void SetUp() override
     {
         if (!fs::exists(kApp / "Notelet"))
             GTEST_SKIP() << "Notelet is not built";
+        CompanionWindowsE2E::SetUp();
     }
 
     Child Start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {},
@@ -59,8 +60,8 @@ protected:
     {
         std::vector<std::string> argv{(kApp / "Notelet").string()};
         argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<std::string> env = session_.Env(extraEnv);
-        env.push_back(desktop_->DisplayEnv());
+        std::vector<std::string> env = Env(extraEnv);
+        env.push_back(suiteDesktop_->DisplayEnv());
         env.push_back("QT_QPA_PLATFORM=xcb");
         return Child::Start(argv, env, {}, log);
     }
@@ -79,10 +80,10 @@ protected:
     {
         std::map<std::string, std::string> byId;
         const RunResult ids =
-            XRun(*desktop_, {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)});
+            XRun(*suiteDesktop_, {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)});
         std::istringstream lines(ids.out);
         for (std::string id; std::getline(lines, id);) {
-            std::string name = XRun(*desktop_, {"xdotool", "getwindowname", id}).out;
+            std::string name = XRun(*suiteDesktop_, {"xdotool", "getwindowname", id}).out;
             while (!name.empty() && name.back() == '\n')
                 name.pop_back();
             byId[id] = name;
@@ -117,7 +118,7 @@ protected:
         if (!fs::exists("/usr/bin/dbus-daemon"))
             return std::nullopt;
         if (bus_.address.empty())
-            bus_ = StartBus(session_);
+            bus_ = StartBus(root_);
         const std::string busEnv = "DBUS_SESSION_BUS_ADDRESS=" + bus_.address;
         std::vector<std::string> argv{FAKE_NOTIFICATION_SERVICE, log.string()};
         if (!action.empty())
@@ -128,14 +129,12 @@ protected:
         return busEnv;
     }
 
-    static std::unique_ptr<XDesktop> desktop_;
-    CompanionSession session_;
-    ScopedEnv runtime_{"XDG_RUNTIME_DIR", session_.runtime.string()};
+    static std::unique_ptr<XDesktop> suiteDesktop_;
     Bus bus_;
     Child service_;
 };
 
-std::unique_ptr<XDesktop> NoteletTest::desktop_;
+std::unique_ptr<XDesktop> NoteletTest::suiteDesktop_;
 
 const char* kIni = "[vars]\n"
                    "VVaaa=Take the pills\n"
@@ -147,7 +146,7 @@ const char* kIni = "[vars]\n"
 // notes may be open at once, each in its own place, and each ends when dismissed.
 TEST_F(NoteletTest, EachSwitchShowsItsSlotsMessageUntilDismissed)
 {
-    session_.WriteIni(kIni);
+    WriteIni(kIni);
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"-a", "Take the pills"},
         {"-b", "Call Anna back"},
@@ -165,7 +164,7 @@ TEST_F(NoteletTest, EachSwitchShowsItsSlotsMessageUntilDismissed)
         const auto windows = VisibleXWindows(notes[i].Pid());
         ASSERT_FALSE(windows.empty());
         places.push_back(
-            XRun(*desktop_, {"xdotool", "getwindowgeometry", windows.begin()->first}).out);
+            XRun(*suiteDesktop_, {"xdotool", "getwindowgeometry", windows.begin()->first}).out);
     }
     std::sort(places.begin(), places.end());
     EXPECT_EQ(std::unique(places.begin(), places.end()), places.end())
@@ -199,9 +198,9 @@ TEST_F(NoteletTest, BadInputEndsQuietly)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.empty() ? std::string("(no switch)") : c.args.front());
-        fs::remove(session_.Ini());
+        fs::remove(IniPath());
         if (c.ini != nullptr)
-            session_.WriteIni(c.ini);
+            WriteIni(c.ini);
         Child note = Start(c.args);
         EXPECT_EQ(note.Wait(10s), c.exitCode);
         EXPECT_TRUE(p::EnumWindows().empty());
@@ -211,9 +210,9 @@ TEST_F(NoteletTest, BadInputEndsQuietly)
 // A snoozed note hides but lives on; the settings file is left exactly as it was.
 TEST_F(NoteletTest, SnoozeHidesTheNoteAndLeavesTheSettingsAlone)
 {
-    session_.WriteIni(kIni);
-    const std::string before = ReadBytes(session_.Ini());
-    const auto stamp = fs::last_write_time(session_.Ini());
+    WriteIni(kIni);
+    const std::string before = ReadBytes(IniPath());
+    const auto stamp = fs::last_write_time(IniPath());
     Child note = Start({"-d"});
     ASSERT_TRUE(
         WaitFor([&] { return ShowsNote(note.Pid(), "Dentist at 9:30, bring the card"); }, 15s));
@@ -222,8 +221,8 @@ TEST_F(NoteletTest, SnoozeHidesTheNoteAndLeavesTheSettingsAlone)
     std::this_thread::sleep_for(1500ms);
     EXPECT_TRUE(note.Running());
     EXPECT_TRUE(VisibleXWindows(note.Pid()).empty());
-    EXPECT_EQ(ReadBytes(session_.Ini()), before);
-    EXPECT_EQ(fs::last_write_time(session_.Ini()), stamp);
+    EXPECT_EQ(ReadBytes(IniPath()), before);
+    EXPECT_EQ(fs::last_write_time(IniPath()), stamp);
     // Still there to be dismissed while hidden.
     EXPECT_TRUE(Press(note.Pid(), "Dismiss"));
     EXPECT_EQ(note.Wait(10s), 0);
@@ -234,10 +233,10 @@ TEST_F(NoteletTest, SnoozeHidesTheNoteAndLeavesTheSettingsAlone)
 // withdrawn when the note is dismissed, and its Dismiss action dismisses the note.
 TEST_F(NoteletTest, NotificationServiceShowsTheNoteAndItsActionsWork)
 {
-    session_.WriteIni("[vars]\nVVddd=Dentist <9:30> & card\nVVccc=Stand-up\n");
+    WriteIni("[vars]\nVVddd=Dentist <9:30> & card\nVVccc=Stand-up\n");
     for (const std::string action : {"", "dismiss"}) {
         SCOPED_TRACE("action: " + action);
-        const fs::path log = session_.temp.Path() / ("service" + action + ".log");
+        const fs::path log = root_ / ("service" + action + ".log");
         const std::optional<std::string> busEnv = StartNotifications(log, action);
         if (!busEnv)
             GTEST_SKIP() << "no dbus-daemon";
@@ -270,8 +269,8 @@ TEST_F(NoteletTest, NotificationServiceShowsTheNoteAndItsActionsWork)
 // command below the message: in the window and in the notification's text.
 TEST_F(NoteletTest, ACommandThatDidNotStartIsNamedBelowTheMessage)
 {
-    session_.WriteIni("[vars]\nVVddd=Radio news\n[direct]\nZZDirect= /opt/radio/play --loud \n");
-    const fs::path log = session_.temp.Path() / "service.log";
+    WriteIni("[vars]\nVVddd=Radio news\n[direct]\nZZDirect= /opt/radio/play --loud \n");
+    const fs::path log = root_ / "service.log";
     const std::optional<std::string> busEnv = StartNotifications(log);
     if (!busEnv)
         GTEST_SKIP() << "no dbus-daemon";
@@ -294,7 +293,7 @@ TEST_F(NoteletTest, ACommandThatDidNotStartIsNamedBelowTheMessage)
 // still gets its note. Malformed variants show nothing.
 TEST_F(NoteletTest, AMissedAlarmShowsWhenItWasDueAboveTheMessage)
 {
-    session_.WriteIni("[vars]\nVVaaa=Take the pills\nVVbbb=\n");
+    WriteIni("[vars]\nVVaaa=Take the pills\nVVbbb=\n");
     struct Case {
         std::vector<std::string> args;
         std::string caption;
@@ -307,7 +306,7 @@ TEST_F(NoteletTest, AMissedAlarmShowsWhenItWasDueAboveTheMessage)
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.args.front());
-        const fs::path log = session_.temp.Path() / ("missed" + std::to_string(i) + ".log");
+        const fs::path log = root_ / ("missed" + std::to_string(i) + ".log");
         const std::optional<std::string> busEnv = StartNotifications(log);
         if (!busEnv)
             GTEST_SKIP() << "no dbus-daemon";

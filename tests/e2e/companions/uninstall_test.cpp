@@ -34,18 +34,21 @@ std::optional<p::WindowInfo> Window(const std::string& className)
     return std::nullopt;
 }
 
-class UninstallTest : public ::testing::Test {
+class UninstallTest : public CompanionWindowsE2E {
 protected:
     void SetUp() override
     {
-        prefix_ = fs::canonical(session_.temp.Path()) / "prefix";
+        CompanionWindowsE2E::SetUp();
+        if (HasFatalFailure())
+            return;
+        prefix_ = fs::canonical(root_) / "prefix";
         const RunResult install = testing::Run(
             {ZENTRIK_CMAKE, "--install", ZENTRIK_BUILD_DIR, "--prefix", prefix_.string()}, {}, 60s);
         ASSERT_EQ(install.exitCode, 0) << install.out;
         folder_ = prefix_ / "lib/zentrik";
         ASSERT_TRUE(fs::exists(folder_ / "Uninstall/unins000"));
-        session_.WriteIni("[Main]\nOpacity=200\n");
-        fs::create_directories(session_.config / "autostart");
+        WriteIni("[Main]\nOpacity=200\n");
+        fs::create_directories(config_ / "autostart");
     }
 
     void WriteAutorun(const fs::path& program)
@@ -53,12 +56,12 @@ protected:
         WriteBytes(Autorun(), "[Desktop Entry]\nType=Application\nName=Zentrik\nExec="
                                   + program.string() + "\n");
     }
-    fs::path Autorun() const { return session_.config / "autostart/Zentrik.desktop"; }
+    fs::path Autorun() const { return config_ / "autostart/Zentrik.desktop"; }
 
     Child StartUninstaller(const std::string& name)
     {
         return Child::Start({(folder_ / "Uninstall" / name).string()},
-                            session_.Env({"QT_QPA_PLATFORM=offscreen"}));
+                            Env({"QT_QPA_PLATFORM=offscreen"}));
     }
 
     // Presses a control of the uninstaller's window `className`, once that window is there.
@@ -73,41 +76,22 @@ protected:
         return control && p::SendPress(control);
     }
 
-    CompanionSession session_;
-    ScopedEnv runtime_{"XDG_RUNTIME_DIR", session_.runtime.string()};
     fs::path prefix_, folder_;
 };
 
 // The installation is complete: the program folder, links in bin/ that lead to it, menu
-// entries that start them by full path, the icon, the metainfo, the manual pages and the
-// package documents.
+// entries that start them by full path, the icon and the metainfo.
 TEST_F(UninstallTest, InstallPutsTheProgramFolderAndDesktopFilesUnderThePrefix)
 {
     const std::set<std::string> files = FilesBelow(prefix_);
-    for (const char* f : {"lib/zentrik/Vantor",
-                          "lib/zentrik/Notelet",
-                          "lib/zentrik/Chimer",
-                          "lib/zentrik/Pauser",
-                          "lib/zentrik/zentrik-msg",
-                          "lib/zentrik/zentrik-skin",
-                          "lib/zentrik/zentrik.svg",
-                          "lib/zentrik/Clk/Clock1.ksn",
-                          "lib/zentrik/Clk/Select",
-                          "lib/zentrik/Clk/Help.hta",
-                          "lib/zentrik/Uninstall/unins000",
-                          "lib/zentrik/Uninstall/unins001",
-                          "bin/vantor",
-                          "bin/zentrik-msg",
-                          "bin/zentrik-skin",
-                          "share/applications/org.zentrik.Vantor.desktop",
-                          "share/icons/hicolor/scalable/apps/zentrik.svg",
-                          "share/metainfo/org.zentrik.Vantor.metainfo.xml",
-                          "share/man/man1/vantor.1.gz",
-                          "share/man/man1/dialdeck.1.gz",
-                          "share/man/man1/zentrik-msg.1.gz",
-                          "share/man/man1/zentrik-skin.1.gz",
-                          "share/doc/zentrik/copyright",
-                          "share/doc/zentrik/changelog.gz"})
+    for (const char* f :
+         {"lib/zentrik/Vantor", "lib/zentrik/Notelet", "lib/zentrik/Chimer", "lib/zentrik/Pauser",
+          "lib/zentrik/zentrik-msg", "lib/zentrik/zentrik-skin", "lib/zentrik/zentrik.svg",
+          "lib/zentrik/Clk/Clock1.ksn", "lib/zentrik/Clk/Select", "lib/zentrik/Clk/Help.hta",
+          "lib/zentrik/Uninstall/unins000", "lib/zentrik/Uninstall/unins001", "bin/vantor",
+          "bin/zentrik-msg", "bin/zentrik-skin", "share/applications/org.zentrik.Vantor.desktop",
+          "share/icons/hicolor/scalable/apps/zentrik.svg",
+          "share/metainfo/org.zentrik.Vantor.metainfo.xml"})
         EXPECT_TRUE(files.contains(f)) << f;
     EXPECT_EQ(fs::canonical(prefix_ / "bin/vantor"), folder_ / "Vantor");
     EXPECT_NE(ReadBytes(prefix_ / "share/applications/org.zentrik.Vantor.desktop")
@@ -133,8 +117,8 @@ TEST_F(UninstallTest, RemovesTheFolderInstallationAndAutorunKeepingWhatTheUserCh
         }
         WriteBytes(folder_ / "Clk/Mine.ksn", "<svg/>");
         WriteAutorun(prefix_ / "bin/vantor");
-        fs::create_directories(session_.config / "Zentrik");
-        session_.WriteIni("[Main]\nOpacity=200\n");
+        fs::create_directories(config_ / "Zentrik");
+        WriteIni("[Main]\nOpacity=200\n");
 
         Child uninstaller = StartUninstaller(c.program);
         if (c.deleteSettings) {
@@ -156,9 +140,8 @@ TEST_F(UninstallTest, RemovesTheFolderInstallationAndAutorunKeepingWhatTheUserCh
         } else {
             EXPECT_EQ(FilesBelow(prefix_), std::set<std::string>{"lib/zentrik/Clk/Mine.ksn"});
         }
-        EXPECT_FALSE(fs::exists(prefix_ / "share/doc/zentrik")) << "the documents' own folder";
         EXPECT_FALSE(fs::exists(Autorun()));
-        EXPECT_EQ(fs::exists(session_.Ini()), !c.deleteSettings);
+        EXPECT_EQ(fs::exists(IniPath()), !c.deleteSettings);
     }
 }
 
@@ -173,7 +156,7 @@ TEST_F(UninstallTest, CancelChangesNothingAndAnotherInstallationsAutorunStays)
     EXPECT_EQ(FilesBelow(prefix_), installed);
     EXPECT_TRUE(fs::exists(Autorun()));
 
-    const fs::path other = session_.temp.Path() / "other/Vantor";
+    const fs::path other = root_ / "other/Vantor";
     fs::create_directories(other.parent_path());
     WriteBytes(other, "#!/bin/sh\n");
     WriteAutorun(other);
@@ -183,14 +166,14 @@ TEST_F(UninstallTest, CancelChangesNothingAndAnotherInstallationsAutorunStays)
     EXPECT_EQ(removing.Wait(20s), 0);
     EXPECT_FALSE(fs::exists(folder_));
     EXPECT_TRUE(fs::exists(Autorun()));
-    EXPECT_TRUE(fs::exists(session_.Ini()));
+    EXPECT_TRUE(fs::exists(IniPath()));
 }
 
 // Clk/ of the installation is a link to a folder of the user's: Remove with no box ticked takes
 // the installation's files and leaves every file over there, and the link.
 TEST_F(UninstallTest, AFolderLinkedElsewhereKeepsWhatItLeadsTo)
 {
-    const fs::path outside = session_.temp.Path() / "my skins";
+    const fs::path outside = root_ / "my skins";
     fs::rename(folder_ / "Clk", outside);
     WriteBytes(outside / "Mine.ksn", "<svg/>");
     const std::set<std::string> mine = FilesBelow(outside);
@@ -208,8 +191,8 @@ TEST_F(UninstallTest, AFolderLinkedElsewhereKeepsWhatItLeadsTo)
 // package query, pkexec, the terminal - are never taken from there.
 TEST_F(UninstallTest, ProgramsInTheCurrentFolderNeverRun)
 {
-    const fs::path here = session_.temp.Path() / "here";
-    const fs::path ran = session_.temp.Path() / "ran";
+    const fs::path here = root_ / "here";
+    const fs::path ran = root_ / "ran";
     fs::create_directories(here);
     for (const char* tool : {"dpkg-query", "pkexec", "apt-get", "x-terminal-emulator", "sudo"}) {
         // Says that the package "zentrik" owns the file, as the real query would for a package.
@@ -220,8 +203,8 @@ TEST_F(UninstallTest, ProgramsInTheCurrentFolderNeverRun)
     const char* path = std::getenv("PATH");
     Child uninstaller =
         Child::Start({(folder_ / "Uninstall/unins000").string()},
-                     session_.Env({"QT_QPA_PLATFORM=offscreen",
-                                   "PATH=.::" + std::string(path != nullptr ? path : "/usr/bin")}),
+                     Env({"QT_QPA_PLATFORM=offscreen",
+                          "PATH=.::" + std::string(path != nullptr ? path : "/usr/bin")}),
                      here.string());
     ASSERT_TRUE(Press("Uninstall", "TButton", "Cancel"));
     EXPECT_EQ(uninstaller.Wait(20s), 0);

@@ -5,17 +5,16 @@
 // holds the row's keys and the running clock fires the alarm at that minute: the file runs,
 // Notelet starts with "-d" and Chimer half a second later. On the way, "Auto run" and Apply
 // keep the autorun entry.
-#include "xdesktop.h"
+#include "program_folder_e2e.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <QPoint>
 
 #include <chrono>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -27,35 +26,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kStagedApp = ZENTRIK_APP_DIR;
-
 // Points of the panel's client area (628 x 419) where its controls lie.
 constexpr QPoint kTopSwitch{16, 210};
 constexpr QPoint kTopMessage{300, 214};
 constexpr QPoint kTopFileButton{412, 210};
 constexpr QPoint kApply{364, 399};
 constexpr QPoint kAutoRun{19, 400};
-
-void WriteScript(const fs::path& file, const std::string& body)
-{
-    std::ofstream(file) << "#!/bin/sh\n" << body;
-    fs::permissions(file, fs::perms::owner_all, fs::perm_options::replace);
-}
-
-// A stand-in that records its name, the time it started (ms since 1970) and its arguments.
-std::string LoggingStandIn(const fs::path& log, const std::string& name)
-{
-    return "printf '%s|%s|%s\\n' '" + name + "' \"$(date +%s%3N)\" \"$*\" >> '" + log.string()
-           + "'\n";
-}
-
-std::string Slurp(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 int Field(const std::string& info, const std::string& field)
 {
@@ -71,67 +47,38 @@ struct Start {
     std::string args;
 };
 
-class AlarmRoad : public ::testing::Test {
+class AlarmRoad : public ProgramFolderE2E {
 protected:
     void SetUp() override
     {
         for (const char* program : {"Vantor", "Dialdeck", "zentrik-msg"})
-            if (!fs::exists(kStagedApp / program))
-                GTEST_SKIP() << (kStagedApp / program).string() << " is not built";
-        char pattern[] = "/tmp/zentrik-road-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        app_ = root_ / "program folder";
-        bin_ = root_ / "bin";
-        config_ = root_ / "config";
-        runtime_ = root_ / "runtime";
-        log_ = root_ / "started.log";
-        for (const auto& d : {app_, bin_, config_ / "Zentrik", runtime_})
-            fs::create_directories(d);
-        fs::permissions(runtime_, fs::perms::owner_all, fs::perm_options::replace);
-
-        // Copies: each program finds its program folder through its own executable.
-        fs::copy_file(kStagedApp / "Vantor", app_ / "Vantor");
-        fs::copy_file(kStagedApp / "Dialdeck", app_ / "Dialdeck");
-        fs::create_directory_symlink(kStagedApp / "Clk", app_ / "Clk");
-        for (const char* standIn : {"Notelet", "Chimer", "Pauser"})
-            WriteScript(app_ / standIn, LoggingStandIn(log_, standIn));
-        WriteScript(bin_ / "xdg-open", LoggingStandIn(log_, "xdg-open"));
+            if (!fs::exists(StagedApp() / program))
+                GTEST_SKIP() << (StagedApp() / program).string() << " is not built";
+        ASSERT_TRUE(MakeFolders("zentrik-road-", "program folder"));
+        CopyStaged("Vantor");
+        CopyStaged("Dialdeck");
+        fs::create_directory_symlink(StagedApp() / "Clk", app_ / "Clk");
         script_ = root_ / "alarm script.sh";
-        WriteScript(script_, LoggingStandIn(log_, "script"));
+        WriteTimedStandIns(
+            {app_ / "Notelet", app_ / "Chimer", app_ / "Pauser", bin_ / "xdg-open", script_});
 
         // Every alarm off, so only the one the test sets can fire; autorun asked for.
-        std::ofstream(config_ / "Zentrik" / "Vantor.ini")
-            << "[vars]\nCheckVaaa=0\nCheckVbbb=0\nCheckVccc=0\nCheckVddd=0\n"
-               "[contrl]\nCheckWin=1\n";
-
-        try {
-            desktop_ = std::make_unique<XDesktop>();
-        } catch (const std::exception& e) {
-            FAIL() << e.what();
-        }
+        WriteIni("[vars]\nCheckVaaa=0\nCheckVbbb=0\nCheckVccc=0\nCheckVddd=0\n"
+                 "[contrl]\nCheckWin=1\n");
+        ASSERT_TRUE(StartDesktop(false));
     }
 
     void TearDown() override
     {
         panel_.Stop();
         clock_.Stop();
-        desktop_.reset();
-        if (!root_.empty() && !HasFailure())
-            fs::remove_all(root_);
-        else if (!root_.empty())
-            std::fprintf(stderr, "kept the test's folders in %s\n", root_.c_str());
+        ProgramFolderE2E::TearDown();
     }
 
     Child Launch(const std::string& program, const std::string& out)
     {
-        const char* path = std::getenv("PATH");
-        return Child::Start({(app_ / program).string()},
-                            {desktop_->DisplayEnv(), "XDG_CONFIG_HOME=" + config_.string(),
-                             "XDG_RUNTIME_DIR=" + runtime_.string(),
-                             "PATH=" + bin_.string() + ":" + (path ? path : "/usr/bin:/bin"),
-                             "QT_QPA_PLATFORM=xcb", "LC_ALL=C", "LANG=C"},
-                            root_.string(), (root_ / out).string());
+        return Child::Start({(app_ / program).string()}, Env(), root_.string(),
+                            (root_ / out).string());
     }
 
     RunResult X(const std::vector<std::string>& argv) const { return XRun(*desktop_, argv); }
@@ -148,15 +95,27 @@ protected:
     }
 
     // The panel's main window: its client area, 628 x 419, on the screen; nothing yet if none.
-    std::optional<QPoint> PanelOrigin() const
+    std::optional<QPoint> PanelOrigin()
     {
         for (unsigned long id : VisibleWindows(panel_pid_)) {
             const std::string info = X({"xwininfo", "-id", std::to_string(id)}).out;
-            if (Field(info, "Width") == 628 && Field(info, "Height") == 419)
+            if (Field(info, "Width") == 628 && Field(info, "Height") == 419) {
+                panelWindow_ = id;
                 return QPoint(Field(info, "Absolute upper-left X"),
                               Field(info, "Absolute upper-left Y"));
+            }
         }
         return std::nullopt;
+    }
+
+    // The window that has the keyboard: where typed text goes.
+    bool PanelActive() const
+    {
+        return X({"xdotool", "getactivewindow"}).out == std::to_string(panelWindow_) + "\n";
+    }
+    bool FileDialogActive() const
+    {
+        return X({"xdotool", "getactivewindow", "getwindowname"}).out == "Open\n";
     }
 
     bool FileDialogUp() const
@@ -167,34 +126,29 @@ protected:
         return false;
     }
 
+    // The pointer rests a moment before the press, as a hand's does; xdotool's events reach the
+    // panel in order, so the next step needs no pause.
     void Click(QPoint client)
     {
         const QPoint at = origin_ + client;
         X({"xdotool", "mousemove", std::to_string(at.x()), std::to_string(at.y()), "sleep", "0.2",
            "click", "1"});
-        std::this_thread::sleep_for(300ms);
     }
     void Type(const std::string& text) { X({"xdotool", "type", "--delay", "60", text}); }
     void Key(const std::string& key) { X({"xdotool", "key", key}); }
 
-    std::string Ini() const { return Slurp(config_ / "Zentrik" / "Vantor.ini"); }
     // The line "key=value" of the file, "" when the key is not there.
-    std::string Line(const std::string& key) const
+    std::string Line(const std::string& section, const std::string& key) const
     {
-        std::smatch m;
-        const std::string ini = Ini();
-        if (std::regex_search(ini, m, std::regex("(^|\\n)(" + key + "=[^\\n]*)")))
-            return m[2];
-        return {};
+        const std::optional<std::string> value = IniEntry(section, key);
+        return value ? key + "=" + *value : std::string();
     }
     fs::path Entry() const { return config_ / "autostart" / "Zentrik.desktop"; }
 
     std::vector<Start> Starts() const
     {
         std::vector<Start> out;
-        std::istringstream in(Slurp(log_));
-        std::string line;
-        while (std::getline(in, line)) {
+        for (const std::string& line : Log()) {
             std::smatch m;
             if (std::regex_match(line, m, std::regex("([^|]*)\\|(\\d+)\\|(.*)")))
                 out.push_back({m[1], std::stoll(m[2]), m[3]});
@@ -209,10 +163,10 @@ protected:
         return std::nullopt;
     }
 
-    std::unique_ptr<XDesktop> desktop_;
-    fs::path root_, app_, bin_, config_, runtime_, log_, script_;
+    fs::path script_;
     Child clock_, panel_;
     pid_t panel_pid_ = 0;
+    unsigned long panelWindow_ = 0;
     QPoint origin_;
 };
 
@@ -237,11 +191,7 @@ TEST_F(AlarmRoad, FromTheTopRowThroughApplyIntoTheRunningClock)
     clock_ = Launch("Vantor", "vantor.out");
     ASSERT_TRUE(WaitFor(
         [&] {
-            RunResult r = zentrik::testing::Run(
-                {(kStagedApp / "zentrik-msg").string(), "pid", "TMainClkXP",
-                 "Corvell`s Vantor Clock"},
-                {"XDG_RUNTIME_DIR=" + runtime_.string(), desktop_->DisplayEnv()});
-            return r.exitCode == 0;
+            return Msg({"pid", "TMainClkXP", "Corvell`s Vantor Clock"}).exitCode == 0;
         },
         15s))
         << "the clock did not come up";
@@ -252,22 +202,28 @@ TEST_F(AlarmRoad, FromTheTopRowThroughApplyIntoTheRunningClock)
     ASSERT_TRUE(WaitFor([&] { return (origin = PanelOrigin()).has_value(); }, 15s))
         << "the panel's window did not show";
     origin_ = *origin;
-    std::this_thread::sleep_for(1s); // its activation and the rows' start-up refresh
+    // Its activation: the window has the keyboard and the title clock has named the application.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return PanelActive() && Msg({"pid", "TApplication", "Zentrik CONTROL"}).exitCode == 0;
+        },
+        15s))
+        << "the panel did not become active";
 
     // Auto run: Apply makes the entry, unticked it goes, ticked it comes back.
     const std::string exec = "Exec=\"" + (app_ / "Vantor").string() + "\"\n";
     Click(kApply);
     ASSERT_TRUE(WaitFor([&] { return fs::exists(Entry()); }, 5s)) << "no autorun entry";
-    EXPECT_NE(Slurp(Entry()).find(exec), std::string::npos) << Slurp(Entry());
+    EXPECT_NE(ReadBytes(Entry()).find(exec), std::string::npos) << ReadBytes(Entry());
     Click(kAutoRun);
     Click(kApply);
     EXPECT_TRUE(WaitFor([&] { return !fs::exists(Entry()); }, 5s)) << "the entry stayed";
-    EXPECT_TRUE(WaitFor([&] { return Line("CheckWin") == "CheckWin=0"; }, 5s));
+    EXPECT_TRUE(WaitFor([&] { return Line("contrl", "CheckWin") == "CheckWin=0"; }, 5s));
     Click(kAutoRun);
     Click(kApply);
     ASSERT_TRUE(WaitFor([&] { return fs::exists(Entry()); }, 5s)) << "no new autorun entry";
-    EXPECT_NE(Slurp(Entry()).find(exec), std::string::npos) << Slurp(Entry());
-    EXPECT_TRUE(WaitFor([&] { return Line("CheckWin") == "CheckWin=1"; }, 5s));
+    EXPECT_NE(ReadBytes(Entry()).find(exec), std::string::npos) << ReadBytes(Entry());
+    EXPECT_TRUE(WaitFor([&] { return Line("contrl", "CheckWin") == "CheckWin=1"; }, 5s));
 
     // The road of an alarm.
     const auto [minute, minuteStart] = AlarmMinute();
@@ -277,42 +233,45 @@ TEST_F(AlarmRoad, FromTheTopRowThroughApplyIntoTheRunningClock)
     Click(kTopMessage);
     Type("Water the plants");
     Click(kTopFileButton);
-    ASSERT_TRUE(WaitFor([&] { return FileDialogUp(); }, 10s)) << "no file dialog";
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(WaitFor([&] { return FileDialogUp() && FileDialogActive(); }, 10s))
+        << "no file dialog with the keyboard";
     Type(script_.string());
-    std::this_thread::sleep_for(300ms);
     Key("Return");
-    ASSERT_TRUE(WaitFor([&] { return !FileDialogUp(); }, 5s)) << "the file dialog stayed";
-    std::this_thread::sleep_for(500ms); // the header's re-enable timer
+    ASSERT_TRUE(WaitFor([&] { return !FileDialogUp() && PanelActive(); }, 5s))
+        << "the file dialog stayed";
     Click(kApply);
 
-    ASSERT_TRUE(WaitFor([&] { return Line("ZZDirect") == "ZZDirect=" + script_.string(); }, 10s))
-        << Ini();
-    EXPECT_EQ(Line("CheckVddd"), "CheckVddd=1");
-    EXPECT_EQ(Line("TimeVddd"), "TimeVddd=" + minute);
-    EXPECT_EQ(Line("DateVaaa"), "DateVaaa=") << "no date: every day, under the reversed key";
-    EXPECT_EQ(Line("VVddd"), "VVddd=Water the plants");
-    EXPECT_EQ(Line("CheckAdd4"), "CheckAdd4=1");
+    ASSERT_TRUE(
+        WaitFor([&] { return Line("direct", "ZZDirect") == "ZZDirect=" + script_.string(); }, 10s))
+        << ReadIni();
+    EXPECT_EQ(Line("vars", "CheckVddd"), "CheckVddd=1");
+    EXPECT_EQ(Line("vars", "TimeVddd"), "TimeVddd=" + minute);
+    EXPECT_EQ(Line("vars", "DateVaaa"), "DateVaaa=")
+        << "no date: every day, under the reversed key";
+    EXPECT_EQ(Line("vars", "VVddd"), "VVddd=Water the plants");
+    EXPECT_EQ(Line("vars", "CheckAdd4"), "CheckAdd4=1");
     ASSERT_LT(std::time(nullptr), minuteStart) << "the steps took too long for " << minute;
 
     // The clock re-read the file: at that minute the alarm fires.
     ASSERT_TRUE(WaitFor([&] { return First("Chimer").has_value(); }, 150s))
-        << "nothing fired; started: " << Slurp(log_);
-    const std::optional<Start> script = First("script");
+        << "nothing fired; started: " << ReadBytes(log_);
+    const std::optional<Start> script = First("alarm script.sh");
     const std::optional<Start> notelet = First("Notelet");
     const std::optional<Start> chimer = First("Chimer");
-    ASSERT_TRUE(script && notelet && chimer) << Slurp(log_);
+    ASSERT_TRUE(script && notelet && chimer) << ReadBytes(log_);
     EXPECT_EQ(notelet->args, "-d") << "the top row's slot";
     EXPECT_EQ(chimer->args, "");
     EXPECT_GE(script->ms / 1000, minuteStart) << "not before its minute";
     EXPECT_LT(script->ms / 1000, minuteStart + 60) << "within its minute";
     EXPECT_GE(chimer->ms - notelet->ms, 400) << "Chimer about half a second after Notelet";
     EXPECT_LT(chimer->ms - notelet->ms, 3000);
-    // Once: disarmed until the settings are read again.
-    std::this_thread::sleep_for(3s);
+    // Once: disarmed until the settings are read again. Proving that nothing more comes takes a
+    // bounded wait: several scheduler cycles, counted from the chime's start.
+    std::this_thread::sleep_until(
+        std::chrono::system_clock::time_point(std::chrono::milliseconds(chimer->ms)) + 3s);
     int fired = 0;
     for (const Start& s : Starts())
-        fired += s.name == "script";
+        fired += s.name == "alarm script.sh";
     EXPECT_EQ(fired, 1);
     EXPECT_TRUE(clock_.Running());
     EXPECT_TRUE(panel_.Running());

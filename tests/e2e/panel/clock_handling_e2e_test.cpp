@@ -12,11 +12,11 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QRegularExpression>
-#include <QStyleFactory>
 #include <QTabBar>
 #include <QTabWidget>
 
 #include <fstream>
+#include <utility>
 
 namespace zentrik::testing {
 namespace {
@@ -81,6 +81,12 @@ QPoint HeaderButton(const fs::path& movie, const std::string& command, const std
         return {};
     return QPoint(int(m.captured(1).toDouble() + m.captured(3).toDouble() / 2),
                   int(m.captured(2).toDouble() + m.captured(4).toDouble() / 2));
+}
+
+int Distance(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green())
+           + std::abs(a.blue() - b.blue());
 }
 
 class PanelHandlingE2E : public VantorE2E {
@@ -187,6 +193,16 @@ protected:
         return r.exitCode == 0 ? pid_t(std::stoi(r.out)) : 0;
     }
 
+    // A process that has ended (a zombie its parent has not reaped yet counts) or never was.
+    static bool Ended(pid_t pid)
+    {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+        std::string stat;
+        std::getline(in, stat);
+        const auto close = stat.rfind(") ");
+        return close == std::string::npos || stat.compare(close + 2, 1, "Z") == 0;
+    }
+
     bool ClockAtom() const
     {
         std::ifstream in(runtime_ / "zentrik" / "atoms");
@@ -210,15 +226,23 @@ protected:
         const double n = std::max(1, shot.width() * shot.height());
         return QColor(int(r / n), int(g / n), int(b / n));
     }
+    // The face's colour once it has painted: off the desktop's background and the same in two
+    // looks in a row (the hands move a little between them).
+    QColor PaintedFaceColour(pid_t clock)
+    {
+        const QColor background = QColor::fromRgb(XDesktop::kBackground);
+        QColor last, now;
+        WaitFor(
+            [&] {
+                last = std::exchange(now, FaceColour(clock));
+                return last.isValid() && Distance(now, background) > 10 && Distance(now, last) < 8;
+            },
+            10s);
+        return now;
+    }
 
     Child panel_;
 };
-
-int Distance(const QColor& a, const QColor& b)
-{
-    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green())
-           + std::abs(a.blue() - b.blue());
-}
 
 TEST_F(PanelHandlingE2E, TheTrackBarSetsTheFacesOpacity)
 {
@@ -370,15 +394,14 @@ TEST_F(PanelHandlingE2E, HeaderButtonsChooseASkinAndRestartTheClockWithIt)
         15s))
         << "no new clock";
     EXPECT_NE(fresh, clock.Pid());
-    std::this_thread::sleep_for(1500ms); // its first paint
-    const QColor shown = FaceColour(fresh);
+    const QColor shown = PaintedFaceColour(fresh);
 
     // What the chosen skin looks like when a clock starts on it.
     Msg({"close", kFormClass, kCaption});
-    ASSERT_TRUE(WaitFor([&] { return ClockPid() == 0; }, 10s));
+    // Gone as a whole: its window, its atom and its process, so the next start is the only one.
+    ASSERT_TRUE(WaitFor([&] { return ClockPid() == 0 && !ClockAtom() && Ended(fresh); }, 10s));
     Child direct = StartVantor();
-    std::this_thread::sleep_for(1500ms);
-    const QColor lcd = FaceColour(direct.Pid());
+    const QColor lcd = PaintedFaceColour(direct.Pid());
     EXPECT_LT(Distance(shown, lcd), 30)
         << shown.name().toStdString() << " " << lcd.name().toStdString();
     EXPECT_GT(Distance(shown, classic), 60)
@@ -429,6 +452,7 @@ TEST_F(PanelHandlingE2E, UninstallWithoutTheUninstallerSaysSoAndKeepsThePanel)
          {"xdotool", "windowactivate", "--sync", std::to_string(message), "key", "Return"});
     ASSERT_TRUE(WaitForLogLines(1, 10s)) << "unins001 did not start";
     EXPECT_EQ(Log()[0].substr(0, 9), "unins001|");
+    // That the panel stays and starts nothing more takes a bounded wait, from unins001's start.
     std::this_thread::sleep_for(1s);
     EXPECT_TRUE(panel_.Running());
     EXPECT_EQ(Log().size(), 1u);
@@ -436,14 +460,3 @@ TEST_F(PanelHandlingE2E, UninstallWithoutTheUninstallerSaysSoAndKeepsThePanel)
 
 } // namespace
 } // namespace zentrik::testing
-
-int main(int argc, char** argv)
-{
-    // This process lays the panel's form out offscreen to learn where its controls are; the
-    // programs under test get their own platform.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -113,7 +113,8 @@ TEST_F(PanelWindowsE2E, TheTitleClockIsFoundByItsCaptionWithoutAWriteEverySecond
             entry = file.path();
     ASSERT_FALSE(entry.empty()) << "the panel has no entry in " << folder;
 
-    // The first changes of the caption, as the title clock starts, may be written.
+    // The first changes of the caption, as the title clock starts, may be written: a bounded
+    // spell from the panel being ready, after which nothing more may be.
     std::this_thread::sleep_for(3s);
     FolderWatch watch(folder);
     ASSERT_TRUE(watch.ok());

@@ -93,15 +93,17 @@ TEST_F(Lifecycle, AFaceLargerThanTheScreenIsBoundedToTheScreen)
     const unsigned long face = FaceWindow(clock.Pid());
     ASSERT_NE(face, 0u);
     EXPECT_EQ(Geometry(face).size(), QSize(XDesktop::kWidth, XDesktop::kHeight));
-    std::this_thread::sleep_for(2s); // a few of the face's paints
+    // That the memory stays low takes a bounded wait: a few of the face's paints.
+    std::this_thread::sleep_for(2s);
     const long peak = PeakMemoryMiB(clock.Pid());
     EXPECT_GT(peak, 0);
     EXPECT_LT(peak, 400) << "MiB at the most";
 
     ASSERT_EQ(Press("Set Pos/Size").exitCode, 0);
-    std::this_thread::sleep_for(1s);
-    const unsigned long framed = FaceWindow(clock.Pid());
+    const unsigned long framed = FramedFace(clock.Pid());
+    ASSERT_NE(framed, 0u) << "no frame in position/size mode";
     XRun(*desktop_, {"xdotool", "windowsize", std::to_string(framed), "5000", "4000"});
+    // That it does not grow past the screen takes a bounded wait, counted from the request.
     std::this_thread::sleep_for(1s);
     const QRect sized = Geometry(framed);
     EXPECT_LE(sized.width(), XDesktop::kWidth);
@@ -124,15 +126,8 @@ TEST_P(SavedPosition, AfterASpellInPositionSizeModeTheFramelessFaceIsWritten)
     WriteIni("[Position]\r\nCX=400\r\nCY=300\r\nCW=116\r\nCH=116\r\n");
     Child clock = StartVantor();
     ASSERT_EQ(Press("Set Pos/Size").exitCode, 0);
-    unsigned long face = 0;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            face = FaceWindow(clock.Pid());
-            auto extents = CardinalProperty(*desktop_, face, "_NET_FRAME_EXTENTS");
-            return extents.size() == 4 && extents[2] > 0;
-        },
-        5s))
-        << "no frame in position/size mode";
+    const unsigned long face = FramedFace(clock.Pid());
+    ASSERT_NE(face, 0u) << "no frame in position/size mode";
     // The user sizes the face.
     XRun(*desktop_, {"xdotool", "windowsize", std::to_string(face), "150", "100"});
     ASSERT_TRUE(WaitFor([&] { return Geometry(face).size() == QSize(150, 100); }, 5s))

@@ -52,6 +52,7 @@ TEST_F(PanelStart, RightClickWithoutThePanelProgramShowsTheFailureBox)
     EXPECT_TRUE(clock.Running());
     // The hot key says nothing.
     XRun(*desktop_, {"xdotool", "key", "super+grave"});
+    // That no second box comes takes a bounded wait, counted from the key's delivery.
     std::this_thread::sleep_for(1s);
     EXPECT_EQ(WindowsNamed(clock.Pid(), "^Failure$").size(), 1u);
 }
@@ -127,7 +128,9 @@ TEST_F(AlarmE2E, ProgramAlarmRunsOnceWithNoteletSwitchAndChimer)
         },
         kMinuteWait))
         << "the alarm for " << minute << " did not fire";
-    std::this_thread::sleep_for(3s); // several scheduler cycles: a second firing would show
+    // That nothing fires twice takes a bounded wait, counted from the first firing: several
+    // scheduler cycles, in which a second firing would show.
+    std::this_thread::sleep_for(3s);
     const auto log = Log();
     ASSERT_EQ(Starts(log, "marker").size(), 1u);
     EXPECT_NE(Starts(log, "marker")[0].find("|one two"), std::string::npos);
@@ -152,6 +155,7 @@ TEST_F(AlarmE2E, DocumentAlarmGoesToTheOpenerWithoutMessageOrSound)
 
     ASSERT_TRUE(WaitFor([&] { return !Starts(Log(), "xdg-open").empty(); }, kMinuteWait))
         << "the alarm for " << minute << " did not fire";
+    // Bounded, from the firing: several scheduler cycles, in which a second firing would show.
     std::this_thread::sleep_for(3s);
     const auto log = Log();
     ASSERT_EQ(Starts(log, "xdg-open").size(), 1u) << log.size();
@@ -183,6 +187,8 @@ TEST_F(AlarmE2E, AFileWithABlankIsOpenedAndNeverRunsTheProgramBesideIt)
 
     ASSERT_TRUE(WaitFor([&] { return !Log().empty(); }, kMinuteWait))
         << "the alarm for " << minute << " started nothing";
+    // Bounded, from the first start: several scheduler cycles, in which the program beside the
+    // song would have been run.
     std::this_thread::sleep_for(3s);
     const auto log = Log();
     EXPECT_TRUE(Starts(log, "Wake").empty()) << Starts(log, "Wake")[0];
@@ -206,6 +212,7 @@ TEST_F(AlarmE2E, ACommandThatCannotStartIsToldToTheNote)
 
     ASSERT_TRUE(WaitFor([&] { return !Starts(Log(), "Notelet").empty(); }, kMinuteWait))
         << "the alarm for " << minute << " did not fire";
+    // Bounded, from the firing: several scheduler cycles, in which a second firing would show.
     std::this_thread::sleep_for(3s);
     const auto log = Log();
     ASSERT_EQ(Starts(log, "Notelet").size(), 1u);
@@ -282,7 +289,8 @@ TEST_F(MidnightE2E, SettingsEditedAfterTheStartAreReReadAndPauserStartsOnceAtOne
 
     ASSERT_TRUE(WaitFor([&] { return !Starts(Log(), "Pauser").empty(); }, 90s))
         << "no Pauser after midnight";
-    std::this_thread::sleep_for(3s); // several scheduler cycles: a second start would show
+    // Bounded, from Pauser's start: several scheduler cycles, in which a second start would show.
+    std::this_thread::sleep_for(3s);
     EXPECT_TRUE(startedAt("Pauser", "00:01")) << Starts(Log(), "Pauser").size();
     EXPECT_EQ(Starts(Log(), "marker").size(), 1u);
     EXPECT_TRUE(clock.Running());

@@ -71,6 +71,19 @@ bool VantorE2E::IsDialog(unsigned long window) const
     return r.out.find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos;
 }
 
+unsigned long VantorE2E::FramedFace(pid_t pid) const
+{
+    unsigned long face = 0;
+    const bool framed = WaitFor(
+        [&] {
+            face = FaceWindow(pid);
+            const auto extents = CardinalProperty(*desktop_, face, "_NET_FRAME_EXTENTS");
+            return extents.size() == 4 && extents[2] > 0;
+        },
+        5s);
+    return framed ? face : 0;
+}
+
 unsigned long VantorE2E::FaceWindow(pid_t pid) const
 {
     for (unsigned long id : WindowsNamed(pid, "^Vantor$")) {

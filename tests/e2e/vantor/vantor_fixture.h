@@ -40,6 +40,9 @@ protected:
 
     // The face window of the clock process `pid` (title "Vantor", not a dialog); 0 if none.
     unsigned long FaceWindow(pid_t pid) const;
+    // The face once the window manager has framed it (position/size mode); 0 if it is not
+    // framed within a few seconds.
+    unsigned long FramedFace(pid_t pid) const;
     std::vector<unsigned long> WindowsNamed(pid_t pid, const std::string& regex) const;
     bool IsDialog(unsigned long window) const;
 };

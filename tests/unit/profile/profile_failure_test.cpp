@@ -1,3 +1,4 @@
+#include "child_process.h"
 #include "platform/posix/system_calls_p.h"
 #include "platform/profile/profile.h"
 #include "temp_folder.h"
@@ -75,26 +76,11 @@ std::string ErrorAsOrdinaryUser(const fs::path& dir, const std::function<void()>
         if (entry.path() != keepOwner)
             (void)::lchown(entry.path().c_str(), kNobody, kNobody);
     (void)::chown(dir.c_str(), kNobody, kNobody);
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return "(no pipe)";
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(pipeFds[0]);
-        std::string error =
-            (::setgid(kNobody) == 0 && ::setuid(kNobody) == 0) ? ErrorOf(write) : "(setuid failed)";
-        (void)!::write(pipeFds[1], error.data(), error.size());
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    std::string error;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        error.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return error;
+    return zentrik::testing::RunInChildForText([&] {
+               return (::setgid(kNobody) == 0 && ::setuid(kNobody) == 0) ? ErrorOf(write)
+                                                                         : "(setuid failed)";
+           })
+        .value_or("(the child did not answer)");
 }
 
 class ProfileWriteFailure : public ::testing::TestWithParam<FailureCase> {};

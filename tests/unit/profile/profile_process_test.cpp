@@ -254,6 +254,7 @@ TEST(ProfileStores, OtherWritersWaitForTheStoreAndItsOwnThreadDoesNot)
                 written = true;
             });
             WritePrivateProfileString("vars", "second", "2", otherSpelling);
+            // That the other thread waits for the store takes a bounded wait, with the lock held.
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             WritePrivateProfileString("Main", "third", "3", file);
             if (written)

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <atomic>
 #include <latch>
-#include <spawn.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -281,12 +280,11 @@ TEST_F(AtomsTest, AddIfAbsentRacedByManyProcessesHasOneWinner)
         Gate end(runtime.Path() / ("end" + std::to_string(round)));
         int results[2];
         ASSERT_EQ(::pipe2(results, O_CLOEXEC), 0);
-        std::vector<pid_t> pids;
+        std::vector<testing::Child> racing;
         for (int i = 0; i < racers; ++i) {
-            pid_t pid = testing::StartHelper({"--atom", "race", name, start.path(), end.path()},
-                                             results[1]);
-            ASSERT_GT(pid, 0);
-            pids.push_back(pid);
+            racing.push_back(testing::StartHelper(
+                {"--atom", "race", name, start.path(), end.path()}, results[1]));
+            ASSERT_GT(racing.back().Pid(), 0);
         }
         ::close(results[1]);
         // Let the racers reach the gate (they wait there in any case), then open it.
@@ -305,8 +303,8 @@ TEST_F(AtomsTest, AddIfAbsentRacedByManyProcessesHasOneWinner)
 
         int winners = 0;
         int losers = 0;
-        for (pid_t pid : pids) {
-            int code = testing::WaitExit(pid);
+        for (testing::Child& racer : racing) {
+            const int code = racer.Wait(std::chrono::seconds(20)).value_or(-1);
             winners += code == 10;
             losers += code == 11;
         }
@@ -428,29 +426,12 @@ TEST_F(AtomsTest, AMarkerHeldByAnotherUsersProcessIsStale)
         ASSERT_EQ(::chown(path.c_str(), kOtherUser, kOtherUser), 0);
     ASSERT_EQ(::chmod(runtime.Path().c_str(), 0700), 0);
 
-    int out[2];
-    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
     const std::string helper = testing::HelperProgram().string();
-    const std::vector<std::string> args = {"/usr/bin/setpriv", "--reuid=12345", "--regid=12345",
-                                           "--clear-groups",   helper,          "--atom",
-                                           "add-if-absent",    "Vantor=Ksn12"};
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    std::string printed;
-    char buffer[64];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
-        printed.append(buffer, static_cast<std::size_t>(n));
-    ::close(out[0]);
-    EXPECT_EQ(testing::WaitExit(pid), 0);
+    const testing::RunResult run =
+        testing::Run({"/usr/bin/setpriv", "--reuid=12345", "--regid=12345", "--clear-groups",
+                      helper, "--atom", "add-if-absent", "Vantor=Ksn12"});
+    EXPECT_EQ(run.exitCode, 0);
+    const std::string& printed = run.out;
     EXPECT_EQ(printed, std::to_string(0xC000) + "\n") << "the marker of pid 1 was believed";
 }
 

@@ -1,6 +1,7 @@
 // The local time follows the system's time zone while the process runs: the zone file is
 // switched under a running process (bind mounts in a private mount namespace, as root) and the
 // next reading shows the new zone; the readings without a look at the zone file then keep it.
+#include "child_process.h"
 #include "platform/time/datetime.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace zentrik::platform {
@@ -95,16 +95,12 @@ TEST(ZoneChange, NextReadingFollowsTheSystemZoneSwitchedUnderTheRunningProcess)
     if (!std::filesystem::exists(kZoneFile)
         || !std::filesystem::exists("/usr/share/zoneinfo/Etc/GMT-9"))
         GTEST_SKIP() << "no zone files (tzdata) on this system";
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-        SwitchZonesAndRead();
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == kSkip)
+    const std::optional<int> code =
+        zentrik::testing::RunInChild([]() -> int { SwitchZonesAndRead(); });
+    ASSERT_TRUE(code) << "the child did not end by itself";
+    if (*code == kSkip)
         GTEST_SKIP() << "the zone file cannot be switched here (see stderr)";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the reading after that zone switch kept the old zone";
+    EXPECT_EQ(*code, 0) << "the reading after that zone switch kept the old zone";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The owner's socket under abuse: garbage, lies about lengths, half frames, idle and greedy
 // clients, and clients of another user. The owner must stay up, answer real clients and do
 // nothing that the abuse did not legitimately ask for.
+#include "child_process.h"
 #include "helper_process.h"
 
 #include "platform/window_layer/directory_p.h"
@@ -185,24 +186,21 @@ TEST_F(HostileClients, AnotherUsersClientIsRefused)
 
     // The child reports: 10 cannot connect, 20 connected but got no answer, 30 got an answer.
     auto asNobody = [&] {
-        pid_t child = ::fork();
-        if (child == 0) {
-            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-                ::_exit(1);
-            int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-            sockaddr_un address{};
-            address.sun_family = AF_UNIX;
-            std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
-            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-                ::_exit(10);
-            if (::send(fd, press.data(), press.size(), MSG_NOSIGNAL) < 0)
-                ::_exit(20);
-            char answer[64];
-            ::_exit(::recv(fd, answer, sizeof answer, 0) > 0 ? 30 : 20);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return zentrik::testing::RunInChild([&] {
+                   if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                       return 1;
+                   int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                   sockaddr_un address{};
+                   address.sun_family = AF_UNIX;
+                   std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+                   if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+                       return 10;
+                   if (::send(fd, press.data(), press.size(), MSG_NOSIGNAL) < 0)
+                       return 20;
+                   char answer[64];
+                   return ::recv(fd, answer, sizeof answer, 0) > 0 ? 30 : 20;
+               })
+            .value_or(-1);
     };
 
     // The runtime folder keeps others out.

@@ -477,6 +477,7 @@ TEST_F(WindowMessages, TerminateProcessNeverHitsAProcessThatReusedTheOwnersPid)
         GTEST_SKIP() << "another process took the pid first";
     }
     EXPECT_FALSE(zp::TerminateProcess(owner, 4));
+    // That no signal reaches the bystander takes a bounded wait, from the refused request.
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(::waitpid(bystander, nullptr, WNOHANG), 0) << "the bystander was killed";
     ::kill(bystander, SIGKILL);

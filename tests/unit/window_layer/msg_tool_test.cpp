@@ -2,6 +2,7 @@
 #include "helper_process.h"
 
 #include "platform/window_layer/windows.h"
+#include "wait_for.h"
 
 #include <gtest/gtest.h>
 
@@ -85,11 +86,13 @@ TEST_F(MsgTool, ListsWindowsAndOperatesThem)
               0);
     EXPECT_TRUE(helper.WaitFor("toggled Check Two 1"));
     // The list shows a check box's state as its owner published it after the click.
-    ToolRun checked = RunTool({"list"});
-    for (int i = 0; i < 40 && checked.out.find("\"Check Two\" checked") == std::string::npos; ++i) {
-        ::usleep(50'000);
-        checked = RunTool({"list"});
-    }
+    ToolRun checked;
+    zentrik::testing::WaitFor(
+        [&] {
+            checked = RunTool({"list"});
+            return checked.out.find("\"Check Two\" checked") != std::string::npos;
+        },
+        std::chrono::seconds(2));
     EXPECT_NE(checked.out.find("\n    TCheckBox \"Check Two\" checked\n"), std::string::npos)
         << checked.out;
     EXPECT_NE(checked.out.find("\n    TCheckBox \"Check One\" unchecked\n"), std::string::npos)

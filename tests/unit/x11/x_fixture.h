@@ -1,6 +1,7 @@
 // Each test process gets its own desktop and a Qt application on it.
 #pragma once
 
+#include "qt_test_main.h"
 #include "xdesktop.h"
 
 #include <QColor>
@@ -19,8 +20,11 @@
 
 namespace zentrik::testing {
 
-// The desktop of this process; null until the environment is set up.
-XDesktop* Desktop();
+// The desktop of this process, shared by its tests.
+inline XDesktop* Desktop()
+{
+    return &SharedDesktop();
+}
 
 // Processes Qt's events while waiting for `condition`.
 inline bool PumpUntil(const std::function<bool()>& condition,

@@ -234,6 +234,7 @@ TEST_F(WindowLayerTest, PostedPressOfTemp34RunsThePendingCommandOnce)
         platform::PostMessage(temp34, platform::WM_LBUTTONUP);
     }).join();
     ASSERT_TRUE(WaitFor([&] { return !launcher.launches.empty(); }));
+    // That the press starts it once takes a bounded wait, counted from the first start.
     QTest::qWait(100);
     ASSERT_EQ(launcher.launches.size(), 1u);
     EXPECT_EQ(launcher.launches[0].file, "/usr/bin/true --flag");

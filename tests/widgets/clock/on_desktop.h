@@ -1,5 +1,5 @@
 // The clock's X tests share one private desktop (Xvfb + openbox, no compositing manager) and a
-// Qt application on it, made by on_desktop_main.cpp before the tests run.
+// Qt application on it, made by the tests' common main before they run.
 #pragma once
 
 #include "xdesktop.h"

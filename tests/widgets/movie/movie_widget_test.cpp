@@ -245,12 +245,3 @@ TEST(MovieWidgetPixels, FramesAreSizedAsQtSizesTheBackingStore)
 
 } // namespace
 } // namespace zentrik::movie
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,6 +1,6 @@
 // The "Addition " page: the edits' colour rule, Enter sending the edit's group, BBS with and
 // without a clock, BBSh with and without the header movie, and the delay's floor.
-#include "handling_fixture.h"
+#include "panel_fixture.h"
 
 #include "movie/qt/movie_widget.h"
 #include "panel/desktop/colours.h"
@@ -17,19 +17,17 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class AdditionsTest : public PanelHandlingTest {
+class AdditionsTest : public PanelTest {
 protected:
     // The form shown on the "Addition " page.
     TWinT1& ShownOnAdditions()
     {
         WriteIni("[Position]\ntransmit=1\n");
         TWinT1& form = Form();
-        form.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
-        QTest::qWait(20); // the first activation loads the header movie
+        ShowActivated(form);
         form.ui().PageC1->setCurrentIndex(1);
         EXPECT_EQ(form.ui().PageC1->currentIndex(), 1);
-        journal.lines.clear();
+        journal_.lines.clear();
         return form;
     }
 };
@@ -57,27 +55,28 @@ TEST_F(AdditionsTest, AnEditIsLightWhileEmptyAndWhiteWithText)
 TEST_F(AdditionsTest, SendStoresTheTextsAndChimesOnlyWithAClock)
 {
     TWinT1& form = ShownOnAdditions();
-    remote.running = true;
+    remote_.running = true;
     form.ui().ESobj->setText(QStringLiteral("object"));
     form.ui().BBS->click();
-    EXPECT_EQ(journal.lines, Lines{"sleep 0"} + LongChime());
-    EXPECT_NE(Ini().find("Sobj=object"), std::string::npos);
+    EXPECT_EQ(journal_.lines, Lines{"sleep 0"} + LongChime());
+    EXPECT_NE(ReadIni().find("Sobj=object"), std::string::npos);
 
     // Enter in ESet2 with no clock: the store, then the box that says so, no chime.
-    remote.running = false;
-    journal.lines.clear();
+    remote_.running = false;
+    journal_.lines.clear();
     form.ui().ESet2->setFocus();
     QTest::keyClicks(form.ui().ESet2, QStringLiteral("two"));
     QTest::keyClick(form.ui().ESet2, Qt::Key_Return);
-    EXPECT_EQ(journal.lines, (Lines{"sleep 0", "message Clock is not started,\r Settings saved."}));
-    EXPECT_EQ(dialogs.icons.back(), BoxIcon::Information);
-    EXPECT_NE(Ini().find("Set2=two"), std::string::npos);
+    EXPECT_EQ(journal_.lines,
+              (Lines{"sleep 0", "message Clock is not started,\r Settings saved."}));
+    EXPECT_EQ(dialogs_.boxes.back().icon, BoxIcon::Information);
+    EXPECT_NE(ReadIni().find("Set2=two"), std::string::npos);
 
     // Other keys send nothing; Enter in a header edit does not store.
-    journal.lines.clear();
+    journal_.lines.clear();
     QTest::keyClick(form.ui().ESet1, Qt::Key_Tab);
     QTest::keyClick(form.ui().ESobj, Qt::Key_Escape);
-    EXPECT_TRUE(journal.lines.empty());
+    EXPECT_TRUE(journal_.lines.empty());
 }
 
 // A store that fails is said as such: never "Settings saved", with or without a clock.
@@ -85,16 +84,17 @@ TEST_F(AdditionsTest, SendWhoseStoreFailsSaysSoAndNotSaved)
 {
     TWinT1& form = ShownOnAdditions();
     // A folder where the file belongs: no write can replace it, whoever runs the test.
-    std::filesystem::remove(Settings() / "Vantor.ini");
-    std::filesystem::create_directories(Settings() / "Vantor.ini");
+    std::filesystem::remove(settingsFolder_ / "Vantor.ini");
+    std::filesystem::create_directories(settingsFolder_ / "Vantor.ini");
     for (const bool running : {false, true}) {
-        remote.running = running;
-        journal.lines.clear();
+        remote_.running = running;
+        journal_.lines.clear();
         form.ui().BBS->click();
-        EXPECT_EQ(journal.lines, (Lines{"sleep 0", "message Unable to write to "
-                                                       + (Settings() / "Vantor.ini").string()}))
+        EXPECT_EQ(journal_.lines,
+                  (Lines{"sleep 0", "message Unable to write to "
+                                        + (settingsFolder_ / "Vantor.ini").string()}))
             << (running ? "with a clock" : "without a clock");
-        EXPECT_EQ(dialogs.icons.back(), BoxIcon::Error);
+        EXPECT_EQ(dialogs_.boxes.back().icon, BoxIcon::Error);
     }
 }
 
@@ -107,7 +107,7 @@ TEST_F(AdditionsTest, SendToTheHeaderMovieSetsAllThreeVariables)
     form.ui().EH1->setText(QStringLiteral("first"));
     form.ui().EH2->setText(QStringLiteral("zweite \u00fc"));
     form.ui().EH3->setText(QString());
-    const std::string before = Ini();
+    const std::string before = ReadIni();
 
     form.ui().EH2->setFocus();
     QTest::keyClick(form.ui().EH2, Qt::Key_Enter);
@@ -115,9 +115,9 @@ TEST_F(AdditionsTest, SendToTheHeaderMovieSetsAllThreeVariables)
     EXPECT_EQ(header.GetVariable("HSend1"), "first");
     EXPECT_EQ(header.GetVariable("HSend2"), "zweite \xc3\xbc");
     EXPECT_EQ(header.GetVariable("HSend3"), "");
-    EXPECT_EQ(journal.lines, LongChime() + Lines{"sleep 0"});
+    EXPECT_EQ(journal_.lines, LongChime() + Lines{"sleep 0"});
     // Nothing stored.
-    EXPECT_EQ(Ini(), before);
+    EXPECT_EQ(ReadIni(), before);
 }
 
 TEST_F(AdditionsTest, SendToAMissingHeaderMovieSaysSo)
@@ -127,8 +127,8 @@ TEST_F(AdditionsTest, SendToAMissingHeaderMovieSaysSo)
     ASSERT_LT(header.PercentLoaded(), 100);
     form.ui().EH1->setText(QStringLiteral("first"));
     form.ui().BBSh->click();
-    EXPECT_EQ(journal.lines, (Lines{"message Cannot find a top movie. \r", "sleep 0"}));
-    EXPECT_EQ(dialogs.icons.back(), BoxIcon::Information);
+    EXPECT_EQ(journal_.lines, (Lines{"message Cannot find a top movie. \r", "sleep 0"}));
+    EXPECT_EQ(dialogs_.boxes.back().icon, BoxIcon::Information);
     EXPECT_EQ(header.GetVariable("HSend1"), "");
 }
 

@@ -1,7 +1,7 @@
 // Position, size, opacity, date and seconds: the track bar's arithmetic and what it sends, the
 // activation rule, Set and End Pos/Size with and without a clock, and the date and seconds
 // boxes that follow a mouse release only.
-#include "handling_fixture.h"
+#include "panel_fixture.h"
 
 #include "panel/layout/panel_layout.h"
 #include "panel/pages/clock_handling.h"
@@ -18,17 +18,15 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class ClockHandlingTest : public PanelHandlingTest {
+class ClockHandlingTest : public PanelTest {
 protected:
     // The form shown on the "Pos/Size/Terminate" page, the journal empty.
     TWinT1& ShownOnPosSize()
     {
         TWinT1& form = Form();
-        form.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
-        QTest::qWait(20); // the first activation
+        ShowActivated(form);
         form.ui().PageC1->setCurrentIndex(2);
-        journal.lines.clear();
+        journal_.lines.clear();
         return form;
     }
 };
@@ -36,25 +34,25 @@ protected:
 TEST_F(ClockHandlingTest, TrackBarGivesTheOpacityValueAndSendsItsText)
 {
     TWinT1& form = Form();
-    journal.lines.clear();
-    remote.running = true;
+    journal_.lines.clear();
+    remote_.running = true;
     struct Case {
         int position;
         int opacity;
     };
     for (const Case& c : {Case{0, 5}, Case{1, 15}, Case{24, 245}, Case{25, 255}, Case{12, 125}}) {
-        journal.lines.clear();
+        journal_.lines.clear();
         form.ui().TrackBar1->setPosition(c.position);
         EXPECT_EQ(form.state().Opacity, c.opacity);
         EXPECT_EQ(form.ui().Edit1->text(), QString::number(c.opacity));
-        EXPECT_EQ(journal.lines, (Lines{"sleep 0", "settext TEdit " + std::to_string(c.opacity)}));
+        EXPECT_EQ(journal_.lines, (Lines{"sleep 0", "settext TEdit " + std::to_string(c.opacity)}));
     }
     // Without a clock the panel's own value still follows; nothing is sent or said.
-    remote.running = false;
-    journal.lines.clear();
+    remote_.running = false;
+    journal_.lines.clear();
     form.ui().TrackBar1->setPosition(3);
     EXPECT_EQ(form.ui().Edit1->text(), "35");
-    EXPECT_EQ(journal.lines, Lines{"sleep 0"});
+    EXPECT_EQ(journal_.lines, Lines{"sleep 0"});
     EXPECT_EQ(form.CollectValues().Opacity, 35);
 }
 
@@ -79,39 +77,39 @@ TEST_F(ClockHandlingTest, ActivationPutsTheTrackBarAtTheStoredOpacityOverTen)
     };
     for (const Case& c : cases) {
         DropForm(); // a fresh form per case
-        remote.running = true;
-        std::filesystem::remove(ProgramFolder() / "Chimer");
+        remote_.running = true;
+        std::filesystem::remove(app_ / "Chimer");
         if (c.soundProgram)
-            Touch(ProgramFolder() / "Chimer");
+            Touch(app_ / "Chimer");
         WriteIni("[Main]\nOpacity=" + std::to_string(c.stored) + "\n");
         TWinT1& form = Form();
         EXPECT_EQ(form.ui().Edit1->text(), QString::number(c.stored));
-        journal.lines.clear();
+        journal_.lines.clear();
         form.FormActivate();
         const std::string name = std::to_string(c.stored) + (c.soundProgram ? "" : " silent");
         EXPECT_EQ(form.ui().TrackBar1->position(), c.position) << name;
         EXPECT_EQ(form.state().Opacity, c.opacity) << name;
         EXPECT_EQ(form.ui().Edit1->text(), QString::number(c.opacity)) << name;
-        EXPECT_EQ(journal.lines, c.sent) << name;
+        EXPECT_EQ(journal_.lines, c.sent) << name;
     }
 }
 
 TEST_F(ClockHandlingTest, SetPosSizeWithAndWithoutAClock)
 {
     TWinT1& form = Form();
-    journal.lines.clear();
-    remote.running = true;
+    journal_.lines.clear();
+    remote_.running = true;
     form.ui().Button1->click();
-    EXPECT_EQ(journal.lines, Lines{"posted Set Pos/Size"} + ShortChime());
+    EXPECT_EQ(journal_.lines, Lines{"posted Set Pos/Size"} + ShortChime());
     EXPECT_FALSE(form.ui().Button1->isEnabled());
 
     form.ui().Button1->setEnabled(true);
-    remote.running = false;
-    journal.lines.clear();
+    remote_.running = false;
+    journal_.lines.clear();
     form.ui().Button1->click();
-    EXPECT_EQ(journal.lines,
+    EXPECT_EQ(journal_.lines,
               Lines{"message Cannot find a clock.\rPlease restart the Clock. "} + ShortChime());
-    EXPECT_EQ(dialogs.icons.back(), BoxIcon::Information);
+    EXPECT_EQ(dialogs_.boxes.back().icon, BoxIcon::Information);
     EXPECT_TRUE(form.ui().Button1->isEnabled());
 }
 
@@ -119,33 +117,34 @@ TEST_F(ClockHandlingTest, EndPosSizeAlwaysEnablesSetPosSize)
 {
     TWinT1& form = Form();
     for (bool running : {true, false}) {
-        remote.running = running;
+        remote_.running = running;
         form.ui().Button1->setEnabled(false);
-        journal.lines.clear();
+        journal_.lines.clear();
         form.ui().Button2->click();
-        EXPECT_EQ(journal.lines, (running ? Lines{"posted Set TopScreen"} : Lines{}) + ShortChime())
+        EXPECT_EQ(journal_.lines,
+                  (running ? Lines{"posted Set TopScreen"} : Lines{}) + ShortChime())
             << running;
         EXPECT_TRUE(form.ui().Button1->isEnabled());
     }
     // Beeps off: the pauses stay, the tones go.
     form.ui().CheckBoxBEEP->setChecked(false);
-    remote.running = true;
-    journal.lines.clear();
+    remote_.running = true;
+    journal_.lines.clear();
     form.ui().Button2->click();
-    EXPECT_EQ(journal.lines, (Lines{"posted Set TopScreen", "sleep 57", "sleep 57", "sleep 57"}));
+    EXPECT_EQ(journal_.lines, (Lines{"posted Set TopScreen", "sleep 57", "sleep 57", "sleep 57"}));
 }
 
 TEST_F(ClockHandlingTest, TheExitStoreEndsPosSizeEvenWithTheFrameDisabled)
 {
     TWinT1& form = Form();
-    remote.running = true;
+    remote_.running = true;
     form.ui().Button1->setEnabled(false);
     // As OK leaves the panel until it closes.
     form.ui().FRW11->setEnabled(false);
-    journal.lines.clear();
+    journal_.lines.clear();
     ASSERT_TRUE(form.FormDestroy());
-    EXPECT_EQ(journal.Starting("posted"), Lines{"posted Set TopScreen"});
-    EXPECT_TRUE(journal.Starting("beep").empty());
+    EXPECT_EQ(journal_.Starting("posted"), Lines{"posted Set TopScreen"});
+    EXPECT_TRUE(journal_.Starting("beep").empty());
 }
 
 TEST_F(ClockHandlingTest, DateAndSecondsFollowAMouseReleaseOnly)
@@ -154,40 +153,40 @@ TEST_F(ClockHandlingTest, DateAndSecondsFollowAMouseReleaseOnly)
     QCheckBox* date = form.ui().ShowDate;
     QCheckBox* sec = form.ui().ShowSec;
     const QPoint inside(8, date->height() / 2);
-    remote.running = true;
+    remote_.running = true;
     const bool dateBefore = date->isChecked();
 
     QTest::mouseClick(date, Qt::LeftButton, {}, inside);
     EXPECT_EQ(date->isChecked(), !dateBefore);
-    EXPECT_EQ(journal.lines, Lines{"posted Date"});
+    EXPECT_EQ(journal_.lines, Lines{"posted Date"});
 
     // A right click, or a left press let go outside the box: the clock's box toggles, ours not.
-    journal.lines.clear();
+    journal_.lines.clear();
     QTest::mouseClick(date, Qt::RightButton, {}, inside);
     QTest::mousePress(date, Qt::LeftButton, {}, inside);
-    EXPECT_EQ(journal.lines, Lines{"posted Date"}) << "sent on the press";
+    EXPECT_EQ(journal_.lines, Lines{"posted Date"}) << "sent on the press";
     QTest::mouseRelease(date, Qt::LeftButton, {}, QPoint(-40, -40));
     EXPECT_EQ(date->isChecked(), !dateBefore);
-    EXPECT_EQ(journal.lines, (Lines{"posted Date", "posted Date"}));
+    EXPECT_EQ(journal_.lines, (Lines{"posted Date", "posted Date"}));
 
     // The space bar toggles only ours.
-    journal.lines.clear();
+    journal_.lines.clear();
     date->setFocus();
     QTest::keyClick(date, Qt::Key_Space);
     EXPECT_EQ(date->isChecked(), dateBefore);
-    EXPECT_TRUE(journal.lines.empty());
+    EXPECT_TRUE(journal_.lines.empty());
 
     const bool secBefore = sec->isChecked();
     QTest::mouseClick(sec, Qt::LeftButton, {}, inside);
     EXPECT_EQ(sec->isChecked(), !secBefore);
-    EXPECT_EQ(journal.lines, Lines{"posted ShowTheSeconds/ LongTimeFormat"});
+    EXPECT_EQ(journal_.lines, Lines{"posted ShowTheSeconds/ LongTimeFormat"});
 
     // No clock: only our box, nothing said.
-    remote.running = false;
-    journal.lines.clear();
+    remote_.running = false;
+    journal_.lines.clear();
     QTest::mouseClick(sec, Qt::LeftButton, {}, inside);
     EXPECT_EQ(sec->isChecked(), secBefore);
-    EXPECT_TRUE(journal.lines.empty());
+    EXPECT_TRUE(journal_.lines.empty());
 }
 
 // A greyed box acts on nothing: with a skin that has no date (the panel greys ShowDate) and on a
@@ -198,21 +197,21 @@ TEST_F(ClockHandlingTest, AGreyedBoxSendsNothing)
     QCheckBox* date = form.ui().ShowDate;
     QCheckBox* sec = form.ui().ShowSec;
     const QPoint inside(8, date->height() / 2);
-    remote.running = true;
+    remote_.running = true;
 
     date->setEnabled(false); // as activation leaves it for a skin without a date
-    journal.lines.clear();
+    journal_.lines.clear();
     QTest::mouseClick(date, Qt::LeftButton, {}, inside);
-    EXPECT_TRUE(journal.lines.empty()) << "a greyed ShowDate flipped the clock's date";
+    EXPECT_TRUE(journal_.lines.empty()) << "a greyed ShowDate flipped the clock's date";
     QTest::mouseClick(sec, Qt::LeftButton, {}, inside);
-    EXPECT_EQ(journal.lines, Lines{"posted ShowTheSeconds/ LongTimeFormat"});
+    EXPECT_EQ(journal_.lines, Lines{"posted ShowTheSeconds/ LongTimeFormat"});
 
     date->setEnabled(true);
     form.ControlLock();
-    journal.lines.clear();
+    journal_.lines.clear();
     for (QCheckBox* box : {date, sec})
         QTest::mouseClick(box, Qt::LeftButton, {}, inside);
-    EXPECT_TRUE(journal.lines.empty()) << "a locked page's box reached the clock";
+    EXPECT_TRUE(journal_.lines.empty()) << "a locked page's box reached the clock";
     form.ControlUnlock();
 }
 
@@ -220,13 +219,12 @@ TEST_F(ClockHandlingTest, AGreyedBoxSendsNothing)
 TEST(ClockHandlingAlone, BuildsOnItsContextAndActsThroughIt)
 {
     Journal journal;
-    JournalSleeper sleeper{journal};
-    JournalTones tones{journal};
-    RecordingRemote remote{journal};
-    JournalDialogs dialogs{journal};
+    Timeline timeline{&journal};
+    RecordingRemote remote{&journal};
+    RecordingDialogs dialogs{&journal};
     PanelServices services;
-    services.Sleeper = &sleeper;
-    services.Tones = &tones;
+    services.Sleeper = &timeline;
+    services.Tones = &timeline;
     services.Remote = &remote;
     services.Dialogs = &dialogs;
     QWidget window;
@@ -235,7 +233,7 @@ TEST(ClockHandlingAlone, BuildsOnItsContextAndActsThroughIt)
     PanelState state;
     KeyboardFocusFlag focus;
     ControlBeeps beeps(
-        tones, sleeper, [] { return false; }, BeepPath::KernelBeep);
+        timeline, timeline, [] { return false; }, BeepPath::KernelBeep);
     int locks = 0;
     PanelContext context{ui,
                          state,
@@ -255,7 +253,7 @@ TEST(ClockHandlingAlone, BuildsOnItsContextAndActsThroughIt)
     // With the beeps off the short chime keeps only its pauses.
     const Lines pauses{"sleep 57", "sleep 57", "sleep 57"};
     EXPECT_EQ(journal.lines, Lines{"message " + std::string(kNoClockForPosSize)} + pauses);
-    EXPECT_EQ(dialogs.captions.back(), "Zentrik CONTROL");
+    EXPECT_EQ(dialogs.boxes.back().caption, "Zentrik CONTROL");
     remote.running = true;
     journal.lines.clear();
     ui.Button1->click();

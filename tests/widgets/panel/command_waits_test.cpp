@@ -59,10 +59,7 @@ protected:
         PanelServices s = Services();
         s.Sleeper = &sleeper_;
         form_ = std::make_unique<TWinT1>(s);
-        form_->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
-        // The first activation has run.
-        QTest::qWait(50);
+        ShowActivated(*form_);
         form_->installEventFilter(&closes_);
         return *form_;
     }
@@ -102,7 +99,7 @@ TEST_F(CommandWaits, AWindowManagersCloseDuringApplyComesAfterIt)
 
     // Apply's pause, End Pos/Size's chime with its pauses, then the request carried out.
     EXPECT_EQ(remote_.log,
-              (std::vector<std::string>{"send ld12258", "post Set TopScreen", "closed"}))
+              (std::vector<std::string>{"sent ld12258", "posted Set TopScreen", "closed"}))
         << "the close came in the middle of Apply";
     EXPECT_EQ(sleeper_.pauses, (std::vector<unsigned>{120, 57, 57, 57}));
     EXPECT_FALSE(sleeper_.cutShort);
@@ -188,10 +185,9 @@ TEST_F(CommandWaits, ADatePickedSurvivesABoxShownAndDismissed)
     PanelServices s = Services();
     s.Dialogs = &answered;
     form_ = std::make_unique<TWinT1>(s);
-    form_->show();
+    ShowActivated(*form_);
     form_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
-    QTest::qWait(50);
 
     widgets::DatePicker* top = Ui().Rows[0].Date;
     ASSERT_TRUE(top->isEnabled());
@@ -204,7 +200,8 @@ TEST_F(CommandWaits, ADatePickedSurvivesABoxShownAndDismissed)
     ASSERT_EQ(answered.texts.size(), 1u);
     form_->activateWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return form_->isActiveWindow(); }, 2000));
-    QTest::qWait(50);
+    // The activation's own work runs as the form gets it back; let what it posted run too.
+    QCoreApplication::processEvents();
     EXPECT_TRUE(top->isChecked());
     EXPECT_EQ(top->date(), QDate(2027, 3, 9));
     Click(layout::kOkPoint);

@@ -2,7 +2,7 @@
 // them, Restart while the message editor is open, the skin selection's date rule and the names
 // it takes, the Flvrs files and the user's store, what "Urlr" may open (also through links) and
 // where "Setfoc" puts the focus and the pointer.
-#include "handling_fixture.h"
+#include "panel_fixture.h"
 
 #include "movie/qt/movie_widget.h"
 #include "panel/layout/panel_layout.h"
@@ -32,17 +32,17 @@ namespace fs = std::filesystem;
 using ::zentrik::testing::ReadBytes;
 using ::zentrik::testing::ScopedEnv;
 
-class HeaderCommandsTest : public PanelHandlingTest {
+class HeaderCommandsTest : public PanelTest {
 protected:
     void Command(const char* command, const QString& args = {})
     {
         Form().headerCommands().SFlash1FSCommand(QString::fromUtf8(command), args);
     }
-    fs::path Flvrs(int n) const { return ProgramFolder() / "Clk" / ("Flvrs" + std::to_string(n)); }
+    fs::path Flvrs(int n) const { return app_ / "Clk" / ("Flvrs" + std::to_string(n)); }
     std::vector<fs::path> ClkFiles() const
     {
         std::vector<fs::path> files;
-        for (const auto& e : fs::directory_iterator(ProgramFolder() / "Clk"))
+        for (const auto& e : fs::directory_iterator(app_ / "Clk"))
             files.push_back(e.path().filename());
         std::sort(files.begin(), files.end());
         return files;
@@ -55,7 +55,7 @@ TEST_F(HeaderCommandsTest, EveryWordRunsItsAction)
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     movie::Player& header = form.ui().SFlash1->player();
-    remote.running = true;
+    remote_.running = true;
 
     Command("Fscmod", "2");
     EXPECT_EQ(header.GetScaleMode(), 2);
@@ -66,14 +66,14 @@ TEST_F(HeaderCommandsTest, EveryWordRunsItsAction)
 
     // Restart, by either word: the store, the clock closed and started again.
     for (const char* word : {"Flrest", "Flrun"}) {
-        journal.lines.clear();
-        remote.running = true;
-        fs::remove(Settings() / "Vantor.ini");
+        journal_.lines.clear();
+        remote_.running = true;
+        fs::remove(settingsFolder_ / "Vantor.ini");
         Command(word);
-        EXPECT_TRUE(journal.Has("close")) << word;
-        EXPECT_EQ(journal.Starting("shell "), std::vector<std::string>{"shell " + P("Vantor")})
+        EXPECT_TRUE(journal_.Has("close")) << word;
+        EXPECT_EQ(journal_.Starting("shell "), std::vector<std::string>{"shell " + P("Vantor")})
             << word;
-        EXPECT_NE(Ini().find("Clk="), std::string::npos) << word;
+        EXPECT_NE(ReadIni().find("Clk="), std::string::npos) << word;
     }
 
     Command("FldirT", "Clock3.ksn");
@@ -82,9 +82,9 @@ TEST_F(HeaderCommandsTest, EveryWordRunsItsAction)
     Command("Flvrs", "07Hello   world\r");
     EXPECT_EQ(ReadBytes(Flvrs(7)), "Hello world");
 
-    journal.lines.clear();
+    journal_.lines.clear();
     Command("Urlr", "Clk/Help.hta");
-    EXPECT_EQ(journal.lines, std::vector<std::string>{"shell " + P("Clk/Help.hta")});
+    EXPECT_EQ(journal_.lines, std::vector<std::string>{"shell " + P("Clk/Help.hta")});
 
     form.ui().PageC1->setCurrentIndex(2);
     Command("Setfoc");
@@ -129,15 +129,15 @@ TEST_F(HeaderCommandsTest, RestartRunsWhileTheEditorIsOpenButNotDuringACommand)
             const bool editorOpen = !ui.RichEdit1->isHidden();
             if (editorOpen)
                 ui.RichEdit1->setPlainText(QStringLiteral("a draft"));
-            journal.lines.clear();
-            remote.running = true;
+            journal_.lines.clear();
+            remote_.running = true;
             Command(word);
             if (c.restarts) {
-                EXPECT_TRUE(journal.Has("close"));
-                EXPECT_EQ(journal.Starting("shell "),
+                EXPECT_TRUE(journal_.Has("close"));
+                EXPECT_EQ(journal_.Starting("shell "),
                           std::vector<std::string>{"shell " + P("Vantor")});
             } else {
-                EXPECT_TRUE(journal.lines.empty()) << journal.lines.front();
+                EXPECT_TRUE(journal_.lines.empty()) << journal_.lines.front();
             }
             if (editorOpen) {
                 // Still open over a frame that stays disabled, its text untouched.
@@ -157,8 +157,8 @@ TEST_F(HeaderCommandsTest, RestartRunsWhileTheEditorIsOpenButNotDuringACommand)
 TEST_F(HeaderCommandsTest, WordsInAnotherCaseOrWithABlankDoNothing)
 {
     TWinT1& form = Form();
-    remote.running = true;
-    journal.lines.clear();
+    remote_.running = true;
+    journal_.lines.clear();
     const QString skin = form.ui().EStrtMuv->text();
     const int scale = form.ui().SFlash1->player().GetScaleMode();
     const std::vector<fs::path> files = ClkFiles();
@@ -177,7 +177,7 @@ TEST_F(HeaderCommandsTest, WordsInAnotherCaseOrWithABlankDoNothing)
                                  : QStringLiteral("Clock4.ksn");
         Command(word, args);
     }
-    EXPECT_TRUE(journal.lines.empty()) << journal.lines.front();
+    EXPECT_TRUE(journal_.lines.empty()) << journal_.lines.front();
     EXPECT_EQ(form.ui().EStrtMuv->text(), skin);
     EXPECT_TRUE(form.ui().ShowDate->isEnabled());
     EXPECT_EQ(form.ui().SFlash1->player().GetScaleMode(), scale);
@@ -193,11 +193,11 @@ TEST_F(HeaderCommandsTest, FscmodWithoutAnIntegerIsReportedAndChangesNothing)
     movie::Player& header = form.ui().SFlash1->player();
     Command("Fscmod", "1");
     for (const char* bad : {"", "x", "1.5", " 2", "2 ", "0x2", "99999999999", "+-2", "+", "-"}) {
-        journal.lines.clear();
+        journal_.lines.clear();
         Command("Fscmod", QString::fromUtf8(bad));
         EXPECT_EQ(header.GetScaleMode(), 1) << bad;
-        ASSERT_EQ(journal.Starting("message ").size(), 1u) << bad;
-        EXPECT_EQ(dialogs.icons.back(), BoxIcon::Error);
+        ASSERT_EQ(journal_.Starting("message ").size(), 1u) << bad;
+        EXPECT_EQ(dialogs_.boxes.back().icon, BoxIcon::Error);
     }
     Command("Fscmod", "-3");
     EXPECT_EQ(header.GetScaleMode(), -3);
@@ -224,8 +224,8 @@ TEST_F(HeaderCommandsTest, SkinSelectionEnablesShowDateByTheExactName)
         EXPECT_EQ(form.CollectValues().QQQ, step.showDateEnabled) << step.skin;
     }
     // Nothing was stored and the clock was told nothing.
-    EXPECT_EQ(Ini(), "");
-    EXPECT_TRUE(journal.lines.empty());
+    EXPECT_EQ(ReadIni(), "");
+    EXPECT_TRUE(journal_.lines.empty());
 }
 
 // The movie names a skin of Clk; a path, a climb or a link out of the program folder changes
@@ -235,14 +235,14 @@ TEST_F(HeaderCommandsTest, SkinSelectionTakesOnlyANameInsideClk)
     TWinT1& form = Form();
     ::zentrik::testing::TempFolder elsewhere("panel-handling-outside");
     std::ofstream(elsewhere / "x.ksn") << "skin";
-    const fs::path clk = ProgramFolder() / "Clk";
+    const fs::path clk = app_ / "Clk";
     std::ofstream(clk / "Clock3.ksn") << "skin";
     fs::create_symlink(elsewhere / "x.ksn", clk / "Out.ksn");
     fs::create_symlink("../../../outside.ksn", clk / "Climb.ksn");
     fs::create_symlink(elsewhere / "missing.ksn", clk / "Gone.ksn");
     fs::create_directory_symlink(elsewhere.Path(), clk / "OutDir");
     fs::create_symlink("Clock3.ksn", clk / "Same.ksn");
-    Touch(ProgramFolder() / "Vantor");
+    Touch(app_ / "Vantor");
     fs::create_symlink("../Vantor", clk / "Up.ksn");
 
     for (const char* hostile :
@@ -263,7 +263,7 @@ TEST_F(HeaderCommandsTest, SkinSelectionTakesOnlyANameInsideClk)
         EXPECT_EQ(form.ui().EStrtMuv->text().toStdString(), P(std::string("Clk/") + name));
         EXPECT_TRUE(form.ui().ShowDate->isEnabled());
     }
-    EXPECT_TRUE(journal.lines.empty());
+    EXPECT_TRUE(journal_.lines.empty());
     // A Clk that is itself a link (the installation keeps its skins elsewhere) is still Clk; a
     // link inside it that leads out is not.
     fs::rename(clk, elsewhere / "shared-Clk");
@@ -274,7 +274,7 @@ TEST_F(HeaderCommandsTest, SkinSelectionTakesOnlyANameInsideClk)
     EXPECT_EQ(form.ui().EStrtMuv->text().toStdString(), P("Clk/Clock3.ksn"));
     Command("Urlr", "Clk/Clock3.ksn");
     Command("Urlr", "Clk/Out.ksn");
-    EXPECT_EQ(journal.lines, std::vector<std::string>{"shell " + P("Clk/Clock3.ksn")});
+    EXPECT_EQ(journal_.lines, std::vector<std::string>{"shell " + P("Clk/Clock3.ksn")});
 }
 
 TEST_F(HeaderCommandsTest, FlvrsWritesTheNumberedFileByItsRules)
@@ -313,7 +313,7 @@ TEST_F(HeaderCommandsTest, FlvrsWritesTheNumberedFileByItsRules)
     const std::vector<fs::path> before = ClkFiles();
     Command("Flvrs", QString());
     EXPECT_EQ(ClkFiles(), before);
-    EXPECT_TRUE(journal.Starting("message ").empty());
+    EXPECT_TRUE(journal_.Starting("message ").empty());
 }
 
 TEST_F(HeaderCommandsTest, FlvrsReplacesWhatLiesThereAndReportsAFailedWrite)
@@ -330,11 +330,11 @@ TEST_F(HeaderCommandsTest, FlvrsReplacesWhatLiesThereAndReportsAFailedWrite)
     EXPECT_EQ(ReadBytes(Flvrs(2)), "new");
 
     // No Clk folder: reported, nothing left behind.
-    fs::remove_all(ProgramFolder() / "Clk");
+    fs::remove_all(app_ / "Clk");
     Command("Flvrs", "01text");
-    ASSERT_EQ(journal.Starting("message ").size(), 1u);
-    EXPECT_EQ(dialogs.icons.back(), BoxIcon::Error);
-    EXPECT_FALSE(fs::exists(ProgramFolder() / "Clk"));
+    ASSERT_EQ(journal_.Starting("message ").size(), 1u);
+    EXPECT_EQ(dialogs_.boxes.back().icon, BoxIcon::Error);
+    EXPECT_FALSE(fs::exists(app_ / "Clk"));
 }
 
 TEST_F(HeaderCommandsTest, UrlrOpensOnlyInsideTheProgramFolder)
@@ -358,18 +358,18 @@ TEST_F(HeaderCommandsTest, UrlrOpensOnlyInsideTheProgramFolder)
         {"\\etc\\passwd", ""},
     };
     for (const Case& c : cases) {
-        journal.lines.clear();
+        journal_.lines.clear();
         Command("Urlr", QString::fromUtf8(c.argument));
         if (c.opened.empty())
-            EXPECT_TRUE(journal.lines.empty()) << c.argument;
+            EXPECT_TRUE(journal_.lines.empty()) << c.argument;
         else
-            EXPECT_EQ(journal.lines, std::vector<std::string>{"shell " + c.opened}) << c.argument;
+            EXPECT_EQ(journal_.lines, std::vector<std::string>{"shell " + c.opened}) << c.argument;
     }
     // The help document's twin is what a desktop browser opens.
-    std::ofstream(ProgramFolder() / "Clk" / "Help.html") << "<html/>";
-    journal.lines.clear();
+    std::ofstream(app_ / "Clk" / "Help.html") << "<html/>";
+    journal_.lines.clear();
     Command("Urlr", "Clk/Help.hta");
-    EXPECT_EQ(journal.lines, std::vector<std::string>{"shell " + P("Clk/Help.html")});
+    EXPECT_EQ(journal_.lines, std::vector<std::string>{"shell " + P("Clk/Help.html")});
 }
 
 // The check is on the file the path leads to: a link inside the folder that leads out, or to
@@ -379,10 +379,10 @@ TEST_F(HeaderCommandsTest, UrlrFollowsLinksOnlyInsideAndNeverStartsTheUninstalle
     Form();
     ::zentrik::testing::TempFolder elsewhere("panel-handling-outside");
     std::ofstream(elsewhere / "secret") << "secret";
-    const fs::path clk = ProgramFolder() / "Clk";
-    Touch(ProgramFolder() / "Uninstall" / "unins000");
-    Touch(ProgramFolder() / "Uninstall" / "unins001");
-    Touch(ProgramFolder() / "Vantor");
+    const fs::path clk = app_ / "Clk";
+    Touch(app_ / "Uninstall" / "unins000");
+    Touch(app_ / "Uninstall" / "unins001");
+    Touch(app_ / "Vantor");
     std::ofstream(clk / "Help.hta") << "<html/>";
     std::ofstream(clk / "Evil.hta") << "<html/>";
     fs::create_directory_symlink(elsewhere.Path(), clk / "out");
@@ -416,12 +416,12 @@ TEST_F(HeaderCommandsTest, UrlrFollowsLinksOnlyInsideAndNeverStartsTheUninstalle
         {"Vantor", P("Vantor")},
     };
     for (const Case& c : cases) {
-        journal.lines.clear();
+        journal_.lines.clear();
         Command("Urlr", QString::fromUtf8(c.argument));
         if (c.opened.empty())
-            EXPECT_TRUE(journal.lines.empty()) << c.argument << ": " << journal.lines.front();
+            EXPECT_TRUE(journal_.lines.empty()) << c.argument << ": " << journal_.lines.front();
         else
-            EXPECT_EQ(journal.lines, std::vector<std::string>{"shell " + c.opened}) << c.argument;
+            EXPECT_EQ(journal_.lines, std::vector<std::string>{"shell " + c.opened}) << c.argument;
     }
 }
 
@@ -439,7 +439,7 @@ TEST_F(HeaderCommandsTest, UrlrOpensTheUsersOwnFlvrsFileFirst)
     for (const char* name : {"Flvrs3", "Help.hta", "Flvrs03"})
         std::ofstream(store / name) << "mine";
     for (const char* name : {"Flvrs3", "Flvrs4", "Help.hta", "Flvrs03"})
-        std::ofstream(ProgramFolder() / "Clk" / name) << "shipped";
+        std::ofstream(app_ / "Clk" / name) << "shipped";
     struct Case {
         const char* argument;
         std::string opened;
@@ -450,24 +450,22 @@ TEST_F(HeaderCommandsTest, UrlrOpensTheUsersOwnFlvrsFileFirst)
         {"Clk/Help.hta", P("Clk/Help.hta")},           {"Clk/Flvrs03", P("Clk/Flvrs03")},
     };
     for (const Case& c : cases) {
-        journal.lines.clear();
+        journal_.lines.clear();
         Command("Urlr", QString::fromUtf8(c.argument));
-        EXPECT_EQ(journal.lines, std::vector<std::string>{"shell " + c.opened}) << c.argument;
+        EXPECT_EQ(journal_.lines, std::vector<std::string>{"shell " + c.opened}) << c.argument;
     }
     // A store that is a link is not the user's own: the shipped file is opened.
     fs::rename(data / "Zentrik", data / "Real");
     fs::create_directory_symlink(data / "Real", data / "Zentrik");
-    journal.lines.clear();
+    journal_.lines.clear();
     Command("Urlr", "Clk/Flvrs3");
-    EXPECT_EQ(journal.lines, std::vector<std::string>{"shell " + P("Clk/Flvrs3")});
+    EXPECT_EQ(journal_.lines, std::vector<std::string>{"shell " + P("Clk/Flvrs3")});
 }
 
 TEST_F(HeaderCommandsTest, SetfocFocusesThePagesFirstControlAndBringsThePointer)
 {
     TWinT1& form = Form();
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    QTest::qWait(20);
+    ShowActivated(form);
     struct Case {
         int page;
         QWidget* focus;

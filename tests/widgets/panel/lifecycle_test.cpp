@@ -32,13 +32,6 @@ namespace {
 namespace fs = std::filesystem;
 using zentrik::testing::ScopedEnv;
 
-void Touch(const fs::path& file, bool executable = false)
-{
-    std::ofstream(file) << "#!/bin/sh\nexit 0\n";
-    if (executable)
-        fs::permissions(file, fs::perms::owner_all);
-}
-
 using Activation = PanelTest;
 
 TEST_F(Activation, TheBeepColumnOnlyWithTheSoundProgram)
@@ -52,7 +45,7 @@ TEST_F(Activation, TheBeepColumnOnlyWithTheSoundProgram)
         EXPECT_FALSE(r.Beep->isVisible());
     EXPECT_EQ(Ui().TrackBar1->position(), 12) << "left alone without the sound program";
 
-    Touch(app_ / "Chimer", true);
+    Touch(app_ / "Chimer");
     f.FormActivate();
     EXPECT_TRUE(Ui().STadd->isVisible());
     for (const AlarmRowControls& r : Ui().Rows)
@@ -147,7 +140,7 @@ TEST_F(Commands, ChangeTimeStartsTheDesktopsSettingsOrSaysThereIsNone)
         EXPECT_TRUE(launcher_.launches.empty());
         EXPECT_TRUE(Ui().BBVremya->isEnabled()) << "unlocked again";
     }
-    Touch(bin / "xfce4-datetime-settings", true);
+    Touch(bin / "xfce4-datetime-settings");
     {
         ScopedEnv path("PATH", bin.string());
         dialogs_.boxes.clear();
@@ -226,6 +219,7 @@ TEST_F(Commands, TimerFlGivesTheHeaderBackOnceAndIsNotPushedBack)
     TWinT1& f = MakeForm();
     Ui().Pn1->setEnabled(false);
     f.StartTimerFl();
+    // Half-way through the timer's interval: the moment the second start is about.
     QTest::qWait(150);
     // A second dialog within the 300 ms does not move the pending tick.
     f.StartTimerFl();

@@ -49,7 +49,7 @@ protected:
     }
     int Sends() const
     {
-        return int(std::count(remote_.log.begin(), remote_.log.end(), "send ld12258"));
+        return int(std::count(remote_.log.begin(), remote_.log.end(), "sent ld12258"));
     }
     void ExpectClosedAndUsable(const std::string& where)
     {
@@ -256,7 +256,7 @@ TEST_F(EditorTest, ApplyWhileOpenTakesTheTextBackWithoutTheEditorsOwnAction)
     EXPECT_EQ(Ui().Rows[2].Message->text(), "feed the cat");
     EXPECT_EQ(IniValue("vars", "VVbbb"), "feed the cat");
     ExpectClosedAndUsable("after Apply");
-    EXPECT_EQ(remote_.log, (std::vector<std::string>{"send ld12258", "post Set TopScreen"}))
+    EXPECT_EQ(remote_.log, (std::vector<std::string>{"sent ld12258", "posted Set TopScreen"}))
         << "one reload: the editor's own Apply did not run as well";
     EXPECT_EQ(timeline_.Pauses(), (std::vector<unsigned>{120, 120, 57, 57, 57}))
         << "no closing pause";

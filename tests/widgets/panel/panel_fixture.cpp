@@ -1,31 +1,107 @@
 #include "panel_fixture.h"
 
 #include <QApplication>
+#include <QTest>
 
 #include <fstream>
-#include <sstream>
-#include <unistd.h>
 
 namespace zentrik::panel::testing {
 
 namespace fs = std::filesystem;
 
-std::vector<std::pair<unsigned, unsigned>> Timeline::Tones() const
+namespace {
+
+std::string Target(const ClockRemote::Control& control)
 {
-    std::vector<std::pair<unsigned, unsigned>> out;
-    for (const Event& e : events)
-        if (e.kind == Event::Tone)
-            out.emplace_back(e.a, e.b);
-    return out;
+    return std::string(control.Caption.empty() ? control.ClassName : control.Caption);
 }
 
-std::vector<unsigned> Timeline::Pauses() const
+} // namespace
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b)
 {
-    std::vector<unsigned> out;
-    for (const Event& e : events)
-        if (e.kind == Event::Pause)
-            out.push_back(e.a);
-    return out;
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+void RecordingDialogs::Message(const std::string& text, const std::string& caption, BoxIcon icon)
+{
+    boxes.push_back({text, caption, icon});
+    if (journal_)
+        journal_->Add("message " + text);
+}
+
+bool RecordingDialogs::Confirm(const std::string& text, const std::string& caption)
+{
+    boxes.push_back({text, caption, BoxIcon::Question});
+    if (journal_)
+        journal_->Add("confirm " + text);
+    return answerYes;
+}
+
+void RecordingRemote::Add(std::string line)
+{
+    if (journal_)
+        journal_->Add(line);
+    log.push_back(std::move(line));
+}
+
+bool RecordingRemote::PostedPress(const Control& control)
+{
+    if (!running)
+        return false;
+    Add("posted " + Target(control));
+    return true;
+}
+
+bool RecordingRemote::SentPress(const Control& control)
+{
+    if (!running)
+        return false;
+    Add("sent " + Target(control));
+    return true;
+}
+
+bool RecordingRemote::SetText(const Control& control, std::string_view text)
+{
+    if (!running)
+        return false;
+    Add("settext " + Target(control) + " " + std::string(text));
+    return true;
+}
+
+bool RecordingRemote::Close()
+{
+    if (!running)
+        return false;
+    Add("close");
+    if (onClose)
+        onClose();
+    running = false;
+    return true;
+}
+
+bool RecordingRemote::KillByWindow(std::string_view className, std::string_view caption)
+{
+    Add("kill " + std::string(className) + " " + std::string(caption));
+    const bool ended = running;
+    running = false;
+    return ended;
+}
+
+std::vector<std::string> ShortChime()
+{
+    return TuneLines(kShortChime);
+}
+
+std::vector<std::string> LongChime()
+{
+    return TuneLines(kLongChime);
+}
+
+std::vector<std::string> UninstallChime()
+{
+    return TuneLines(kUninstallChime);
 }
 
 PanelTest::PanelTest()
@@ -33,12 +109,29 @@ PanelTest::PanelTest()
     app_ = root_ / "app";
     settingsFolder_ = root_ / "config" / "Zentrik";
     fs::create_directories(app_ / "Clk");
+    fs::create_directories(settingsFolder_);
     clock_.Set(2026, 12, 13, 4, 5, 6);
+    // Every start in the journal; what every start of the panel leaves empty shows only when it
+    // is not.
+    launcher_.onLaunch = [this](const clock::testing::Launch& l) {
+        if (l.how == "winexec") {
+            journal_.Add("winexec " + l.file);
+            return;
+        }
+        std::string line = "shell " + l.file;
+        if (!l.verb.empty() || !l.parameters.empty() || !l.folder.empty()
+            || l.show != platform::SW_RESTORE)
+            line += " [" + l.verb + "|" + l.parameters + "|" + l.folder + "|"
+                    + std::to_string(l.show) + "]";
+        journal_.Add(line);
+    };
 }
 
 PanelTest::~PanelTest()
 {
     form_.reset();
+    // Boxes, dialogs and timers of one test end with it.
+    QApplication::processEvents();
 }
 
 PanelServices PanelTest::Services()
@@ -63,6 +156,28 @@ TWinT1& PanelTest::MakeForm()
     return *form_;
 }
 
+TWinT1& PanelTest::Form()
+{
+    return form_ ? *form_ : MakeForm();
+}
+
+void PanelTest::DropForm()
+{
+    form_.reset();
+    QApplication::processEvents();
+}
+
+void PanelTest::ShowActivated(TWinT1& form)
+{
+    form.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // The first paint posts the first activation; painting now and serving the posted calls
+    // runs it, whether the exposure painted already or not.
+    form.repaint();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
 void PanelTest::WriteIni(const std::string& text) const
 {
     fs::create_directories(settingsFolder_);
@@ -74,75 +189,17 @@ std::string PanelTest::ReadIni() const
     return zentrik::testing::ReadBytes(IniPath());
 }
 
-namespace {
-std::string Lower(std::string s)
+void PanelTest::InstallHeaderMovie() const
 {
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-} // namespace
-
-std::optional<std::string> PanelTest::IniValue(const std::string& section,
-                                               const std::string& key) const
-{
-    std::istringstream in(ReadIni());
-    std::string line, current;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.size() > 1 && line.front() == '[') {
-            current = Lower(line.substr(1, line.find(']') - 1));
-            continue;
-        }
-        const auto eq = line.find('=');
-        if (eq != std::string::npos && current == Lower(section)
-            && Lower(line.substr(0, eq)) == Lower(key))
-            return line.substr(eq + 1);
-    }
-    return std::nullopt;
+    fs::copy_file(fs::path(ZENTRIK_ASSETS_DIR) / "Select", app_ / "Clk" / "Select",
+                  fs::copy_options::overwrite_existing);
 }
 
-std::vector<std::string> PanelTest::IniKeys() const
+void PanelTest::Touch(const fs::path& file) const
 {
-    std::vector<std::string> keys;
-    std::istringstream in(ReadIni());
-    std::string line, current;
-    while (std::getline(in, line)) {
-        if (line.size() > 1 && line.front() == '[') {
-            current = line.substr(1, line.find(']') - 1);
-            continue;
-        }
-        const auto eq = line.find('=');
-        if (eq != std::string::npos)
-            keys.push_back(current + "/" + line.substr(0, eq));
-    }
-    return keys;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "#!/bin/sh\n";
+    fs::permissions(file, fs::perms::owner_all, fs::perm_options::replace);
 }
 
 } // namespace zentrik::panel::testing
-
-namespace fs = std::filesystem;
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // A private runtime folder: the atoms and window directory of these tests stay out of the
-    // session's.
-    const fs::path runtime =
-        fs::temp_directory_path() / ("dialdeck-forms-" + std::to_string(::getpid()));
-    fs::create_directories(runtime);
-    fs::permissions(runtime, fs::perms::owner_all);
-    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    int rc = 0;
-    {
-        QApplication app(argc, argv);
-        QApplication::setStyle(QStringLiteral("Fusion"));
-        ::testing::InitGoogleTest(&argc, argv);
-        rc = RUN_ALL_TESTS();
-    }
-    std::error_code ec;
-    fs::remove_all(runtime, ec);
-    return rc;
-}

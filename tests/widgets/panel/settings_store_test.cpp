@@ -337,6 +337,7 @@ TEST_F(ExitStore, WritesWindowAndDisplayKeysThenEndsQuietly)
     Ui().ShowSec->setChecked(false);
     Ui().ShowDate->setEnabled(false);
     platform::GlobalAddAtom("Halvik_OK");
+    remote_.running = true;
     Ui().Button1->setEnabled(false); // the clock is in its position/size mode
 
     EXPECT_TRUE(f.FormDestroy());
@@ -356,7 +357,7 @@ TEST_F(ExitStore, WritesWindowAndDisplayKeysThenEndsQuietly)
     // End Pos/Size runs last, although its page may be disabled: the clock leaves its
     // position/size mode and Set Pos/Size is offered again.
     ASSERT_FALSE(remote_.log.empty());
-    EXPECT_EQ(remote_.log.back(), "post Set TopScreen");
+    EXPECT_EQ(remote_.log.back(), "posted Set TopScreen");
     EXPECT_TRUE(Ui().Button1->isEnabled());
 
     RecordingSink sink;

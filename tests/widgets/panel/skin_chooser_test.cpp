@@ -1,7 +1,7 @@
 // The skin chooser: its dialog's folder and filters, a chosen file (also one that does not
 // exist) put into EStrtMuv and the clock restarted on it, Cancel changing nothing, the header
 // given back 300 ms after the dialog in either case, and the label's hover colours.
-#include "handling_fixture.h"
+#include "panel_fixture.h"
 
 #include "panel/desktop/colours.h"
 #include "panel/pages/skin_chooser.h"
@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-class SkinChooserTest : public PanelHandlingTest {
+class SkinChooserTest : public PanelTest {
 protected:
     struct Seen {
         bool dialog = false;
@@ -59,8 +59,8 @@ TEST_F(SkinChooserTest, AChosenFileRestartsTheClockWithIt)
     TWinT1& form = Form();
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    remote.running = true;
-    journal.lines.clear();
+    remote_.running = true;
+    journal_.lines.clear();
     // Typed, not there: taken as it is.
     const std::string chosen = P("Clk/Mine.swf");
 
@@ -74,12 +74,12 @@ TEST_F(SkinChooserTest, AChosenFileRestartsTheClockWithIt)
     EXPECT_EQ(form.ui().EStrtMuv->cursorPosition(), form.ui().EStrtMuv->text().size());
     EXPECT_EQ(form.state().LastChosenFile, chosen);
     // Restart: stored with the new path, the clock closed and started again, the short chime.
-    EXPECT_NE(Ini().find("Clk=" + chosen), std::string::npos);
-    EXPECT_TRUE(journal.Has("close"));
-    EXPECT_EQ(journal.Starting("shell "), Lines{"shell " + P("Vantor")});
+    EXPECT_NE(ReadIni().find("Clk=" + chosen), std::string::npos);
+    EXPECT_TRUE(journal_.Has("close"));
+    EXPECT_EQ(journal_.Starting("shell "), Lines{"shell " + P("Vantor")});
     const Lines chime = ShortChime();
-    ASSERT_GE(journal.lines.size(), chime.size());
-    EXPECT_EQ(Lines(journal.lines.end() - chime.size(), journal.lines.end()), chime);
+    ASSERT_GE(journal_.lines.size(), chime.size());
+    EXPECT_EQ(Lines(journal_.lines.end() - chime.size(), journal_.lines.end()), chime);
 
     EXPECT_FALSE(form.ui().Pn1->isEnabled());
     EXPECT_TRUE(QTest::qWaitFor([&] { return form.ui().Pn1->isEnabled(); }, 2000));
@@ -90,9 +90,9 @@ TEST_F(SkinChooserTest, CancelChangesNothingButGivesTheHeaderBack)
     TWinT1& form = Form();
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    remote.running = true;
+    remote_.running = true;
     const QString skin = form.ui().EStrtMuv->text();
-    journal.lines.clear();
+    journal_.lines.clear();
 
     const Seen seen = Choose(form, QString());
 
@@ -100,8 +100,8 @@ TEST_F(SkinChooserTest, CancelChangesNothingButGivesTheHeaderBack)
     EXPECT_FALSE(seen.headerEnabled);
     EXPECT_EQ(form.ui().EStrtMuv->text(), skin);
     EXPECT_EQ(form.state().LastChosenFile, "");
-    EXPECT_TRUE(journal.lines.empty());
-    EXPECT_EQ(Ini(), "");
+    EXPECT_TRUE(journal_.lines.empty());
+    EXPECT_EQ(ReadIni(), "");
     EXPECT_FALSE(form.ui().Pn1->isEnabled());
     EXPECT_TRUE(QTest::qWaitFor([&] { return form.ui().Pn1->isEnabled(); }, 2000));
 }

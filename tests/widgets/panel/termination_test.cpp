@@ -1,7 +1,7 @@
 // Close, Restart and Uninstall, step by step: what the clock is sent, every pause in its place,
 // the atoms, the store before the clock is asked to close, what is started, the boxes, and the
 // controls locked during the action and free after it.
-#include "handling_fixture.h"
+#include "panel_fixture.h"
 
 #include "panel/pages/termination.h"
 #include "panel/widgets/file_edit.h"
@@ -22,7 +22,7 @@ using Lines = std::vector<std::string>;
 
 const std::string kKill = "kill TMainClkXP Corvell`s Vantor Clock";
 
-class TerminationTest : public PanelHandlingTest {
+class TerminationTest : public PanelTest {
 protected:
     TerminationTest()
     {
@@ -48,12 +48,12 @@ protected:
     // While the clock is asked to close: the lock and the frame are on.
     void CheckLockedOnClose(TWinT1& form, QPushButton* action)
     {
-        remote.onClose = [this, &form, action] {
-            journal.Add(std::string("locked ")
-                        + (!form.ui().FRW11->isEnabled() && !form.ui().PageC1->isEnabled()
-                                   && !form.ui().BBok->isEnabled() && !action->isEnabled()
-                               ? "yes"
-                               : "no"));
+        remote_.onClose = [this, &form, action] {
+            journal_.Add(std::string("locked ")
+                         + (!form.ui().FRW11->isEnabled() && !form.ui().PageC1->isEnabled()
+                                    && !form.ui().BBok->isEnabled() && !action->isEnabled()
+                                ? "yes"
+                                : "no"));
         };
     }
 };
@@ -61,21 +61,21 @@ protected:
 TEST_F(TerminationTest, CloseAsksTheClockThenMakesSureItIsGone)
 {
     TWinT1& form = Form();
-    remote.running = true;
+    remote_.running = true;
     p::GlobalAddAtom(kClockAtom);
     form.ui().Button1->setEnabled(false);
     CheckLockedOnClose(form, form.ui().BBUnLoad);
-    journal.lines.clear();
+    journal_.lines.clear();
 
     form.ui().BBUnLoad->click();
 
-    EXPECT_EQ(journal.lines, (Lines{"close", "locked yes", "sleep 500", "sleep 0", kKill,
-                                    "sleep 34", "sleep 0", kKill, "sleep 30", "sleep 0"}
-                              + ShortChime()));
+    EXPECT_EQ(journal_.lines, (Lines{"close", "locked yes", "sleep 500", "sleep 0", kKill,
+                                     "sleep 34", "sleep 0", kKill, "sleep 30", "sleep 0"}
+                               + ShortChime()));
     EXPECT_EQ(p::GlobalFindAtom(kClockAtom), 0);
     EXPECT_TRUE(AllEnabled(form));
     // Close stores nothing.
-    EXPECT_EQ(Ini(), "");
+    EXPECT_EQ(ReadIni(), "");
 }
 
 TEST_F(TerminationTest, CloseWithoutAClockSendsNothingAndStillClearsTheAtom)
@@ -83,10 +83,10 @@ TEST_F(TerminationTest, CloseWithoutAClockSendsNothingAndStillClearsTheAtom)
     TWinT1& form = Form();
     p::GlobalAddAtom(kClockAtom);
     form.ui().CheckBoxBEEP->setChecked(false);
-    journal.lines.clear();
+    journal_.lines.clear();
     form.ui().BBUnLoad->click();
-    EXPECT_EQ(journal.lines, (Lines{"sleep 500", "sleep 0", kKill, "sleep 34", "sleep 0", kKill,
-                                    "sleep 30", "sleep 0", "sleep 57", "sleep 57", "sleep 57"}));
+    EXPECT_EQ(journal_.lines, (Lines{"sleep 500", "sleep 0", kKill, "sleep 34", "sleep 0", kKill,
+                                     "sleep 30", "sleep 0", "sleep 57", "sleep 57", "sleep 57"}));
     EXPECT_EQ(p::GlobalFindAtom(kClockAtom), 0);
     EXPECT_TRUE(AllEnabled(form));
 }
@@ -96,19 +96,19 @@ TEST_F(TerminationTest, RestartStoresFirstThenReplacesTheClock)
     TWinT1& form = Form();
     form.ui().EStrtMuv->setText(QString::fromStdString(P("Clk/Clock2.ksn")));
     for (bool running : {true, false}) {
-        fs::remove(Settings() / "Vantor.ini");
-        remote.running = running;
+        fs::remove(settingsFolder_ / "Vantor.ini");
+        remote_.running = running;
         p::GlobalAddAtom(kClockAtom);
         form.ui().Button1->setEnabled(false);
         CheckLockedOnClose(form, form.ui().BBRun);
         // The clock, asked to close, finds the settings the panel shows already in the file.
-        remote.onClose = [this, on = remote.onClose] {
+        remote_.onClose = [this, on = remote_.onClose] {
             on();
-            journal.Add(Ini().find("Clk=" + P("Clk/Clock2.ksn")) != std::string::npos
-                            ? "stored"
-                            : "not stored");
+            journal_.Add(ReadIni().find("Clk=" + P("Clk/Clock2.ksn")) != std::string::npos
+                             ? "stored"
+                             : "not stored");
         };
-        journal.lines.clear();
+        journal_.lines.clear();
 
         form.ui().BBRun->click();
 
@@ -117,8 +117,8 @@ TEST_F(TerminationTest, RestartStoresFirstThenReplacesTheClock)
                                + Lines{"sleep 500", "sleep 0",  kKill,     "sleep 20",
                                        "sleep 0",   "sleep 30", "sleep 0", "shell " + P("Vantor")}
                                + ShortChime();
-        EXPECT_EQ(journal.lines, expected) << running;
-        EXPECT_NE(Ini().find("Clk=" + P("Clk/Clock2.ksn")), std::string::npos);
+        EXPECT_EQ(journal_.lines, expected) << running;
+        EXPECT_NE(ReadIni().find("Clk=" + P("Clk/Clock2.ksn")), std::string::npos);
         EXPECT_EQ(p::GlobalFindAtom(kClockAtom), 0);
         EXPECT_TRUE(AllEnabled(form));
     }
@@ -127,32 +127,32 @@ TEST_F(TerminationTest, RestartStoresFirstThenReplacesTheClock)
 TEST_F(TerminationTest, RestartWhoseStoreFailsLeavesTheClockAndFreesThePanel)
 {
     TWinT1& form = Form();
-    remote.running = true;
+    remote_.running = true;
     // A folder where the settings file should be: it cannot be written.
-    fs::create_directories(Settings() / "Vantor.ini");
-    journal.lines.clear();
+    fs::create_directories(settingsFolder_ / "Vantor.ini");
+    journal_.lines.clear();
     form.ui().BBRun->click();
-    ASSERT_EQ(journal.Starting("message ").size(), 1u);
-    EXPECT_TRUE(journal.Starting("close").empty());
-    EXPECT_TRUE(journal.Starting("kill").empty());
-    EXPECT_TRUE(journal.Starting("shell").empty());
-    EXPECT_TRUE(remote.running);
+    ASSERT_EQ(journal_.Starting("message ").size(), 1u);
+    EXPECT_TRUE(journal_.Starting("close").empty());
+    EXPECT_TRUE(journal_.Starting("kill").empty());
+    EXPECT_TRUE(journal_.Starting("shell").empty());
+    EXPECT_TRUE(remote_.running);
     EXPECT_TRUE(AllEnabled(form));
 }
 
 TEST_F(TerminationTest, UninstallAnsweredNoOnlyChimes)
 {
     TWinT1& form = Form();
-    remote.running = true;
+    remote_.running = true;
     p::GlobalAddAtom("Halvik_OK");
-    Touch(ProgramFolder() / "Uninstall" / "unins000");
-    journal.lines.clear();
+    Touch(app_ / "Uninstall" / "unins000");
+    journal_.lines.clear();
     form.ui().BBUnInst->click();
-    EXPECT_EQ(journal.lines,
+    EXPECT_EQ(journal_.lines,
               UninstallChime() + Lines{"confirm " + std::string(kUninstallQuestion)});
-    EXPECT_EQ(dialogs.icons.back(), BoxIcon::Question);
+    EXPECT_EQ(dialogs_.boxes.back().icon, BoxIcon::Question);
     EXPECT_NE(p::GlobalFindAtom("Halvik_OK"), 0);
-    EXPECT_TRUE(remote.running);
+    EXPECT_TRUE(remote_.running);
 }
 
 TEST_F(TerminationTest, UninstallStartsTheUninstallerAndClosesThePanel)
@@ -160,13 +160,13 @@ TEST_F(TerminationTest, UninstallStartsTheUninstallerAndClosesThePanel)
     TWinT1& form = Form();
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    remote.running = true;
-    dialogs.answerYes = true;
+    remote_.running = true;
+    dialogs_.answerYes = true;
     p::GlobalAddAtom("Halvik_OK");
     p::GlobalAddAtom(kClockAtom);
-    Touch(ProgramFolder() / "Uninstall" / "unins000");
-    Touch(ProgramFolder() / "Uninstall" / "unins001");
-    journal.lines.clear();
+    Touch(app_ / "Uninstall" / "unins000");
+    Touch(app_ / "Uninstall" / "unins001");
+    journal_.lines.clear();
 
     form.ui().BBUnInst->click();
 
@@ -182,7 +182,7 @@ TEST_F(TerminationTest, UninstallStartsTheUninstallerAndClosesThePanel)
                                    "sleep 120",
                                    "sleep 0",
                                    "shell " + P("Uninstall/unins000")};
-    EXPECT_EQ(journal.lines, expected);
+    EXPECT_EQ(journal_.lines, expected);
     EXPECT_EQ(p::GlobalFindAtom("Halvik_OK"), 0);
     // Uninstall ends the clock without deleting its atom.
     EXPECT_NE(p::GlobalFindAtom(kClockAtom), 0);
@@ -194,9 +194,9 @@ TEST_F(TerminationTest, UninstallWithoutTheUninstallerSaysSoAndKeepsThePanel)
     TWinT1& form = Form();
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    dialogs.answerYes = true;
-    Touch(ProgramFolder() / "Uninstall" / "unins001");
-    journal.lines.clear();
+    dialogs_.answerYes = true;
+    Touch(app_ / "Uninstall" / "unins001");
+    journal_.lines.clear();
 
     form.ui().BBUnInst->click();
 
@@ -204,10 +204,10 @@ TEST_F(TerminationTest, UninstallWithoutTheUninstallerSaysSoAndKeepsThePanel)
                                 "annot find the uninstall program.\rDelete the directory manually.";
     const Lines expected = {message, "shell " + P("Uninstall/unins001"),
                             "shell " + P("Uninstall/unins000")};
-    const Lines& all = journal.lines;
+    const Lines& all = journal_.lines;
     ASSERT_GE(all.size(), expected.size());
     EXPECT_EQ(Lines(all.end() - 3, all.end()), expected);
-    EXPECT_EQ(dialogs.icons.back(), BoxIcon::None);
+    EXPECT_EQ(dialogs_.boxes.back().icon, BoxIcon::None);
     EXPECT_TRUE(form.isVisible());
 }
 

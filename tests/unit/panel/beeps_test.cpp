@@ -1,10 +1,9 @@
 // The tunes' tones and pauses, beeps switched off, and the direct path through the modelled
 // 8254 and speaker port.
-#include "panel_fixture.h"
-
 #include "panel/core/beeps.h"
+#include "tone_timeline.h"
 
-#include <QCheckBox>
+#include <gtest/gtest.h>
 
 namespace zentrik::panel::testing {
 namespace {
@@ -127,21 +126,6 @@ TEST(DirectPath, NothingWhileBeepsAreOff)
     EXPECT_EQ(beeps.PortRead(0x61), 0);
     EXPECT_TRUE(beeps.Ports().Writes().empty());
     EXPECT_TRUE(timeline.events.empty());
-}
-
-using FormBeeps = PanelTest;
-
-TEST_F(FormBeeps, FollowCheckBoxBeep)
-{
-    TWinT1& f = MakeForm();
-    ASSERT_TRUE(Ui().CheckBoxBEEP->isChecked());
-    f.beeps().ShortChime();
-    EXPECT_EQ(timeline_.Tones().size(), 3u);
-    timeline_ = {};
-    Ui().CheckBoxBEEP->setChecked(false);
-    f.beeps().ShortChime();
-    EXPECT_TRUE(timeline_.Tones().empty());
-    EXPECT_EQ(timeline_.elapsedMs, 171u);
 }
 
 } // namespace
