@@ -39,14 +39,14 @@ std::string ValueOf(const settings::KeyRef& key, int variant)
 {
     const settings::KeyInfo* entry = settings::FindKey(key);
     const std::string tag = std::to_string(variant);
-    switch (entry->kind) {
+    switch (entry->ValueType) {
     case settings::Kind::Integer: return std::to_string(100 + variant);
     case settings::Kind::Boolean: return variant % 2 ? "1" : "0";
     case settings::Kind::Time: return variant % 2 ? "07:00" : "21:30";
     case settings::Kind::Date: return variant % 2 ? "061924" : "";
     case settings::Kind::Text: break;
     }
-    return "/home/user/Documents/alarm files/" + std::string(key.name) + "-" + tag + ".ogg";
+    return "/home/user/Documents/alarm files/" + std::string(key.Name) + "-" + tag + ".ogg";
 }
 
 const std::string kPositionOnly =
@@ -56,7 +56,7 @@ void FullStore(platform::IniFile& ini, int variant)
 {
     platform::ProfileStoreLock store(ini.FileName());
     for (const settings::KeyRef& key : settings::PanelFullStoreOrder())
-        ini.WriteString(key.section, key.name, ValueOf(key, variant));
+        ini.WriteString(key.Section, key.Name, ValueOf(key, variant));
     ini.Flush();
 }
 
@@ -133,7 +133,7 @@ void BM_FullStoreOneChanged(benchmark::State& state)
         ini.WriteInteger("Main", "Opacity", 100 + (++n % 50)); // the slider moved
         for (const settings::KeyRef& key : settings::PanelFullStoreOrder())
             if (!(key == settings::Keys::Main::Opacity))
-                ini.WriteString(key.section, key.name, ValueOf(key, 1));
+                ini.WriteString(key.Section, key.Name, ValueOf(key, 1));
         ini.Flush();
     }
 }
@@ -149,8 +149,8 @@ void BM_ClockLoadReads(benchmark::State& state)
     ::utimensat(AT_FDCWD, file.c_str(), old, 0);
     for (auto _ : state)
         for (const settings::KeyInfo& entry : settings::AllKeys())
-            if (entry.access & settings::Access::ClockLoad)
-                benchmark::DoNotOptimize(ini.ReadString(entry.key.section, entry.key.name, ""));
+            if (entry.Access & settings::Access::ClockLoad)
+                benchmark::DoNotOptimize(ini.ReadString(entry.Key.Section, entry.Key.Name, ""));
 }
 
 BENCHMARK(BM_AtomicWholeFile)->Unit(benchmark::kMicrosecond);

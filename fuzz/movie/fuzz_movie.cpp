@@ -44,11 +44,11 @@ struct Scratch {
         std::filesystem::create_symlink("/dev/zero", root / "zero");
         mkfifo((root / "fifo").c_str(), 0600);
         outsideUrl = ResolveReference("secret.png", CanonicalResourceFolder(root.string()))
-                         .dataUrl.value_or("");
+                         .DataUrl.value_or("");
         std::filesystem::create_directories(root / "probe");
         std::ofstream(root / "probe" / "a.png", std::ios::binary) << Png(1);
         insideUrl = ResolveReference("a.png", CanonicalResourceFolder((root / "probe").string()))
-                        .dataUrl.value_or("");
+                        .DataUrl.value_or("");
         if (insideUrl.empty() || outsideUrl.empty() || insideUrl == outsideUrl)
             std::abort();
     }
@@ -108,35 +108,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         trimmed.remove_prefix(1);
     bool inline_ = trimmed.size() >= 5 && (trimmed[0] | 0x20) == 'd' && (trimmed[1] | 0x20) == 'a'
                    && (trimmed[2] | 0x20) == 't' && (trimmed[3] | 0x20) == 'a' && trimmed[4] == ':';
-    if (r.dataUrl && !inline_ && *r.dataUrl != scratch.insideUrl)
+    if (r.DataUrl && !inline_ && *r.DataUrl != scratch.insideUrl)
         std::abort();
-    if (r.dataUrl && *r.dataUrl == scratch.outsideUrl && !inline_)
+    if (r.DataUrl && *r.DataUrl == scratch.outsideUrl && !inline_)
         std::abort();
 
     LoadOutcome loaded = LoadMovieBytes(in);
-    if (loaded.movie) {
-        const MovieDocument& m = *loaded.movie;
+    if (loaded.Movie) {
+        const MovieDocument& m = *loaded.Movie;
         MovieState state;
         int n = 0;
-        for (const auto& [id, node] : m.byId) {
+        for (const auto& [id, node] : m.ById) {
             if (++n > 8)
                 break;
-            if (node == m.root)
+            if (node == m.Root)
                 continue;
-            state.clips[id].rotation = 37.5 * n;
+            state.Clips[id].Rotation = 37.5 * n;
             if (n % 3 == 0)
-                state.clips[id].visible = false;
+                state.Clips[id].Visible = false;
         }
-        for (const TextBinding& t : m.texts)
-            state.variables[t.variable] = "13:45:30 <&>";
-        for (const Condition& c : m.conditions)
-            state.variables[c.variable] = c.value.value_or("x");
-        state.time = 1.5;
-        if (!m.commands.empty())
-            state.hoverId = m.commands.front().element.attribute("id").as_string();
+        for (const TextBinding& t : m.Texts)
+            state.Variables[t.Variable] = "13:45:30 <&>";
+        for (const Condition& c : m.Conditions)
+            state.Variables[c.Variable] = c.Value.value_or("x");
+        state.Time = 1.5;
+        if (!m.Commands.empty())
+            state.HoverId = m.Commands.front().Element.attribute("id").as_string();
 
         LayeredRenderer renderer;
-        renderer.SetMovie(loaded.movie, folder.string());
+        renderer.SetMovie(loaded.Movie, folder.string());
         Frame frame;
         renderer.Render(frame, {48, 32, 1.0, 2}, MovieState{});
         renderer.Hit(10, 10, state);

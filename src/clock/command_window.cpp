@@ -51,8 +51,8 @@ TMainClkXP::TMainClkXP(ClockState& state, QWidget* parent)
         x += width + 2;
     };
     auto button = [&](const form::Control& control) {
-        auto* b = new QPushButton(Text(control.caption), this);
-        b->setObjectName(Text(control.name));
+        auto* b = new QPushButton(Text(control.Caption), this);
+        b->setObjectName(Text(control.Name));
         b->setAutoDefault(false);
         place(b, 90);
         return b;
@@ -62,12 +62,12 @@ TMainClkXP::TMainClkXP(ClockState& state, QWidget* parent)
     button12_ = button(form::kSetTopScreen);
     button2_ = button(form::kApply);
     button3_ = button(form::kTemp34);
-    checkBox1_ = new QCheckBox(Text(form::kShowSeconds.caption), this);
-    checkBox1_->setObjectName(Text(form::kShowSeconds.name));
+    checkBox1_ = new QCheckBox(Text(form::kShowSeconds.Caption), this);
+    checkBox1_->setObjectName(Text(form::kShowSeconds.Name));
     checkBox1_->setChecked(true);
     place(checkBox1_, 200);
-    checkBox2_ = new QCheckBox(Text(form::kDate.caption), this);
-    checkBox2_->setObjectName(Text(form::kDate.name));
+    checkBox2_ = new QCheckBox(Text(form::kDate.Caption), this);
+    checkBox2_->setObjectName(Text(form::kDate.Name));
     checkBox2_->setChecked(false);
     place(checkBox2_, 60);
     button5_ = button(form::kReload);
@@ -77,7 +77,7 @@ TMainClkXP::TMainClkXP(ClockState& state, QWidget* parent)
         const platform::WithoutToolkitFonts noFonts;
         edit2_ = new QLineEdit(Text(form::kOpacityEditInitialText), this);
     }
-    edit2_->setObjectName(Text(form::kOpacityEdit.name));
+    edit2_->setObjectName(Text(form::kOpacityEdit.Name));
     place(edit2_, 60);
 
     QWidget* order[] = {button1_,   button4_,   button12_, button2_, button3_,

@@ -107,7 +107,7 @@ int main(int argc, char** argv)
         form.setController(&controller);
         form.setOnClosed([] { QCoreApplication::exit(0); });
         face.setOnCommand([&controller](const movie::FSCommand& c) {
-            controller.Flash1FSCommand(c.command, c.args);
+            controller.Flash1FSCommand(c.Command, c.Args);
         });
         face.setOnClose([&form] { form.CloseForm(); });
 

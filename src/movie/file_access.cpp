@@ -33,7 +33,7 @@ FileRead ReadOpened(const posix::CheckedFile& file, const posix::FileRules& rule
     std::error_code ec;
     std::optional<std::string> bytes = posix::ReadChecked(file, rules, ec);
     if (!bytes)
-        return {std::nullopt, Reason(ec, path, true, rules.maxBytes)};
+        return {std::nullopt, Reason(ec, path, true, rules.MaxBytes)};
     return {std::move(bytes), {}};
 }
 
@@ -41,7 +41,7 @@ FileRead ReadOpened(const posix::CheckedFile& file, const posix::FileRules& rule
 
 FileRead ReadRegularFile(const std::string& path, std::size_t maxBytes)
 {
-    const posix::FileRules rules{.maxBytes = maxBytes};
+    const posix::FileRules rules{.MaxBytes = maxBytes};
     std::error_code ec;
     const posix::CheckedFile file = posix::OpenRegularFile(path, rules, ec);
     if (!file.fd)
@@ -66,7 +66,7 @@ std::optional<std::string> CanonicalResourceFolder(const std::string& folder)
 FileRead ReadInsideFolder(const std::string& canonicalFolder, const std::string& path,
                           std::size_t maxBytes)
 {
-    const posix::FileRules rules{.maxBytes = maxBytes};
+    const posix::FileRules rules{.MaxBytes = maxBytes};
     std::error_code ec;
     const posix::CheckedFile file = posix::OpenRegularFileInside(canonicalFolder, path, rules, ec);
     if (!file.fd)

@@ -11,8 +11,8 @@
 namespace zentrik::movie {
 
 struct FileRead {
-    std::optional<std::string> bytes; // nothing on failure
-    std::string error;                // why, naming the file
+    std::optional<std::string> Bytes; // nothing on failure
+    std::string Error;                // why, naming the file
 };
 
 // The whole content of the regular file at `path`, at most `maxBytes`. A FIFO, device, socket or

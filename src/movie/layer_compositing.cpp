@@ -16,10 +16,10 @@ void ClearRows(Frame& frame, const PixelBox& b)
 {
     if (b.Empty())
         return;
-    const size_t stride = static_cast<size_t>(frame.stride);
-    for (int y = b.y0; y < b.y1; ++y)
-        std::memset(frame.pixels.data() + stride * y + static_cast<size_t>(b.x0) * 4, 0,
-                    static_cast<size_t>(b.x1 - b.x0) * 4);
+    const size_t stride = static_cast<size_t>(frame.Stride);
+    for (int y = b.Y0; y < b.Y1; ++y)
+        std::memset(frame.Pixels.data() + stride * y + static_cast<size_t>(b.X0) * 4, 0,
+                    static_cast<size_t>(b.X1 - b.X0) * 4);
 }
 
 // Composites the turned picture `source` over `dst` inside `box`; `back` takes a device pixel to
@@ -44,8 +44,8 @@ void CompositeTurned(pixman_image_t* source, const Affine& back, const Point (&q
     // A turned hand is thin and its box mostly empty: composite it in bands of rows,
     // each only as wide as the turned rectangle is in that band.
     constexpr int kBand = 16;
-    for (int y0 = box.y0; y0 < box.y1; y0 += kBand) {
-        const int y1 = std::min(box.y1, y0 + kBand);
+    for (int y0 = box.Y0; y0 < box.Y1; y0 += kBand) {
+        const int y1 = std::min(box.Y1, y0 + kBand);
         double lo = 1e300, hi = -1e300;
         for (int k = 0; k < 4; ++k) {
             const Point& a = quad[k];
@@ -73,8 +73,8 @@ void CompositeTurned(pixman_image_t* source, const Affine& back, const Point (&q
         }
         if (lo > hi)
             continue;
-        const int bx0 = std::max(box.x0, static_cast<int>(std::floor(lo)) - 1);
-        const int bx1 = std::min(box.x1, static_cast<int>(std::ceil(hi)) + 1);
+        const int bx0 = std::max(box.X0, static_cast<int>(std::floor(lo)) - 1);
+        const int bx1 = std::min(box.X1, static_cast<int>(std::ceil(hi)) + 1);
         if (bx1 <= bx0)
             continue;
         pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, dst, bx0, y0, 0, 0, bx0, y0,
@@ -93,35 +93,35 @@ void LayeredRenderer::Compose(Frame& frame, const FrameGeometry& geometry, const
     const std::vector<PixelBox> areas = ChangedAreas(frame, geometry);
 
     // Straight pixman: cairo's per-paint set-up costs more than a small layer's pixels.
-    const PixmanImage dst(pixman_image_create_bits(PIXMAN_a8r8g8b8, geometry.width, geometry.height,
-                                                   reinterpret_cast<uint32_t*>(frame.pixels.data()),
-                                                   frame.stride));
+    const PixmanImage dst(pixman_image_create_bits(PIXMAN_a8r8g8b8, geometry.Width, geometry.Height,
+                                                   reinterpret_cast<uint32_t*>(frame.Pixels.data()),
+                                                   frame.Stride));
     for (const PixelBox& area : areas) {
         // The lowest layer replaces what the area held: copied in, the rest of the area cleared.
         bool first = true;
         for (const Placement& p : placements_) {
             if (!p.Shown())
                 continue;
-            const PixelBox box = Intersect(p.box, area);
+            const PixelBox box = Intersect(p.Box, area);
             if (box.Empty())
                 continue;
-            if (p.turned) {
+            if (p.Turned) {
                 if (first)
                     ClearRows(frame, area);
                 first = false;
-                CompositeTurned(p.source, p.back, p.quad, box, dst.get());
+                CompositeTurned(p.Source, p.Back, p.Quad, box, dst.get());
                 continue;
             }
             const Layer& l = *layers_[static_cast<size_t>(&p - placements_.data())];
             if (first) {
-                ClearRows(frame, {area.x0, area.y0, area.x1, box.y0});
-                ClearRows(frame, {area.x0, box.y0, box.x0, box.y1});
-                ClearRows(frame, {box.x1, box.y0, area.x1, box.y1});
-                ClearRows(frame, {area.x0, box.y1, area.x1, area.y1});
+                ClearRows(frame, {area.X0, area.Y0, area.X1, box.Y0});
+                ClearRows(frame, {area.X0, box.Y0, box.X0, box.Y1});
+                ClearRows(frame, {box.X1, box.Y0, area.X1, box.Y1});
+                ClearRows(frame, {area.X0, box.Y1, area.X1, area.Y1});
             }
-            pixman_image_composite32(first ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, p.source, nullptr,
-                                     dst.get(), box.x0 - l.surface.x, box.y0 - l.surface.y, 0, 0,
-                                     box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+            pixman_image_composite32(first ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, p.Source, nullptr,
+                                     dst.get(), box.X0 - l.Pixels.X, box.Y0 - l.Pixels.Y, 0, 0,
+                                     box.X0, box.Y0, box.X1 - box.X0, box.Y1 - box.Y0);
             first = false;
         }
         if (first)
@@ -130,11 +130,11 @@ void LayeredRenderer::Compose(Frame& frame, const FrameGeometry& geometry, const
 
     shown_ = placements_;
     composedGeometry_ = geometry;
-    frame.drawnBy = lastFrameStamp_ = ++frameStamps_;
-    lastFramePixels_ = frame.pixels.data();
-    frame.changed.clear();
+    frame.DrawnBy = lastFrameStamp_ = ++frameStamps_;
+    lastFramePixels_ = frame.Pixels.data();
+    frame.Changed.clear();
     for (const PixelBox& a : areas)
-        frame.changed.push_back({a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0});
+        frame.Changed.push_back({a.X0, a.Y0, a.X1 - a.X0, a.Y1 - a.Y0});
 }
 
 } // namespace zentrik::movie

@@ -13,7 +13,7 @@ namespace {
 
 PixelBox Bound(const PixelBox& a, const PixelBox& b)
 {
-    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+    return {std::min(a.X0, b.X0), std::min(a.Y0, b.Y0), std::max(a.X1, b.X1), std::max(a.Y1, b.Y1)};
 }
 
 // Adds `box` to a set of disjoint areas; areas that overlap or touch it become one box around
@@ -25,7 +25,7 @@ void AddArea(std::vector<PixelBox>& areas, PixelBox box)
     for (bool merged = true; merged;) {
         merged = false;
         for (auto it = areas.begin(); it != areas.end(); ++it) {
-            const PixelBox grown{it->x0 - 1, it->y0 - 1, it->x1 + 1, it->y1 + 1};
+            const PixelBox grown{it->X0 - 1, it->Y0 - 1, it->X1 + 1, it->Y1 + 1};
             if (!Intersect(grown, box).Empty()) {
                 box = Bound(box, *it);
                 areas.erase(it);
@@ -43,12 +43,12 @@ void LayeredRenderer::PlaceLayers(const FrameGeometry& geometry, const MovieStat
                                   const Affine& m)
 {
     // Only the stage shows (turned clips could otherwise reach beyond it).
-    const Rect stageRect = m.MapRect(movie_->stage);
+    const Rect stageRect = m.MapRect(movie_->Stage);
     const PixelBox stage{
         std::max(0, static_cast<int>(std::floor(stageRect.x + 1e-6))),
         std::max(0, static_cast<int>(std::floor(stageRect.y + 1e-6))),
-        std::min(geometry.width, static_cast<int>(std::ceil(stageRect.x + stageRect.width - 1e-6))),
-        std::min(geometry.height,
+        std::min(geometry.Width, static_cast<int>(std::ceil(stageRect.x + stageRect.width - 1e-6))),
+        std::min(geometry.Height,
                  static_cast<int>(std::ceil(stageRect.y + stageRect.height - 1e-6)))};
     auto clipped = [&](double x0, double y0, double x1, double y1) {
         return Intersect(stage, {static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)),
@@ -60,18 +60,18 @@ void LayeredRenderer::PlaceLayers(const FrameGeometry& geometry, const MovieStat
         Layer& l = *layers_[i];
         Placement& p = placements_[i];
         p = Placement{};
-        pixman_image_t* src = l.surface.Image();
+        pixman_image_t* src = l.Pixels.Image();
         if (!src)
             continue;
         const int sw = pixman_image_get_width(src), sh = pixman_image_get_height(src);
         std::optional<Affine> rotation;
-        if (l.dynamic && l.node != movie_->root) {
-            if (!Visible(l.node, state))
+        if (l.Dynamic && l.Node != movie_->Root) {
+            if (!Visible(l.Node, state))
                 continue;
-            rotation = HostRotation(l.node, state);
+            rotation = HostRotation(l.Node, state);
         }
-        p.source = src;
-        p.picture = l.picture;
+        p.Source = src;
+        p.Picture = l.Picture;
         if (rotation) {
             std::optional<Affine> mi = m.Inverse();
             if (!mi)
@@ -81,23 +81,23 @@ void LayeredRenderer::PlaceLayers(const FrameGeometry& geometry, const MovieStat
             if (!xi)
                 continue;
             Rect placed =
-                x.MapRect({static_cast<double>(l.surface.x), static_cast<double>(l.surface.y),
+                x.MapRect({static_cast<double>(l.Pixels.X), static_cast<double>(l.Pixels.Y),
                            static_cast<double>(sw), static_cast<double>(sh)});
-            p.turned = true;
-            p.transform = x;
-            p.back = Affine::Translate(-l.surface.x, -l.surface.y) * *xi;
-            const double sx0 = l.surface.x, sy0 = l.surface.y;
-            p.quad[0] = x.Apply({sx0, sy0});
-            p.quad[1] = x.Apply({sx0 + sw, sy0});
-            p.quad[2] = x.Apply({sx0 + sw, sy0 + sh});
-            p.quad[3] = x.Apply({sx0, sy0 + sh});
-            p.box = clipped(placed.x - 1, placed.y - 1, placed.x + placed.width + 1,
+            p.Turned = true;
+            p.Transform = x;
+            p.Back = Affine::Translate(-l.Pixels.X, -l.Pixels.Y) * *xi;
+            const double sx0 = l.Pixels.X, sy0 = l.Pixels.Y;
+            p.Quad[0] = x.Apply({sx0, sy0});
+            p.Quad[1] = x.Apply({sx0 + sw, sy0});
+            p.Quad[2] = x.Apply({sx0 + sw, sy0 + sh});
+            p.Quad[3] = x.Apply({sx0, sy0 + sh});
+            p.Box = clipped(placed.x - 1, placed.y - 1, placed.x + placed.width + 1,
                             placed.y + placed.height + 1);
         } else {
-            p.box = clipped(l.surface.x, l.surface.y, l.surface.x + sw, l.surface.y + sh);
+            p.Box = clipped(l.Pixels.X, l.Pixels.Y, l.Pixels.X + sw, l.Pixels.Y + sh);
         }
         if (!p.Shown())
-            p.source = nullptr;
+            p.Source = nullptr;
     }
 }
 
@@ -105,19 +105,19 @@ std::vector<PixelBox> LayeredRenderer::ChangedAreas(const Frame& frame,
                                                     const FrameGeometry& geometry) const
 {
     std::vector<PixelBox> areas;
-    const bool same = frame.drawnBy != 0 && frame.drawnBy == lastFrameStamp_
-                      && frame.pixels.data() == lastFramePixels_ && geometry == composedGeometry_
+    const bool same = frame.DrawnBy != 0 && frame.DrawnBy == lastFrameStamp_
+                      && frame.Pixels.data() == lastFramePixels_ && geometry == composedGeometry_
                       && shown_.size() == placements_.size();
     if (!same) {
-        areas.push_back({0, 0, geometry.width, geometry.height});
+        areas.push_back({0, 0, geometry.Width, geometry.Height});
     } else {
         for (size_t i = 0; i < placements_.size(); ++i) {
             if (placements_[i].SameAs(shown_[i]))
                 continue;
             if (shown_[i].Shown())
-                AddArea(areas, shown_[i].box);
+                AddArea(areas, shown_[i].Box);
             if (placements_[i].Shown())
-                AddArea(areas, placements_[i].box);
+                AddArea(areas, placements_[i].Box);
         }
     }
     return areas;

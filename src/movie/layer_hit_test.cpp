@@ -29,7 +29,7 @@ std::vector<pugi::xml_node> LayeredRenderer::ShownChain(pugi::xml_node e,
                                                         const MovieState& state) const
 {
     std::vector<pugi::xml_node> chain;
-    for (pugi::xml_node p = e; p && p != movie_->root; p = p.parent()) {
+    for (pugi::xml_node p = e; p && p != movie_->Root; p = p.parent()) {
         if (!Visible(p, state))
             return {};
         chain.push_back(p);
@@ -43,7 +43,7 @@ const std::optional<Rect>& LayeredRenderer::LogicalRectOf(pugi::xml_node e)
     if (cached == logicalRects_.end()) {
         std::optional<Rect> r;
         if (SvgHandle* h = BaseHandle())
-            r = h->LogicalRect(e.attribute("id").as_string(), movie_->stage);
+            r = h->LogicalRect(e.attribute("id").as_string(), movie_->Stage);
         cached = logicalRects_.emplace(KeyOf(e), r).first;
     }
     return cached->second;
@@ -51,17 +51,17 @@ const std::optional<Rect>& LayeredRenderer::LogicalRectOf(pugi::xml_node e)
 
 std::optional<CommandTarget> LayeredRenderer::Hit(double x, double y, const MovieState& state)
 {
-    if (!movie_ || geometry_.width <= 0)
+    if (!movie_ || geometry_.Width <= 0)
         return std::nullopt;
     const MovieDocument& m = *movie_;
     std::optional<Affine> toStage = StageToDevice(m, geometry_).Inverse();
     if (!toStage)
         return std::nullopt;
     const Point stagePoint = toStage->Apply({x, y});
-    if (!Inside(stagePoint, m.stage))
+    if (!Inside(stagePoint, m.Stage))
         return std::nullopt;
-    for (auto it = m.commands.rbegin(); it != m.commands.rend(); ++it) {
-        pugi::xml_node e = it->element;
+    for (auto it = m.Commands.rbegin(); it != m.Commands.rend(); ++it) {
+        pugi::xml_node e = it->Element;
         if (!e.attribute("id"))
             continue;
         const std::vector<pugi::xml_node> chain = ShownChain(e, state);
@@ -84,20 +84,20 @@ std::optional<CommandTarget> LayeredRenderer::Hit(double x, double y, const Movi
 std::vector<LayeredRenderer::PlacedCommand> LayeredRenderer::Commands(const MovieState& state)
 {
     std::vector<PlacedCommand> placed;
-    if (!movie_ || geometry_.width <= 0 || geometry_.height <= 0)
+    if (!movie_ || geometry_.Width <= 0 || geometry_.Height <= 0)
         return placed;
     const MovieDocument& m = *movie_;
     const Affine toDevice = StageToDevice(m, geometry_);
     const Rect visible =
-        Intersection(toDevice.MapRect(m.stage), Rect{0, 0, static_cast<double>(geometry_.width),
-                                                     static_cast<double>(geometry_.height)});
-    for (const CommandTarget& target : m.commands) {
-        if (!target.element.attribute("id"))
+        Intersection(toDevice.MapRect(m.Stage), Rect{0, 0, static_cast<double>(geometry_.Width),
+                                                     static_cast<double>(geometry_.Height)});
+    for (const CommandTarget& target : m.Commands) {
+        if (!target.Element.attribute("id"))
             continue;
-        const std::vector<pugi::xml_node> chain = ShownChain(target.element, state);
+        const std::vector<pugi::xml_node> chain = ShownChain(target.Element, state);
         if (chain.empty())
             continue;
-        const std::optional<Rect>& r = LogicalRectOf(target.element);
+        const std::optional<Rect>& r = LogicalRectOf(target.Element);
         if (!r || r->empty())
             continue;
         // The host's rotations as the picture has them: the innermost turns first.

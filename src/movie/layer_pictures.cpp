@@ -81,56 +81,56 @@ cairo_surface_t* CropToInk(cairo_surface_t* full, int& x, int& y)
 
 void LayeredRenderer::RenderStatic(Layer& layer, const FrameGeometry& geometry)
 {
-    layer.surface.Reset();
-    layer.picture = ++pictures_;
-    layer.valid = true;
+    layer.Pixels.Reset();
+    layer.Picture = ++pictures_;
+    layer.Valid = true;
     std::string svg =
-        BuildStateDocument(*movie_, layer.nodes, MovieState{}, *this, {false, &resources_});
+        BuildStateDocument(*movie_, layer.Nodes, MovieState{}, *this, {false, &resources_});
     std::unique_ptr<SvgHandle> h = SvgHandle::Create(svg);
     if (!h)
         return;
     cairo_surface_t* full =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, geometry.width, geometry.height);
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, geometry.Width, geometry.Height);
     cairo_t* cr = cairo_create(full);
     Affine m = StageToDevice(*movie_, geometry);
     ClipToStage(cr, *movie_, m);
     cairo_matrix_t cm = ToCairo(m);
     cairo_transform(cr, &cm);
-    h->Render(cr, "", movie_->stage);
+    h->Render(cr, "", movie_->Stage);
     cairo_destroy(cr);
     int x = 0, y = 0;
-    layer.surface.surface = CropToInk(full, x, y);
-    layer.surface.x = x;
-    layer.surface.y = y;
+    layer.Pixels.Cairo = CropToInk(full, x, y);
+    layer.Pixels.X = x;
+    layer.Pixels.Y = y;
 }
 
 void LayeredRenderer::RenderDynamic(Layer& layer, const FrameGeometry& geometry,
                                     const MovieState& state)
 {
-    layer.surface.Reset();
-    layer.picture = ++pictures_;
-    layer.valid = true;
+    layer.Pixels.Reset();
+    layer.Picture = ++pictures_;
+    layer.Valid = true;
     if (std::optional<Affine> toDevice = PlainTextToDevice(layer, geometry)) {
-        auto v = state.variables.find(layer.binding->variable);
-        const std::string& value = v == state.variables.end() ? layer.binding->initial : v->second;
-        if (auto ready = layer.prepared.find(value); ready != layer.prepared.end()) {
+        auto v = state.Variables.find(layer.Binding->Variable);
+        const std::string& value = v == state.Variables.end() ? layer.Binding->Initial : v->second;
+        if (auto ready = layer.Prepared.find(value); ready != layer.Prepared.end()) {
             Surface& picture = *ready->second;
-            layer.surface.surface = std::exchange(picture.surface, nullptr);
-            layer.surface.x = picture.x;
-            layer.surface.y = picture.y;
-            layer.preparedBytes -= SurfaceBytes(layer.surface.surface);
-            layer.prepared.erase(ready);
+            layer.Pixels.Cairo = std::exchange(picture.Cairo, nullptr);
+            layer.Pixels.X = picture.X;
+            layer.Pixels.Y = picture.Y;
+            layer.PreparedBytes -= SurfaceBytes(layer.Pixels.Cairo);
+            layer.Prepared.erase(ready);
             return;
         }
-        DrawPlainText(layer, value, *toDevice, layer.surface);
+        DrawPlainText(layer, value, *toDevice, layer.Pixels);
         return;
     }
-    std::string svg = BuildStateDocument(*movie_, {layer.node}, state, *this, {false, &resources_});
+    std::string svg = BuildStateDocument(*movie_, {layer.Node}, state, *this, {false, &resources_});
     std::unique_ptr<SvgHandle> h = SvgHandle::Create(svg);
     if (!h)
         return;
     Affine m = StageToDevice(*movie_, geometry);
-    std::optional<Rect> ink = h->InkRect("", movie_->stage);
+    std::optional<Rect> ink = h->InkRect("", movie_->Stage);
     if (!ink || ink->empty())
         return;
     Rect dev = m.MapRect(*ink);
@@ -138,17 +138,17 @@ void LayeredRenderer::RenderDynamic(Layer& layer, const FrameGeometry& geometry,
     // Draw with room to spare and keep what has ink.
     const double margin = 4 + std::min(dev.width, dev.height);
     // Keep surfaces bounded: a part far off stage cannot turn into view by any rotation we allow.
-    const double band = std::max(geometry.width, geometry.height);
+    const double band = std::max(geometry.Width, geometry.Height);
     double x0 = std::max(std::floor(dev.x - margin), -band);
     double y0 = std::max(std::floor(dev.y - margin), -band);
-    double x1 = std::min(std::ceil(dev.x + dev.width + margin), geometry.width + band);
-    double y1 = std::min(std::ceil(dev.y + dev.height + margin), geometry.height + band);
-    if (layer.binding) {
+    double x1 = std::min(std::ceil(dev.x + dev.width + margin), geometry.Width + band);
+    double y1 = std::min(std::ceil(dev.y + dev.height + margin), geometry.Height + band);
+    if (layer.Binding) {
         // How much wider a stretched text comes out grows with the stretch and the text's
         // length; a changing text may use the whole width of the stage, as it would when the
         // whole document is drawn.
         x0 = std::min(x0, 0.0);
-        x1 = std::max(x1, static_cast<double>(geometry.width));
+        x1 = std::max(x1, static_cast<double>(geometry.Width));
     }
     if (x1 <= x0 || y1 <= y0)
         return;
@@ -158,12 +158,12 @@ void LayeredRenderer::RenderDynamic(Layer& layer, const FrameGeometry& geometry,
     cairo_translate(cr, -x0, -y0);
     cairo_matrix_t cm = ToCairo(m);
     cairo_transform(cr, &cm);
-    h->Render(cr, "", movie_->stage);
+    h->Render(cr, "", movie_->Stage);
     cairo_destroy(cr);
     int x = static_cast<int>(x0), y = static_cast<int>(y0);
-    layer.surface.surface = CropToInk(s, x, y);
-    layer.surface.x = x;
-    layer.surface.y = y;
+    layer.Pixels.Cairo = CropToInk(s, x, y);
+    layer.Pixels.X = x;
+    layer.Pixels.Y = y;
 }
 
 } // namespace zentrik::movie

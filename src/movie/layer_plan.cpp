@@ -30,8 +30,8 @@ bool LayeredRenderer::PlanMatches(const MovieState& state) const
 {
     if (!planned_)
         return false;
-    for (const auto& [id, clip] : state.clips) {
-        if (!planClips_.count(id) && movie_->byId.count(id))
+    for (const auto& [id, clip] : state.Clips) {
+        if (!planClips_.count(id) && movie_->ById.count(id))
             return false;
     }
     return true;
@@ -47,36 +47,36 @@ void LayeredRenderer::BuildPlan(const MovieState& state)
     planned_ = true;
 
     std::vector<pugi::xml_node> dynamic;
-    for (const TextBinding& t : m.texts)
-        dynamic.push_back(t.element);
-    for (const Condition& c : m.conditions)
-        dynamic.push_back(c.element);
-    for (const auto& [id, clip] : state.clips) {
-        auto it = m.byId.find(id);
-        if (it == m.byId.end())
+    for (const TextBinding& t : m.Texts)
+        dynamic.push_back(t.Element);
+    for (const Condition& c : m.Conditions)
+        dynamic.push_back(c.Element);
+    for (const auto& [id, clip] : state.Clips) {
+        auto it = m.ById.find(id);
+        if (it == m.ById.end())
             continue;
         planClips_.insert(id);
         dynamic.push_back(it->second);
     }
-    if (m.hoverStyled)
-        for (const CommandTarget& c : m.commands)
-            dynamic.push_back(c.element);
+    if (m.HoverStyled)
+        for (const CommandTarget& c : m.Commands)
+            dynamic.push_back(c.Element);
 
     bool fallback = false;
     std::vector<pugi::xml_node> candidates;
     for (pugi::xml_node n : dynamic)
         candidates.push_back(movie_->LayerNodeFor(n, fallback));
     // Animated elements.
-    ForEachElement(m.root, [&](pugi::xml_node n) {
-        if (m.animations.count(KeyOf(n)))
+    ForEachElement(m.Root, [&](pugi::xml_node n) {
+        if (m.Animations.count(KeyOf(n)))
             candidates.push_back(movie_->LayerNodeFor(n, fallback));
     });
     if (fallback) {
         auto layer = std::make_unique<Layer>();
-        layer->dynamic = true;
-        layer->node = m.root;
+        layer->Dynamic = true;
+        layer->Node = m.Root;
         layers_.push_back(std::move(layer));
-        layerNodes_.insert(KeyOf(m.root));
+        layerNodes_.insert(KeyOf(m.Root));
         return;
     }
     // Outermost only: an element inside another changing element is redrawn with it.
@@ -86,19 +86,19 @@ void LayeredRenderer::BuildPlan(const MovieState& state)
     std::unordered_set<NodeKey> containsDynamic;
     for (pugi::xml_node n : candidates) {
         bool nested = false;
-        for (pugi::xml_node p = n.parent(); p && p != m.root; p = p.parent())
+        for (pugi::xml_node p = n.parent(); p && p != m.Root; p = p.parent())
             if (all.count(KeyOf(p)))
                 nested = true;
         if (nested)
             continue;
         layerNodes_.insert(KeyOf(n));
-        for (pugi::xml_node p = n.parent(); p && p != m.root; p = p.parent())
+        for (pugi::xml_node p = n.parent(); p && p != m.Root; p = p.parent())
             containsDynamic.insert(KeyOf(p));
     }
 
     std::unique_ptr<Layer> run;
     auto flush = [&] {
-        if (run && !run->nodes.empty())
+        if (run && !run->Nodes.empty())
             layers_.push_back(std::move(run));
         run.reset();
     };
@@ -107,7 +107,7 @@ void LayeredRenderer::BuildPlan(const MovieState& state)
         pugi::xml_node parent;
         pugi::xml_node next;
     };
-    std::vector<Frame> stack{{m.root, m.root.first_child()}};
+    std::vector<Frame> stack{{m.Root, m.Root.first_child()}};
     while (!stack.empty()) {
         pugi::xml_node child = stack.back().next;
         if (!child) {
@@ -120,14 +120,14 @@ void LayeredRenderer::BuildPlan(const MovieState& state)
         if (layerNodes_.count(KeyOf(child))) {
             flush();
             auto layer = std::make_unique<Layer>();
-            layer->dynamic = true;
-            layer->node = child;
-            layer->id = child.attribute("id").as_string();
-            layer->parentToRoot = ParentToRoot(m, child);
-            for (const TextBinding& t : m.texts) {
-                if (t.element == child && t.carrier == child) {
-                    layer->binding = &t;
-                    layer->plain = AnalysePlainText(m, child);
+            layer->Dynamic = true;
+            layer->Node = child;
+            layer->Id = child.attribute("id").as_string();
+            layer->ParentToRoot = ParentToRoot(m, child);
+            for (const TextBinding& t : m.Texts) {
+                if (t.Element == child && t.Carrier == child) {
+                    layer->Binding = &t;
+                    layer->Plain = AnalysePlainText(m, child);
                 }
             }
             layers_.push_back(std::move(layer));
@@ -136,7 +136,7 @@ void LayeredRenderer::BuildPlan(const MovieState& state)
         } else {
             if (!run)
                 run = std::make_unique<Layer>();
-            run->nodes.push_back(child);
+            run->Nodes.push_back(child);
         }
     }
     flush();
@@ -146,39 +146,39 @@ std::string LayeredRenderer::ContentKey(const Layer& layer, const MovieState& st
 {
     const MovieDocument& m = *movie_;
     std::string key;
-    const pugi::xml_node top = layer.node;
-    for (const TextBinding& t : m.texts) {
-        if (!IsInside(t.carrier, top))
+    const pugi::xml_node top = layer.Node;
+    for (const TextBinding& t : m.Texts) {
+        if (!IsInside(t.Carrier, top))
             continue;
-        auto v = state.variables.find(t.variable);
-        key += v == state.variables.end() ? std::string("\x01") : v->second;
+        auto v = state.Variables.find(t.Variable);
+        key += v == state.Variables.end() ? std::string("\x01") : v->second;
         key += '\x02';
     }
-    for (const Condition& c : m.conditions) {
-        if (c.element != top && IsInside(c.element, top))
-            key += c.Holds(state.Variable(c.variable)) ? '1' : '0';
+    for (const Condition& c : m.Conditions) {
+        if (c.Element != top && IsInside(c.Element, top))
+            key += c.Holds(state.Variable(c.Variable)) ? '1' : '0';
     }
-    for (const auto& [id, clip] : state.clips) {
-        auto it = m.byId.find(id);
-        if (it == m.byId.end() || it->second == top || !IsInside(it->second, top))
+    for (const auto& [id, clip] : state.Clips) {
+        auto it = m.ById.find(id);
+        if (it == m.ById.end() || it->second == top || !IsInside(it->second, top))
             continue;
-        key += id + '\x03' + std::to_string(clip.rotation.value_or(0))
-               + (clip.visible.value_or(true) ? "v" : "h");
+        key += id + '\x03' + std::to_string(clip.Rotation.value_or(0))
+               + (clip.Visible.value_or(true) ? "v" : "h");
     }
-    for (const auto& [target, anims] : m.animations) {
+    for (const auto& [target, anims] : m.Animations) {
         if (!IsInside(NodeOf(target), top))
             continue;
         for (const Animation& a : anims) {
             key += '\x05';
-            if (std::optional<std::vector<double>> v = a.ValueAt(state.time))
+            if (std::optional<std::vector<double>> v = a.ValueAt(state.Time))
                 for (double d : *v)
                     key += std::to_string(d) + ',';
         }
     }
-    if (!state.hoverId.empty()) {
-        auto it = m.byId.find(state.hoverId);
-        if (it != m.byId.end() && IsInside(it->second, top))
-            key += "\x04hover:" + state.hoverId;
+    if (!state.HoverId.empty()) {
+        auto it = m.ById.find(state.HoverId);
+        if (it != m.ById.end() && IsInside(it->second, top))
+            key += "\x04hover:" + state.HoverId;
     }
     return key;
 }

@@ -14,9 +14,9 @@ namespace zentrik::movie {
 std::optional<Affine> LayeredRenderer::PlainTextToDevice(const Layer& layer,
                                                          const FrameGeometry& geometry) const
 {
-    if (!layer.plain)
+    if (!layer.Plain)
         return std::nullopt;
-    const Affine toDevice = StageToDevice(*movie_, geometry) * layer.plain->toRoot;
+    const Affine toDevice = StageToDevice(*movie_, geometry) * layer.Plain->ToRoot;
     // Under a stretched transform librsvg spaces the glyphs its own way; only a uniform scale
     // takes the short road.
     if (toDevice.b != 0 || toDevice.c != 0
@@ -31,9 +31,9 @@ void LayeredRenderer::DrawPlainText(const Layer& layer, const std::string& value
     if (!textPainter_)
         textPainter_ = std::make_unique<TextPainter>();
     int x = 0, y = 0;
-    into.surface = textPainter_->Draw(*layer.plain, value, toDevice, x, y);
-    into.x = x;
-    into.y = y;
+    into.Cairo = textPainter_->Draw(*layer.Plain, value, toDevice, x, y);
+    into.X = x;
+    into.Y = y;
 }
 
 void LayeredRenderer::PrepareTexts(const FrameGeometry& geometry, const std::string& variable,
@@ -42,29 +42,29 @@ void LayeredRenderer::PrepareTexts(const FrameGeometry& geometry, const std::str
     if (!movie_ || !(geometry == geometry_))
         return;
     for (auto& l : layers_) {
-        if (!l->dynamic || !l->binding || l->binding->variable != variable)
+        if (!l->Dynamic || !l->Binding || l->Binding->Variable != variable)
             continue;
         const std::optional<Affine> toDevice = PlainTextToDevice(*l, geometry);
         if (!toDevice)
             continue;
         // The new hint replaces the old one: pictures of values no longer expected go.
-        for (auto it = l->prepared.begin(); it != l->prepared.end();) {
+        for (auto it = l->Prepared.begin(); it != l->Prepared.end();) {
             if (std::find(values.begin(), values.end(), it->first) == values.end()) {
-                l->preparedBytes -= SurfaceBytes(it->second->surface);
-                it = l->prepared.erase(it);
+                l->PreparedBytes -= SurfaceBytes(it->second->Cairo);
+                it = l->Prepared.erase(it);
             } else {
                 ++it;
             }
         }
         for (const std::string& value : values) {
-            if (l->prepared.size() >= kMaxPreparedTexts || l->preparedBytes >= kMaxPreparedBytes)
+            if (l->Prepared.size() >= kMaxPreparedTexts || l->PreparedBytes >= kMaxPreparedBytes)
                 break;
-            if (l->prepared.count(value))
+            if (l->Prepared.count(value))
                 continue;
             auto picture = std::make_unique<Surface>();
             DrawPlainText(*l, value, *toDevice, *picture);
-            l->preparedBytes += SurfaceBytes(picture->surface);
-            l->prepared.emplace(value, std::move(picture));
+            l->PreparedBytes += SurfaceBytes(picture->Cairo);
+            l->Prepared.emplace(value, std::move(picture));
         }
     }
 }

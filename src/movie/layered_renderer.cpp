@@ -16,21 +16,21 @@ namespace zentrik::movie {
 
 Affine StageToDevice(const MovieDocument& movie, const FrameGeometry& geometry)
 {
-    const Rect& st = movie.stage;
-    double sx = geometry.width / st.width;
-    double sy = geometry.height / st.height;
-    switch (geometry.scaleMode) {
+    const Rect& st = movie.Stage;
+    double sx = geometry.Width / st.width;
+    double sy = geometry.Height / st.height;
+    switch (geometry.ScaleMode) {
     case 0: sx = sy = std::min(sx, sy); break;
     case 1: sx = sy = std::max(sx, sy); break;
     case 2: break;
     case 3:
-        sx = geometry.devicePixelRatio * movie.naturalWidth / st.width;
-        sy = geometry.devicePixelRatio * movie.naturalHeight / st.height;
+        sx = geometry.DevicePixelRatio * movie.NaturalWidth / st.width;
+        sy = geometry.DevicePixelRatio * movie.NaturalHeight / st.height;
         break;
     default: sx = sy = std::min(sx, sy); break;
     }
-    double tx = (geometry.width - st.width * sx) / 2 - st.x * sx;
-    double ty = (geometry.height - st.height * sy) / 2 - st.y * sy;
+    double tx = (geometry.Width - st.width * sx) / 2 - st.x * sx;
+    double ty = (geometry.Height - st.height * sy) / 2 - st.y * sy;
     return {sx, 0, 0, sy, tx, ty};
 }
 
@@ -38,14 +38,14 @@ namespace {
 
 cairo_surface_t* FrameSurface(Frame& frame, const FrameGeometry& geometry)
 {
-    frame.width = geometry.width;
-    frame.height = geometry.height;
-    frame.drawnBy = 0;
-    frame.changed.assign(1, {0, 0, geometry.width, geometry.height});
-    frame.stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, geometry.width);
-    frame.pixels.resize(static_cast<size_t>(frame.stride) * static_cast<size_t>(geometry.height));
-    return cairo_image_surface_create_for_data(frame.pixels.data(), CAIRO_FORMAT_ARGB32,
-                                               geometry.width, geometry.height, frame.stride);
+    frame.Width = geometry.Width;
+    frame.Height = geometry.Height;
+    frame.DrawnBy = 0;
+    frame.Changed.assign(1, {0, 0, geometry.Width, geometry.Height});
+    frame.Stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, geometry.Width);
+    frame.Pixels.resize(static_cast<size_t>(frame.Stride) * static_cast<size_t>(geometry.Height));
+    return cairo_image_surface_create_for_data(frame.Pixels.data(), CAIRO_FORMAT_ARGB32,
+                                               geometry.Width, geometry.Height, frame.Stride);
 }
 
 } // namespace
@@ -56,16 +56,16 @@ void RenderWholeDocument(const MovieDocument& movie, const std::string& baseFold
     LayeredRenderer pivots; // only for pivots (no plan is built)
     pivots.SetMovie(std::shared_ptr<const MovieDocument>(&movie, [](const MovieDocument*) {}), {});
     ResourceSet resources(movie, baseFolder);
-    std::string svg = BuildStateDocument(movie, {movie.root}, state, pivots, {true, &resources});
+    std::string svg = BuildStateDocument(movie, {movie.Root}, state, pivots, {true, &resources});
     cairo_surface_t* target = FrameSurface(frame, geometry);
-    std::memset(frame.pixels.data(), 0, frame.pixels.size());
+    std::memset(frame.Pixels.data(), 0, frame.Pixels.size());
     if (auto h = SvgHandle::Create(svg)) {
         cairo_t* cr = cairo_create(target);
         Affine m = StageToDevice(movie, geometry);
         ClipToStage(cr, movie, m);
         cairo_matrix_t cm = ToCairo(m);
         cairo_transform(cr, &cm);
-        h->Render(cr, "", movie.stage);
+        h->Render(cr, "", movie.Stage);
         cairo_destroy(cr);
     }
     cairo_surface_flush(target);
@@ -94,7 +94,7 @@ void LayeredRenderer::SetMovie(std::shared_ptr<const MovieDocument> movie,
 size_t LayeredRenderer::DynamicLayerCount() const
 {
     return static_cast<size_t>(
-        std::count_if(layers_.begin(), layers_.end(), [](const auto& l) { return l->dynamic; }));
+        std::count_if(layers_.begin(), layers_.end(), [](const auto& l) { return l->Dynamic; }));
 }
 
 SvgHandle* LayeredRenderer::BaseHandle()
@@ -119,14 +119,14 @@ Point LayeredRenderer::PivotOf(pugi::xml_node e)
     } else {
         // Inkscape stores the rotation centre as an offset from the centre of the element's
         // box in root user units, with y pointing up.
-        Point rootPoint{m.stage.x + m.stage.width / 2, m.stage.y + m.stage.height / 2};
-        pugi::xml_attribute cx = e.attribute((m.inkscapePrefix + "transform-center-x").c_str());
-        pugi::xml_attribute cy = e.attribute((m.inkscapePrefix + "transform-center-y").c_str());
+        Point rootPoint{m.Stage.x + m.Stage.width / 2, m.Stage.y + m.Stage.height / 2};
+        pugi::xml_attribute cx = e.attribute((m.InkscapePrefix + "transform-center-x").c_str());
+        pugi::xml_attribute cy = e.attribute((m.InkscapePrefix + "transform-center-y").c_str());
         if (cx || cy) {
             SvgHandle* h = BaseHandle();
             std::optional<Rect> box;
             if (h && e.attribute("id"))
-                box = h->LogicalRect(e.attribute("id").as_string(), m.stage);
+                box = h->LogicalRect(e.attribute("id").as_string(), m.Stage);
             if (box) {
                 rootPoint = {box->x + box->width / 2 + cx.as_double(0),
                              box->y + box->height / 2 - cy.as_double(0)};
@@ -143,12 +143,12 @@ bool LayeredRenderer::Visible(pugi::xml_node e, const MovieState& state) const
 {
     const MovieDocument& m = *movie_;
     if (const char* id = e.attribute("id").as_string(nullptr)) {
-        auto it = state.clips.find(id);
-        if (it != state.clips.end() && it->second.visible && !*it->second.visible)
+        auto it = state.Clips.find(id);
+        if (it != state.Clips.end() && it->second.Visible && !*it->second.Visible)
             return false;
     }
-    for (const Condition& c : m.conditions)
-        if (c.element == e && !c.Holds(state.Variable(c.variable)))
+    for (const Condition& c : m.Conditions)
+        if (c.Element == e && !c.Holds(state.Variable(c.Variable)))
             return false;
     return true;
 }
@@ -158,50 +158,50 @@ std::optional<Affine> LayeredRenderer::HostRotation(pugi::xml_node e, const Movi
     const char* id = e.attribute("id").as_string(nullptr);
     if (!id)
         return std::nullopt;
-    auto it = state.clips.find(id);
-    if (it == state.clips.end() || !it->second.rotation
-        || std::fmod(*it->second.rotation, 360.0) == 0)
+    auto it = state.Clips.find(id);
+    if (it == state.Clips.end() || !it->second.Rotation
+        || std::fmod(*it->second.Rotation, 360.0) == 0)
         return std::nullopt;
     Affine toRoot = ParentToRoot(*movie_, e);
     std::optional<Affine> inv = toRoot.Inverse();
     if (!inv)
         return std::nullopt;
-    return toRoot * Affine::RotateAbout(*it->second.rotation, PivotOf(e)) * *inv;
+    return toRoot * Affine::RotateAbout(*it->second.Rotation, PivotOf(e)) * *inv;
 }
 
 void LayeredRenderer::Render(Frame& frame, const FrameGeometry& geometry, const MovieState& state)
 {
-    frame.width = geometry.width;
-    frame.height = geometry.height;
-    frame.stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, geometry.width);
-    frame.pixels.resize(static_cast<size_t>(frame.stride) * static_cast<size_t>(geometry.height));
-    if (!movie_ || geometry.width <= 0 || geometry.height <= 0) {
-        std::memset(frame.pixels.data(), 0, frame.pixels.size());
-        frame.drawnBy = 0;
-        frame.changed.assign(1, {0, 0, geometry.width, geometry.height});
+    frame.Width = geometry.Width;
+    frame.Height = geometry.Height;
+    frame.Stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, geometry.Width);
+    frame.Pixels.resize(static_cast<size_t>(frame.Stride) * static_cast<size_t>(geometry.Height));
+    if (!movie_ || geometry.Width <= 0 || geometry.Height <= 0) {
+        std::memset(frame.Pixels.data(), 0, frame.Pixels.size());
+        frame.DrawnBy = 0;
+        frame.Changed.assign(1, {0, 0, geometry.Width, geometry.Height});
         return;
     }
     if (!PlanMatches(state))
         BuildPlan(state);
     if (!(geometry == geometry_)) {
         for (auto& l : layers_) {
-            l->valid = false;
-            l->prepared.clear();
-            l->preparedBytes = 0;
+            l->Valid = false;
+            l->Prepared.clear();
+            l->PreparedBytes = 0;
         }
         geometry_ = geometry;
     }
     const Affine m = StageToDevice(*movie_, geometry);
     for (auto& l : layers_) {
-        if (!l->dynamic) {
-            if (!l->valid)
+        if (!l->Dynamic) {
+            if (!l->Valid)
                 RenderStatic(*l, geometry);
             continue;
         }
         std::string key = ContentKey(*l, state);
-        if (!l->valid || key != l->contentKey) {
+        if (!l->Valid || key != l->ContentKey) {
             RenderDynamic(*l, geometry, state);
-            l->contentKey = std::move(key);
+            l->ContentKey = std::move(key);
         }
     }
 

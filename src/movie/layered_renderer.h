@@ -26,10 +26,10 @@ namespace zentrik::movie {
 struct PixelBox;
 
 struct FrameGeometry {
-    int width = 0;
-    int height = 0;
-    double devicePixelRatio = 1;
-    int scaleMode = 0;
+    int Width = 0;
+    int Height = 0;
+    double DevicePixelRatio = 1;
+    int ScaleMode = 0;
     bool operator==(const FrameGeometry&) const = default;
 };
 
@@ -74,8 +74,8 @@ public:
     // last render's device pixels (turned with the host's rotations, cut to the stage and the
     // frame). The same elements and places Hit finds, for hosts that list the buttons.
     struct PlacedCommand {
-        CommandTarget target;
-        Rect box;
+        CommandTarget Target;
+        Rect Box;
     };
     std::vector<PlacedCommand> Commands(const MovieState& state);
 

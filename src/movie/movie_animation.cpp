@@ -87,15 +87,15 @@ std::optional<Animation> ParseAnimation(const MovieDocument& m, pugi::xml_node a
     if (name == "animateTransform" && attr == "transform") {
         std::string type = a.attribute("type").as_string("translate");
         if (type == "rotate")
-            anim.kind = Animation::Kind::Rotate;
+            anim.Effect = Animation::Kind::Rotate;
         else if (type == "translate")
-            anim.kind = Animation::Kind::Translate;
+            anim.Effect = Animation::Kind::Translate;
         else if (type == "scale")
-            anim.kind = Animation::Kind::Scale;
+            anim.Effect = Animation::Kind::Scale;
         else
             return std::nullopt;
     } else if (name == "animate" && attr == "opacity") {
-        anim.kind = Animation::Kind::Opacity;
+        anim.Effect = Animation::Kind::Opacity;
     } else {
         return std::nullopt;
     }
@@ -104,67 +104,67 @@ std::optional<Animation> ParseAnimation(const MovieDocument& m, pugi::xml_node a
             std::vector<double> nums = ParseNumbers(v);
             if (nums.empty())
                 return std::nullopt;
-            anim.keyframes.push_back(std::move(nums));
+            anim.Keyframes.push_back(std::move(nums));
         }
     } else {
         std::vector<double> from = ParseNumbers(a.attribute("from").as_string());
         std::vector<double> to = ParseNumbers(a.attribute("to").as_string());
         if (from.empty() || to.empty())
             return std::nullopt;
-        anim.keyframes = {std::move(from), std::move(to)};
+        anim.Keyframes = {std::move(from), std::move(to)};
     }
-    if (anim.keyframes.empty())
+    if (anim.Keyframes.empty())
         return std::nullopt;
     std::optional<double> dur = ParseClock(a.attribute("dur").as_string());
     if (!dur || *dur <= 0)
         return std::nullopt;
-    anim.dur = *dur;
+    anim.Dur = *dur;
     std::string begin = a.attribute("begin").as_string("0s");
     std::optional<double> b = ParseClock(begin);
     if (!b)
         return std::nullopt; // event-based begins never start here
-    anim.begin = *b;
+    anim.Begin = *b;
     std::string repeat = Trim(a.attribute("repeatCount").as_string("1"));
     if (repeat == "indefinite") {
-        anim.repeat = std::numeric_limits<double>::infinity();
+        anim.Repeat = std::numeric_limits<double>::infinity();
     } else {
         char* end = nullptr;
         double r = std::strtod(repeat.c_str(), &end);
-        anim.repeat = (end != repeat.c_str() && *end == '\0' && r > 0 && std::isfinite(r)) ? r : 1;
+        anim.Repeat = (end != repeat.c_str() && *end == '\0' && r > 0 && std::isfinite(r)) ? r : 1;
     }
-    anim.freeze = std::string_view(a.attribute("fill").as_string()) == "freeze";
-    anim.additive = std::string_view(a.attribute("additive").as_string()) == "sum";
+    anim.Freeze = std::string_view(a.attribute("fill").as_string()) == "freeze";
+    anim.Additive = std::string_view(a.attribute("additive").as_string()) == "sum";
     return anim;
 }
 
 double Animation::ActiveEnd() const
 {
-    return begin + dur * repeat;
+    return Begin + Dur * Repeat;
 }
 
 std::optional<std::vector<double>> Animation::ValueAt(double t) const
 {
-    if (t < begin || keyframes.empty())
+    if (t < Begin || Keyframes.empty())
         return std::nullopt;
-    double local = t - begin;
+    double local = t - Begin;
     double fraction;
-    if (local >= dur * repeat) {
-        if (!freeze)
+    if (local >= Dur * Repeat) {
+        if (!Freeze)
             return std::nullopt;
         double whole;
-        fraction = std::modf(repeat, &whole);
+        fraction = std::modf(Repeat, &whole);
         if (fraction == 0)
             fraction = 1;
     } else {
-        fraction = std::fmod(local, dur) / dur;
+        fraction = std::fmod(local, Dur) / Dur;
     }
-    if (keyframes.size() == 1)
-        return keyframes[0];
-    double pos = fraction * static_cast<double>(keyframes.size() - 1);
-    size_t i = std::min(static_cast<size_t>(pos), keyframes.size() - 2);
+    if (Keyframes.size() == 1)
+        return Keyframes[0];
+    double pos = fraction * static_cast<double>(Keyframes.size() - 1);
+    size_t i = std::min(static_cast<size_t>(pos), Keyframes.size() - 2);
     double w = pos - static_cast<double>(i);
-    const auto& k0 = keyframes[i];
-    const auto& k1 = keyframes[i + 1];
+    const auto& k0 = Keyframes[i];
+    const auto& k1 = Keyframes[i + 1];
     size_t n = std::max(k0.size(), k1.size());
     std::vector<double> out(n);
     for (size_t j = 0; j < n; ++j) {

@@ -176,8 +176,8 @@ public:
         for (pugi::xml_attribute a : n.attributes())
             UrlIds(a.value(), ids);
         for (const std::string& id : ids) {
-            auto it = m_.byId.find(id);
-            if (it == m_.byId.end())
+            auto it = m_.ById.find(id);
+            if (it == m_.ById.end())
                 continue;
             std::string_view kind = Local(it->second);
             if (kind == "filter")
@@ -243,8 +243,8 @@ private:
             std::string_view v = a.value();
             if (!IsHrefAttribute(a.name()) || v.empty() || v[0] != '#')
                 continue;
-            auto it = m_.byId.find(std::string(v.substr(1)));
-            if (it != m_.byId.end())
+            auto it = m_.ById.find(std::string(v.substr(1)));
+            if (it != m_.ById.end())
                 return Subtree(it->second, hops + 1);
         }
         return 0;
@@ -269,16 +269,16 @@ std::optional<std::string> CheckBudget(const MovieDocument& m, CostEstimate* est
                                                       + " " + what + " (" + std::to_string(n) + ")")
                          : std::nullopt;
     };
-    if (auto why = tooMany(m.texts.size(), kMaxBoundTexts, "texts showing variables"))
+    if (auto why = tooMany(m.Texts.size(), kMaxBoundTexts, "texts showing variables"))
         return why;
-    if (auto why = tooMany(m.conditions.size(), kMaxConditions, "conditional elements"))
+    if (auto why = tooMany(m.Conditions.size(), kMaxConditions, "conditional elements"))
         return why;
-    if (auto why = tooMany(m.animations.size(), kMaxAnimatedElements, "animated elements"))
+    if (auto why = tooMany(m.Animations.size(), kMaxAnimatedElements, "animated elements"))
         return why;
-    if (auto why = tooMany(m.commands.size(), kMaxCommands, "command elements"))
+    if (auto why = tooMany(m.Commands.size(), kMaxCommands, "command elements"))
         return why;
     if (auto why =
-            tooMany(m.externalReferences.size(), kMaxExternalReferences, "references to images"))
+            tooMany(m.ExternalReferences.size(), kMaxExternalReferences, "references to images"))
         return why;
 
     Estimator e(m);
@@ -286,8 +286,8 @@ std::optional<std::string> CheckBudget(const MovieDocument& m, CostEstimate* est
     // style sheet names (it may apply to any element).
     std::size_t sheetBytes = 0, sheetRules = 0, elements = 0;
     std::vector<std::string> markerIds, sheetIds;
-    elements = m.paintIndex.size();
-    for (const auto& [key, index] : m.paintIndex) {
+    elements = m.PaintIndex.size();
+    for (const auto& [key, index] : m.PaintIndex) {
         (void)index;
         pugi::xml_node n(static_cast<pugi::xml_node_struct*>(const_cast<void*>(key)));
         if (Local(n) == "style") {
@@ -310,8 +310,8 @@ std::optional<std::string> CheckBudget(const MovieDocument& m, CostEstimate* est
     markerIds.erase(std::unique(markerIds.begin(), markerIds.end()), markerIds.end());
     double perVertex = 0, perInstance = kSheetRuleMicros * static_cast<double>(sheetRules);
     for (const std::string& id : markerIds) {
-        auto it = m.byId.find(id);
-        if (it == m.byId.end())
+        auto it = m.ById.find(id);
+        if (it == m.ById.end())
             continue;
         std::string_view kind = Local(it->second);
         if (kind == "marker")
@@ -330,24 +330,24 @@ std::optional<std::string> CheckBudget(const MovieDocument& m, CostEstimate* est
     e.perInstance = perInstance;
 
     CostEstimate cost;
-    cost.drawMicros = e.Subtree(m.root, 0) + kElementMicros * static_cast<double>(elements);
+    cost.DrawMicros = e.Subtree(m.Root, 0) + kElementMicros * static_cast<double>(elements);
     if (e.error)
         return e.error;
-    if (cost.drawMicros > kMaxDrawMicros)
-        return "drawing the movie once would take about " + Millis(cost.drawMicros)
+    if (cost.DrawMicros > kMaxDrawMicros)
+        return "drawing the movie once would take about " + Millis(cost.DrawMicros)
                + " at 512 pixels (at most " + Millis(kMaxDrawMicros) + "); the costliest part is "
                + e.worst;
 
     // The layers a change redraws.
     std::vector<pugi::xml_node> live;
-    for (const TextBinding& t : m.texts)
-        live.push_back(t.element);
-    for (const Condition& c : m.conditions)
-        live.push_back(c.element);
-    if (m.hoverStyled)
-        for (const CommandTarget& c : m.commands)
-            live.push_back(c.element);
-    for (const auto& [key, anims] : m.animations) {
+    for (const TextBinding& t : m.Texts)
+        live.push_back(t.Element);
+    for (const Condition& c : m.Conditions)
+        live.push_back(c.Element);
+    if (m.HoverStyled)
+        for (const CommandTarget& c : m.Commands)
+            live.push_back(c.Element);
+    for (const auto& [key, anims] : m.Animations) {
         (void)anims;
         live.push_back(pugi::xml_node(static_cast<pugi::xml_node_struct*>(const_cast<void*>(key))));
     }
@@ -360,7 +360,7 @@ std::optional<std::string> CheckBudget(const MovieDocument& m, CostEstimate* est
         if (!layers.insert(KeyOf(layer)).second)
             continue;
         double c = kLayerMicros + e.Subtree(layer, 0);
-        cost.changeMicros += c;
+        cost.ChangeMicros += c;
         if (c > worstLayer) {
             worstLayer = c;
             worstNode = layer;
@@ -368,8 +368,8 @@ std::optional<std::string> CheckBudget(const MovieDocument& m, CostEstimate* est
     }
     if (e.error)
         return e.error;
-    if (cost.changeMicros > kMaxChangeMicros)
-        return "a change of the movie would redraw about " + Millis(cost.changeMicros)
+    if (cost.ChangeMicros > kMaxChangeMicros)
+        return "a change of the movie would redraw about " + Millis(cost.ChangeMicros)
                + " of work at 512 pixels (at most " + Millis(kMaxChangeMicros)
                + "); the costliest layer is " + Describe(worstNode);
     if (estimate)

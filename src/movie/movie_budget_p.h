@@ -30,8 +30,8 @@ inline constexpr std::size_t kMaxStyleSheetBytes = 64u << 10;
 inline constexpr int kMaxReferenceDepth = 16;
 
 struct CostEstimate {
-    double drawMicros = 0;   // the whole movie once
-    double changeMicros = 0; // everything a change may redraw
+    double DrawMicros = 0;   // the whole movie once
+    double ChangeMicros = 0; // everything a change may redraw
 };
 
 // The estimate, or why the movie is refused (a limit exceeded, references in a cycle).

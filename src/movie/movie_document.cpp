@@ -64,11 +64,11 @@ std::string_view MovieDocument::LocalName(pugi::xml_node n) const
     if (n.type() != pugi::node_element)
         return {};
     std::string_view name = n.name();
-    if (svgPrefix.empty()) {
+    if (SvgPrefix.empty()) {
         return name.find(':') == std::string_view::npos ? name : std::string_view{};
     }
-    if (name.size() > svgPrefix.size() && name.substr(0, svgPrefix.size()) == svgPrefix)
-        return name.substr(svgPrefix.size());
+    if (name.size() > SvgPrefix.size() && name.substr(0, SvgPrefix.size()) == SvgPrefix)
+        return name.substr(SvgPrefix.size());
     return {};
 }
 
@@ -81,7 +81,7 @@ bool MovieDocument::IsDrawn(pugi::xml_node n) const
 {
     if (!IsRendered(n))
         return false;
-    for (pugi::xml_node p = n.parent(); p && p != root; p = p.parent())
+    for (pugi::xml_node p = n.parent(); p && p != Root; p = p.parent())
         if (!IsRendered(p))
             return false;
     return true;
@@ -90,24 +90,24 @@ bool MovieDocument::IsDrawn(pugi::xml_node n) const
 pugi::xml_node MovieDocument::LayerNodeFor(pugi::xml_node n, bool& fallback) const
 {
     const MovieDocument& m = *this;
-    while (n && n != m.root && !m.IsRendered(n)) {
+    while (n && n != m.Root && !m.IsRendered(n)) {
         std::string_view local = m.LocalName(n);
         if (local == "tspan" || local == "textPath") {
             n = n.parent();
         } else {
             fallback = true;
-            return m.root;
+            return m.Root;
         }
     }
-    if (!n || n == m.root) {
+    if (!n || n == m.Root) {
         fallback = true;
-        return m.root;
+        return m.Root;
     }
     pugi::xml_node result = n;
-    for (pugi::xml_node p = n.parent(); p && p != m.root; p = p.parent()) {
+    for (pugi::xml_node p = n.parent(); p && p != m.Root; p = p.parent()) {
         if (!m.IsRendered(p)) {
             fallback = true;
-            return m.root;
+            return m.Root;
         }
         std::string_view local = m.LocalName(p);
         if (HasGroupEffects(p) || local == "switch" || local == "svg" || local == "text")
@@ -118,16 +118,16 @@ pugi::xml_node MovieDocument::LayerNodeFor(pugi::xml_node n, bool& fallback) con
 
 std::optional<std::string> MovieDocument::InitialValue(const std::string& variable) const
 {
-    for (const TextBinding& t : texts)
-        if (t.variable == variable)
-            return t.initial;
+    for (const TextBinding& t : Texts)
+        if (t.Variable == variable)
+            return t.Initial;
     return std::nullopt;
 }
 
 std::string MovieDocument::Serialize() const
 {
     std::ostringstream out;
-    doc.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    Doc.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     return out.str();
 }
 
@@ -135,9 +135,9 @@ LoadOutcome LoadMovieFile(const std::string& path)
 {
     // A FIFO or device would block or never end: only a regular file, told by the descriptor.
     FileRead read = ReadRegularFile(path, kMaxMovieBytes);
-    if (!read.bytes)
-        return {nullptr, read.error};
-    return LoadMovieBytes(*read.bytes);
+    if (!read.Bytes)
+        return {nullptr, read.Error};
+    return LoadMovieBytes(*read.Bytes);
 }
 
 namespace {
@@ -161,9 +161,9 @@ std::optional<std::string> DropDocumentType(pugi::xml_document& doc)
 // Namespace prefixes as the root declares them; the root must be SVG's <svg>.
 std::optional<std::string> ReadNamespaces(MovieDocument& m)
 {
-    std::string rootName = m.root.name();
+    std::string rootName = m.Root.name();
     bool svgDefault = false;
-    for (pugi::xml_attribute a : m.root.attributes()) {
+    for (pugi::xml_attribute a : m.Root.attributes()) {
         std::string_view name = a.name();
         std::string_view value = a.value();
         if (name == "xmlns" && value == kSvgNs)
@@ -171,16 +171,16 @@ std::optional<std::string> ReadNamespaces(MovieDocument& m)
         if (name.substr(0, 6) == "xmlns:") {
             std::string prefix = std::string(name.substr(6)) + ":";
             if (value == kZmNs)
-                m.zmPrefix = prefix;
+                m.ZmPrefix = prefix;
             if (value == kInkscapeNs)
-                m.inkscapePrefix = prefix;
+                m.InkscapePrefix = prefix;
             if (value == kSvgNs && rootName.rfind(prefix, 0) == 0)
-                m.svgPrefix = prefix;
+                m.SvgPrefix = prefix;
         }
     }
-    if (!svgDefault && m.svgPrefix.empty())
+    if (!svgDefault && m.SvgPrefix.empty())
         return "root element is not in the SVG namespace";
-    if (m.LocalName(m.root) != "svg")
+    if (m.LocalName(m.Root) != "svg")
         return "root element is not <svg>";
     return std::nullopt;
 }
@@ -190,7 +190,7 @@ std::optional<std::string> CheckTreeSize(const MovieDocument& m)
 {
     std::optional<std::string> why;
     std::size_t count = 0;
-    WalkNodes(m.root, [&](pugi::xml_node n, int depth) {
+    WalkNodes(m.Root, [&](pugi::xml_node n, int depth) {
         if (depth > kMaxDepth)
             why = "elements nested deeper than " + std::to_string(kMaxDepth);
         else if (n.type() == pugi::node_element && ++count > kMaxElements)
@@ -203,25 +203,25 @@ std::optional<std::string> CheckTreeSize(const MovieDocument& m)
 // The stage: the viewBox, else the declared width and height.
 std::optional<std::string> ReadStage(MovieDocument& m)
 {
-    std::optional<double> w = ParseLength(m.root.attribute("width").as_string());
-    std::optional<double> h = ParseLength(m.root.attribute("height").as_string());
-    if (pugi::xml_attribute vb = m.root.attribute("viewBox")) {
+    std::optional<double> w = ParseLength(m.Root.attribute("width").as_string());
+    std::optional<double> h = ParseLength(m.Root.attribute("height").as_string());
+    if (pugi::xml_attribute vb = m.Root.attribute("viewBox")) {
         std::vector<double> v = ParseNumbers(vb.as_string());
         if (v.size() != 4 || !(v[2] > 0) || !(v[3] > 0))
             return "viewBox is malformed";
-        m.stage = {v[0], v[1], v[2], v[3]};
+        m.Stage = {v[0], v[1], v[2], v[3]};
     } else if (w && h && *w > 0 && *h > 0) {
-        m.stage = {0, 0, *w, *h};
+        m.Stage = {0, 0, *w, *h};
     } else {
         return "movie has neither a viewBox nor a width and height";
     }
-    if (m.stage.width > 1e6 || m.stage.height > 1e6 || std::fabs(m.stage.x) > 1e6
-        || std::fabs(m.stage.y) > 1e6)
+    if (m.Stage.width > 1e6 || m.Stage.height > 1e6 || std::fabs(m.Stage.x) > 1e6
+        || std::fabs(m.Stage.y) > 1e6)
         return "stage is unreasonably large";
-    if (m.stage.width < 1e-3 || m.stage.height < 1e-3)
+    if (m.Stage.width < 1e-3 || m.Stage.height < 1e-3)
         return "stage is unreasonably small";
-    m.naturalWidth = (w && *w > 0 && *w <= 1e5) ? *w : m.stage.width;
-    m.naturalHeight = (h && *h > 0 && *h <= 1e5) ? *h : m.stage.height;
+    m.NaturalWidth = (w && *w > 0 && *w <= 1e5) ? *w : m.Stage.width;
+    m.NaturalHeight = (h && *h > 0 && *h <= 1e5) ? *h : m.Stage.height;
     return std::nullopt;
 }
 
@@ -232,20 +232,20 @@ void NoteUnknownAttributes(MovieDocument& m, pugi::xml_node n)
         "var", "visible-if", "command", "arg", "pivot", "onload", "onload-arg"};
     for (pugi::xml_attribute a : n.attributes()) {
         std::string_view name = a.name();
-        if (name.rfind(m.zmPrefix, 0) != 0)
+        if (name.rfind(m.ZmPrefix, 0) != 0)
             continue;
-        std::string_view local = name.substr(m.zmPrefix.size());
+        std::string_view local = name.substr(m.ZmPrefix.size());
         bool rootOnly = local == "onload" || local == "onload-arg";
-        if (!known.count(local) || (rootOnly && n != m.root))
-            m.unknownAttributes.push_back(std::string(name) + " on <" + n.name() + ">");
+        if (!known.count(local) || (rootOnly && n != m.Root))
+            m.UnknownAttributes.push_back(std::string(name) + " on <" + n.name() + ">");
     }
 }
 
 void BindText(MovieDocument& m, pugi::xml_node n, pugi::xml_attribute var)
 {
     TextBinding t;
-    t.element = n;
-    t.variable = var.as_string();
+    t.Element = n;
+    t.Variable = var.as_string();
     // Inkscape keeps a line's text in a tspan: the value goes where the text is.
     pugi::xml_node carrier = n;
     while (true) {
@@ -260,24 +260,24 @@ void BindText(MovieDocument& m, pugi::xml_node n, pugi::xml_attribute var)
             break;
         carrier = span;
     }
-    t.carrier = carrier;
-    t.initial = carrier.text().get();
-    m.texts.push_back(std::move(t));
+    t.Carrier = carrier;
+    t.Initial = carrier.text().get();
+    m.Texts.push_back(std::move(t));
 }
 
 void AddCondition(MovieDocument& m, pugi::xml_node n, pugi::xml_attribute cond)
 {
     std::string s = cond.as_string();
     Condition c;
-    c.element = n;
+    c.Element = n;
     size_t eq = s.find('=');
     if (eq == std::string::npos) {
-        c.variable = Trim(s);
+        c.Variable = Trim(s);
     } else {
-        c.variable = Trim(std::string_view(s).substr(0, eq));
-        c.value = s.substr(eq + 1);
+        c.Variable = Trim(std::string_view(s).substr(0, eq));
+        c.Value = s.substr(eq + 1);
     }
-    m.conditions.push_back(std::move(c));
+    m.Conditions.push_back(std::move(c));
 }
 
 // An animation element animates its parent, or the element its href names.
@@ -286,12 +286,12 @@ void AddAnimation(MovieDocument& m, pugi::xml_node n)
     pugi::xml_node target = n.parent();
     std::string href = n.attribute("href").as_string(n.attribute("xlink:href").as_string());
     if (!href.empty() && href[0] == '#') {
-        auto it = m.byId.find(href.substr(1));
-        target = it == m.byId.end() ? pugi::xml_node() : it->second;
+        auto it = m.ById.find(href.substr(1));
+        target = it == m.ById.end() ? pugi::xml_node() : it->second;
     }
-    if (target && target != m.root) {
+    if (target && target != m.Root) {
         if (std::optional<Animation> a = ParseAnimation(m, n))
-            m.animations[KeyOf(target)].push_back(std::move(*a));
+            m.Animations[KeyOf(target)].push_back(std::move(*a));
     }
 }
 
@@ -304,27 +304,27 @@ void IndexElement(MovieDocument& m, pugi::xml_node n)
         if (local == "text" || local == "tspan") {
             BindText(m, n, var);
         } else {
-            m.unknownAttributes.push_back(std::string(var.name()) + " on <" + n.name()
+            m.UnknownAttributes.push_back(std::string(var.name()) + " on <" + n.name()
                                           + "> (only text and tspan show variables)");
         }
     }
     if (pugi::xml_attribute cond = n.attribute(m.Zm("visible-if").c_str()))
         AddCondition(m, n, cond);
     if (pugi::xml_attribute cmd = n.attribute(m.Zm("command").c_str()))
-        m.commands.push_back({n, cmd.as_string(), n.attribute(m.Zm("arg").c_str()).as_string()});
+        m.Commands.push_back({n, cmd.as_string(), n.attribute(m.Zm("arg").c_str()).as_string()});
     if (local == "animateTransform" || local == "animate")
         AddAnimation(m, n);
     for (pugi::xml_attribute a : n.attributes()) {
         std::string_view v = a.value();
         if (IsHrefAttribute(a.name()) && (v.empty() || v[0] != '#')
-            && std::find(m.externalReferences.begin(), m.externalReferences.end(), v)
-                   == m.externalReferences.end())
-            m.externalReferences.emplace_back(v);
+            && std::find(m.ExternalReferences.begin(), m.ExternalReferences.end(), v)
+                   == m.ExternalReferences.end())
+            m.ExternalReferences.emplace_back(v);
     }
     if (local == "style") {
-        m.styleSheet = true;
+        m.StyleSheet = true;
         if (std::string_view(n.text().get()).find("zm-hover") != std::string_view::npos)
-            m.hoverStyled = true;
+            m.HoverStyled = true;
     }
 }
 
@@ -333,29 +333,29 @@ void IndexElement(MovieDocument& m, pugi::xml_node n)
 void IndexElements(MovieDocument& m)
 {
     std::vector<pugi::xml_node> order;
-    ForEachElement(m.root, [&](pugi::xml_node n) { order.push_back(n); });
+    ForEachElement(m.Root, [&](pugi::xml_node n) { order.push_back(n); });
     for (pugi::xml_node n : order) {
         if (const char* id = n.attribute("id").as_string(nullptr); id && *id)
-            m.byId.emplace(id, n);
+            m.ById.emplace(id, n);
     }
     int autoId = 0;
     for (size_t i = 0; i < order.size(); ++i) {
         pugi::xml_node n = order[i];
-        m.paintIndex[KeyOf(n)] = static_cast<int>(i);
-        if (n != m.root && m.IsRendered(n) && !n.attribute("id")) {
+        m.PaintIndex[KeyOf(n)] = static_cast<int>(i);
+        if (n != m.Root && m.IsRendered(n) && !n.attribute("id")) {
             std::string id;
             do {
                 id = "zm-auto-" + std::to_string(++autoId);
-            } while (m.byId.count(id));
+            } while (m.ById.count(id));
             n.append_attribute("id") = id.c_str();
-            m.byId.emplace(id, n);
+            m.ById.emplace(id, n);
         }
         IndexElement(m, n);
     }
-    if (pugi::xml_attribute onload = m.root.attribute(m.Zm("onload").c_str()))
-        m.onload =
+    if (pugi::xml_attribute onload = m.Root.attribute(m.Zm("onload").c_str()))
+        m.Onload =
             std::make_pair(std::string(onload.as_string()),
-                           std::string(m.root.attribute(m.Zm("onload-arg").c_str()).as_string()));
+                           std::string(m.Root.attribute(m.Zm("onload-arg").c_str()).as_string()));
 }
 
 } // namespace
@@ -372,15 +372,15 @@ LoadOutcome LoadMovieBytes(std::string_view bytes)
         return {nullptr, "a Flash file, not an SVG movie"};
 
     auto m = std::make_shared<MovieDocument>();
-    pugi::xml_parse_result parsed = m->doc.load_buffer(
+    pugi::xml_parse_result parsed = m->Doc.load_buffer(
         bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_doctype, pugi::encoding_utf8);
     if (!parsed)
         return {nullptr, std::string("not a well-formed XML document: ") + parsed.description()
                              + " at byte " + std::to_string(parsed.offset)};
-    if (std::optional<std::string> why = DropDocumentType(m->doc))
+    if (std::optional<std::string> why = DropDocumentType(m->Doc))
         return {nullptr, *why};
-    m->root = m->doc.document_element();
-    if (!m->root)
+    m->Root = m->Doc.document_element();
+    if (!m->Root)
         return {nullptr, "document has no root element"};
     if (std::optional<std::string> why = ReadNamespaces(*m))
         return {nullptr, *why};

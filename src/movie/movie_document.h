@@ -28,13 +28,13 @@ inline NodeKey KeyOf(pugi::xml_node n)
 
 struct Animation {
     enum class Kind { Rotate, Translate, Scale, Opacity };
-    Kind kind = Kind::Opacity;
-    std::vector<std::vector<double>> keyframes; // evenly spaced over `dur`
-    double begin = 0;
-    double dur = 0;
-    double repeat = 1; // infinity for "indefinite"
-    bool freeze = false;
-    bool additive = false;
+    Kind Effect = Kind::Opacity;
+    std::vector<std::vector<double>> Keyframes; // evenly spaced over `Dur`
+    double Begin = 0;
+    double Dur = 0;
+    double Repeat = 1; // infinity for "indefinite"
+    bool Freeze = false;
+    bool Additive = false;
 
     // Seconds of the whole active span (infinity when it repeats for ever).
     double ActiveEnd() const;
@@ -43,56 +43,56 @@ struct Animation {
 };
 
 struct TextBinding {
-    pugi::xml_node element; // the element carrying the binding attribute
-    pugi::xml_node carrier; // the element whose character content shows the value
-    std::string variable;
-    std::string initial;
+    pugi::xml_node Element; // the element carrying the binding attribute
+    pugi::xml_node Carrier; // the element whose character content shows the value
+    std::string Variable;
+    std::string Initial;
 };
 
 struct Condition {
-    pugi::xml_node element;
-    std::string variable;
-    std::optional<std::string> value; // nothing: shown while the variable is not empty
+    pugi::xml_node Element;
+    std::string Variable;
+    std::optional<std::string> Value; // nothing: shown while the variable is not empty
     bool Holds(const std::string& current) const
     {
-        return value ? current == *value : !current.empty();
+        return Value ? current == *Value : !current.empty();
     }
 };
 
 struct CommandTarget {
-    pugi::xml_node element;
-    std::string command;
-    std::string arg;
+    pugi::xml_node Element;
+    std::string Command;
+    std::string Arg;
 };
 
 class MovieDocument {
 public:
-    pugi::xml_document doc;
-    pugi::xml_node root;
-    Rect stage;              // the viewBox (else 0 0 width height), in user units
-    double naturalWidth = 0; // width and height as declared, CSS pixels
-    double naturalHeight = 0;
-    std::string zmPrefix = "zm:";
-    std::string inkscapePrefix = "inkscape:";
-    std::string svgPrefix; // "" when SVG is the default namespace
+    pugi::xml_document Doc;
+    pugi::xml_node Root;
+    Rect Stage;              // the viewBox (else 0 0 width height), in user units
+    double NaturalWidth = 0; // width and height as declared, CSS pixels
+    double NaturalHeight = 0;
+    std::string ZmPrefix = "zm:";
+    std::string InkscapePrefix = "inkscape:";
+    std::string SvgPrefix; // "" when SVG is the default namespace
 
-    std::unordered_map<std::string, pugi::xml_node> byId;
-    std::unordered_map<NodeKey, int> paintIndex; // document order of every element
-    std::vector<TextBinding> texts;
-    std::vector<Condition> conditions;
-    std::vector<CommandTarget> commands; // in paint order
-    std::unordered_map<NodeKey, std::vector<Animation>> animations;
-    std::optional<std::pair<std::string, std::string>> onload;
-    bool styleSheet = false;                    // the movie has a <style> element
-    bool hoverStyled = false;                   // a style sheet mentions the hover class
-    std::vector<std::string> unknownAttributes; // our namespace's attributes we do not know
+    std::unordered_map<std::string, pugi::xml_node> ById;
+    std::unordered_map<NodeKey, int> PaintIndex; // document order of every element
+    std::vector<TextBinding> Texts;
+    std::vector<Condition> Conditions;
+    std::vector<CommandTarget> Commands; // in paint order
+    std::unordered_map<NodeKey, std::vector<Animation>> Animations;
+    std::optional<std::pair<std::string, std::string>> Onload;
+    bool StyleSheet = false;                    // the movie has a <style> element
+    bool HoverStyled = false;                   // a style sheet mentions the hover class
+    std::vector<std::string> UnknownAttributes; // our namespace's attributes we do not know
     // Distinct href values that name something outside the document (files, data: URLs). Only
     // the resource resolver turns them into something librsvg may load.
-    std::vector<std::string> externalReferences;
+    std::vector<std::string> ExternalReferences;
 
     // The local SVG name of an element ("" for foreign elements).
     std::string_view LocalName(pugi::xml_node n) const;
-    std::string Zm(std::string_view local) const { return zmPrefix + std::string(local); }
+    std::string Zm(std::string_view local) const { return ZmPrefix + std::string(local); }
     // Elements that paint (or hold painting children) by their kind.
     bool IsRendered(pugi::xml_node n) const;
     // Rendered, and so are all its ancestors: it shows where it stands (not inside <defs>, a
@@ -109,8 +109,8 @@ public:
 };
 
 struct LoadOutcome {
-    std::shared_ptr<MovieDocument> movie; // null on failure
-    std::string error;
+    std::shared_ptr<MovieDocument> Movie; // null on failure
+    std::string Error;
 };
 
 LoadOutcome LoadMovieFile(const std::string& path);

@@ -8,22 +8,22 @@
 namespace zentrik::movie {
 
 struct ClipState {
-    std::optional<double> rotation; // degrees clockwise, as set
-    std::optional<bool> visible;
+    std::optional<double> Rotation; // degrees clockwise, as set
+    std::optional<bool> Visible;
     bool operator==(const ClipState&) const = default;
 };
 
 struct MovieState {
-    std::unordered_map<std::string, std::string> variables; // only those set so far
-    std::unordered_map<std::string, ClipState> clips;       // by id
-    std::string hoverId;                                    // command element under the pointer
-    double time = 0;                                        // seconds of movie time
+    std::unordered_map<std::string, std::string> Variables; // only those set so far
+    std::unordered_map<std::string, ClipState> Clips;       // by id
+    std::string HoverId;                                    // command element under the pointer
+    double Time = 0;                                        // seconds of movie time
 
     // A variable's value as conditions see it ("" until set).
     std::string Variable(const std::string& name) const
     {
-        auto it = variables.find(name);
-        return it == variables.end() ? std::string() : it->second;
+        auto it = Variables.find(name);
+        return it == Variables.end() ? std::string() : it->second;
     }
 };
 

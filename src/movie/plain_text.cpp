@@ -41,8 +41,8 @@ bool Harmless(std::string_view name, std::string_view value)
 
 bool Foreign(std::string_view name, const MovieDocument& m)
 {
-    return name.rfind("xmlns", 0) == 0 || name.rfind(m.zmPrefix, 0) == 0
-           || name.rfind(m.inkscapePrefix, 0) == 0 || name.rfind("sodipodi:", 0) == 0;
+    return name.rfind("xmlns", 0) == 0 || name.rfind(m.ZmPrefix, 0) == 0
+           || name.rfind(m.InkscapePrefix, 0) == 0 || name.rfind("sodipodi:", 0) == 0;
 }
 
 // The text properties an element sets, or nothing when it sets anything we do not draw.
@@ -83,11 +83,11 @@ Properties(const MovieDocument& m, pugi::xml_node n,
 bool ParseColour(const std::string& v, PlainText& t)
 {
     if (v == "black") {
-        t.r = t.g = t.b = 0;
+        t.R = t.G = t.B = 0;
         return true;
     }
     if (v == "white") {
-        t.r = t.g = t.b = 1;
+        t.R = t.G = t.B = 1;
         return true;
     }
     if (v.size() != 4 && v.size() != 7)
@@ -102,13 +102,13 @@ bool ParseColour(const std::string& v, PlainText& t)
         c[i - 1] = *d;
     }
     if (v.size() == 4) {
-        t.r = c[0] * 17 / 255.0;
-        t.g = c[1] * 17 / 255.0;
-        t.b = c[2] * 17 / 255.0;
+        t.R = c[0] * 17 / 255.0;
+        t.G = c[1] * 17 / 255.0;
+        t.B = c[2] * 17 / 255.0;
     } else {
-        t.r = (c[0] * 16 + c[1]) / 255.0;
-        t.g = (c[2] * 16 + c[3]) / 255.0;
-        t.b = (c[4] * 16 + c[5]) / 255.0;
+        t.R = (c[0] * 16 + c[1]) / 255.0;
+        t.G = (c[2] * 16 + c[3]) / 255.0;
+        t.B = (c[4] * 16 + c[5]) / 255.0;
     }
     return true;
 }
@@ -142,7 +142,7 @@ std::optional<PlainText> AnalysePlainText(const MovieDocument& m, pugi::xml_node
         if (c.type() != pugi::node_pcdata)
             return std::nullopt;
     // A style sheet could style the text in ways we do not follow.
-    if (m.styleSheet || m.animations.count(KeyOf(text)))
+    if (m.StyleSheet || m.Animations.count(KeyOf(text)))
         return std::nullopt;
 
     static const std::unordered_set<std::string_view> textExtra = {"id", "class", "transform", "x",
@@ -158,7 +158,7 @@ std::optional<PlainText> AnalysePlainText(const MovieDocument& m, pugi::xml_node
         return std::nullopt;
     chain.push_back(std::move(*own));
     for (pugi::xml_node p = text.parent(); p; p = p.parent()) {
-        if (p == m.root) {
+        if (p == m.Root) {
             auto r = Properties(m, p, rootExtra);
             if (!r)
                 return std::nullopt;
@@ -186,31 +186,31 @@ std::optional<PlainText> AnalysePlainText(const MovieDocument& m, pugi::xml_node
     std::optional<std::string> family = get("font-family");
     if (!family || family->empty())
         return std::nullopt; // librsvg's default face is its own choice
-    t.family = *family;
+    t.Family = *family;
     if (auto v = get("font-size")) {
         std::optional<double> size = ParseLength(*v);
         if (!size || !(*size > 0) || *size > 1e4)
             return std::nullopt;
-        t.size = *size;
+        t.Size = *size;
     }
     if (auto v = get("font-weight")) {
         if (*v == "normal")
-            t.weight = 400;
+            t.Weight = 400;
         else if (*v == "bold")
-            t.weight = 700;
+            t.Weight = 700;
         else if (v->size() == 3 && (*v)[1] == '0' && (*v)[2] == '0' && (*v)[0] >= '1'
                  && (*v)[0] <= '9')
-            t.weight = ((*v)[0] - '0') * 100;
+            t.Weight = ((*v)[0] - '0') * 100;
         else
             return std::nullopt;
     }
     if (auto v = get("font-style")) {
         if (*v == "normal")
-            t.style = 0;
+            t.Style = 0;
         else if (*v == "oblique")
-            t.style = 1;
+            t.Style = 1;
         else if (*v == "italic")
-            t.style = 2;
+            t.Style = 2;
         else
             return std::nullopt;
     }
@@ -223,15 +223,15 @@ std::optional<PlainText> AnalysePlainText(const MovieDocument& m, pugi::xml_node
         double a = std::strtod(v->c_str(), &end);
         if (end == v->c_str() || *end != '\0' || !std::isfinite(a))
             return std::nullopt;
-        t.a = std::clamp(a, 0.0, 1.0);
+        t.A = std::clamp(a, 0.0, 1.0);
     }
     if (auto v = get("text-anchor")) {
         if (*v == "start")
-            t.anchor = 0;
+            t.Anchor = 0;
         else if (*v == "middle")
-            t.anchor = 1;
+            t.Anchor = 1;
         else if (*v == "end")
-            t.anchor = 2;
+            t.Anchor = 2;
         else
             return std::nullopt;
     }
@@ -240,7 +240,7 @@ std::optional<PlainText> AnalysePlainText(const MovieDocument& m, pugi::xml_node
             std::optional<double> ls = ParseLength(*v);
             if (!ls)
                 return std::nullopt;
-            t.letterSpacing = *ls;
+            t.LetterSpacing = *ls;
         }
     }
     auto coordinate = [&](const char* name, double& out) {
@@ -253,7 +253,7 @@ std::optional<PlainText> AnalysePlainText(const MovieDocument& m, pugi::xml_node
         out = *v;
         return true;
     };
-    if (!coordinate("x", t.x) || !coordinate("y", t.y))
+    if (!coordinate("x", t.X) || !coordinate("y", t.Y))
         return std::nullopt;
     Affine own_transform;
     if (pugi::xml_attribute tr = text.attribute("transform")) {
@@ -262,12 +262,12 @@ std::optional<PlainText> AnalysePlainText(const MovieDocument& m, pugi::xml_node
             return std::nullopt;
         own_transform = *a;
     }
-    for (pugi::xml_node p = text.parent(); p && p != m.root; p = p.parent()) {
+    for (pugi::xml_node p = text.parent(); p && p != m.Root; p = p.parent()) {
         if (pugi::xml_attribute tr = p.attribute("transform");
             tr && !ParseTransformList(tr.as_string()))
             return std::nullopt;
     }
-    t.toRoot = ParentToRoot(m, text) * own_transform;
+    t.ToRoot = ParentToRoot(m, text) * own_transform;
     return t;
 }
 
@@ -288,38 +288,38 @@ TextPainter::TextPainter()
 TextPainter::~TextPainter()
 {
     for (KeptLayout& kept : layouts_)
-        g_object_unref(kept.layout);
+        g_object_unref(kept.Layout);
     cairo_surface_destroy(scratch_);
     g_object_unref(context_);
 }
 
 PangoLayout* TextPainter::LayoutFor(const PlainText& t)
 {
-    Style style{t.family, t.size, t.weight, t.style, t.letterSpacing};
+    Style style{t.Family, t.Size, t.Weight, t.Style, t.LetterSpacing};
     auto found = std::find_if(layouts_.begin(), layouts_.end(),
-                              [&](const KeptLayout& k) { return k.style == style; });
+                              [&](const KeptLayout& k) { return k.Key == style; });
     if (found != layouts_.end()) {
         std::rotate(layouts_.begin(), found, found + 1);
-        return layouts_.front().layout;
+        return layouts_.front().Layout;
     }
     PangoLayout* layout = pango_layout_new(context_);
     PangoFontDescription* desc = pango_font_description_new();
-    pango_font_description_set_family(desc, t.family.c_str());
-    pango_font_description_set_style(desc, static_cast<PangoStyle>(t.style));
-    pango_font_description_set_weight(desc, static_cast<PangoWeight>(t.weight));
-    pango_font_description_set_size(desc, static_cast<gint>(t.size * PANGO_SCALE + 0.5));
+    pango_font_description_set_family(desc, t.Family.c_str());
+    pango_font_description_set_style(desc, static_cast<PangoStyle>(t.Style));
+    pango_font_description_set_weight(desc, static_cast<PangoWeight>(t.Weight));
+    pango_font_description_set_size(desc, static_cast<gint>(t.Size * PANGO_SCALE + 0.5));
     pango_layout_set_font_description(layout, desc);
     pango_font_description_free(desc);
     pango_layout_set_auto_dir(layout, FALSE);
-    if (t.letterSpacing != 0) {
+    if (t.LetterSpacing != 0) {
         PangoAttrList* attrs = pango_attr_list_new();
         pango_attr_list_insert(attrs, pango_attr_letter_spacing_new(
-                                          static_cast<int>(t.letterSpacing * PANGO_SCALE + 0.5)));
+                                          static_cast<int>(t.LetterSpacing * PANGO_SCALE + 0.5)));
         pango_layout_set_attributes(layout, attrs);
         pango_attr_list_unref(attrs);
     }
     if (layouts_.size() == kKeptLayouts) {
-        g_object_unref(layouts_.back().layout);
+        g_object_unref(layouts_.back().Layout);
         layouts_.pop_back();
     }
     layouts_.insert(layouts_.begin(), KeptLayout{std::move(style), layout});
@@ -330,7 +330,7 @@ cairo_surface_t* TextPainter::Draw(const PlainText& t, const std::string& value,
                                    const Affine& toDevice, int& outX, int& outY)
 {
     std::string shown = CollapseSpaces(value);
-    if (shown.empty() || t.a <= 0)
+    if (shown.empty() || t.A <= 0)
         return nullptr;
     if (!g_utf8_validate(shown.data(), static_cast<gssize>(shown.size()), nullptr)) {
         gchar* fixed = g_utf8_make_valid(shown.data(), static_cast<gssize>(shown.size()));
@@ -348,8 +348,8 @@ cairo_surface_t* TextPainter::Draw(const PlainText& t, const std::string& value,
     PangoRectangle ink, logical;
     pango_layout_get_extents(layout, &ink, &logical);
     const double advance = static_cast<double>(logical.width) / PANGO_SCALE;
-    const double ox = t.x - (t.anchor == 1 ? advance / 2 : t.anchor == 2 ? advance : 0);
-    const double oy = t.y - static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+    const double ox = t.X - (t.Anchor == 1 ? advance / 2 : t.Anchor == 2 ? advance : 0);
+    const double oy = t.Y - static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
     Rect inkRect{ox + static_cast<double>(ink.x) / PANGO_SCALE,
                  oy + static_cast<double>(ink.y) / PANGO_SCALE,
                  static_cast<double>(ink.width) / PANGO_SCALE,
@@ -369,7 +369,7 @@ cairo_surface_t* TextPainter::Draw(const PlainText& t, const std::string& value,
     cairo_transform(cr, &cm);
     cairo_move_to(cr, ox, oy);
     pango_cairo_update_layout(cr, layout);
-    cairo_set_source_rgba(cr, t.r, t.g, t.b, t.a);
+    cairo_set_source_rgba(cr, t.R, t.G, t.B, t.A);
     // Glyphs come from cairo's glyph cache: a fraction of the cost of filling their outlines
     // as librsvg does, at the price of placing each glyph on a whole pixel.
     pango_cairo_show_layout(cr, layout);

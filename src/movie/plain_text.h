@@ -19,15 +19,15 @@ typedef struct _PangoLayout PangoLayout;
 namespace zentrik::movie {
 
 struct PlainText {
-    std::string family;
-    double size = 12;
-    int weight = 400;
-    int style = 0; // 0 normal, 1 oblique, 2 italic (pango's order)
-    double r = 0, g = 0, b = 0, a = 1;
-    int anchor = 0; // 0 start, 1 middle, 2 end
-    double letterSpacing = 0;
-    double x = 0, y = 0;
-    Affine toRoot; // the text's user space to the root's
+    std::string Family;
+    double Size = 12;
+    int Weight = 400;
+    int Style = 0; // 0 normal, 1 oblique, 2 italic (pango's order)
+    double R = 0, G = 0, B = 0, A = 1;
+    int Anchor = 0; // 0 start, 1 middle, 2 end
+    double LetterSpacing = 0;
+    double X = 0, Y = 0;
+    Affine ToRoot; // the text's user space to the root's
 };
 
 // The properties of `text` when it is plain enough to draw without librsvg.
@@ -52,16 +52,16 @@ private:
     // A layout with one text's font and spacing set, kept for its next value: a new value then
     // costs only the layout of its characters, not a font look-up and a layout object.
     struct Style {
-        std::string family;
-        double size = 0;
-        int weight = 0;
-        int style = 0;
-        double letterSpacing = 0;
+        std::string Family;
+        double Size = 0;
+        int Weight = 0;
+        int FontStyle = 0;
+        double LetterSpacing = 0;
         bool operator==(const Style&) const = default;
     };
     struct KeptLayout {
-        Style style;
-        PangoLayout* layout = nullptr;
+        Style Key;
+        PangoLayout* Layout = nullptr;
     };
     static constexpr size_t kKeptLayouts = 4;
 

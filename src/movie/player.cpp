@@ -28,7 +28,7 @@ double SteadySeconds()
 
 bool AnimatesAt(const MovieDocument& m, double t)
 {
-    for (const auto& [target, anims] : m.animations) {
+    for (const auto& [target, anims] : m.Animations) {
         (void)target;
         for (const Animation& a : anims)
             if (t < a.ActiveEnd())
@@ -109,7 +109,7 @@ struct Player::Impl {
 
     bool AnimatingLocked() const
     {
-        return movie && playing && !movie->animations.empty()
+        return movie && playing && !movie->Animations.empty()
                && AnimatesAt(*movie, MovieTimeLocked());
     }
 
@@ -194,15 +194,15 @@ void Player::LoadMovie(int layer, const std::string& path)
     LoadOutcome outcome = LoadMovieFile(path);
     std::unique_lock lock(impl_->mu);
     Impl& d = *impl_;
-    d.movie = std::move(outcome.movie);
-    d.loadError = std::move(outcome.error);
+    d.movie = std::move(outcome.Movie);
+    d.loadError = std::move(outcome.Error);
     ++d.generation;
     d.state = MovieState{};
     d.playing = true;
     d.origin = d.now();
     d.lastRenderedTime = -1;
-    if (d.movie && d.movie->onload)
-        d.queue.push_back({d.movie->onload->first, d.movie->onload->second});
+    if (d.movie && d.movie->Onload)
+        d.queue.push_back({d.movie->Onload->first, d.movie->Onload->second});
     d.Changed(lock);
 }
 
@@ -252,16 +252,16 @@ void Player::SetVariable(const std::string& name, const std::string& value)
 {
     std::unique_lock lock(impl_->mu);
     Impl& d = *impl_;
-    auto it = d.state.variables.find(name);
-    if (it != d.state.variables.end() && it->second == value)
+    auto it = d.state.Variables.find(name);
+    if (it != d.state.Variables.end() && it->second == value)
         return;
-    d.state.variables[name] = value;
+    d.state.Variables[name] = value;
     bool shown = false;
     if (d.movie) {
-        for (const TextBinding& t : d.movie->texts)
-            shown = shown || t.variable == name;
-        for (const Condition& c : d.movie->conditions)
-            shown = shown || c.variable == name;
+        for (const TextBinding& t : d.movie->Texts)
+            shown = shown || t.Variable == name;
+        for (const Condition& c : d.movie->Conditions)
+            shown = shown || c.Variable == name;
     }
     if (shown)
         d.Changed(lock);
@@ -276,8 +276,8 @@ void Player::ForeseeVariable(const std::string& name, std::vector<std::string> v
 std::string Player::GetVariable(const std::string& name) const
 {
     std::lock_guard lock(impl_->mu);
-    auto it = impl_->state.variables.find(name);
-    if (it != impl_->state.variables.end())
+    auto it = impl_->state.Variables.find(name);
+    if (it != impl_->state.Variables.end())
         return it->second;
     if (impl_->movie)
         if (std::optional<std::string> v = impl_->movie->InitialValue(name))
@@ -295,23 +295,23 @@ void Player::TSetPropertyNum(const std::string& target, int property, double val
     Impl& d = *impl_;
     if (!d.movie)
         return;
-    auto node = d.movie->byId.find(target);
-    if (node == d.movie->byId.end() || node->second == d.movie->root)
+    auto node = d.movie->ById.find(target);
+    if (node == d.movie->ById.end() || node->second == d.movie->Root)
         return;
     // Only what is drawn where it stands can turn or hide (not what sits in <defs>).
     pugi::xml_node drawn = node->second;
-    while (drawn && drawn != d.movie->root && d.movie->LocalName(drawn) == "tspan")
+    while (drawn && drawn != d.movie->Root && d.movie->LocalName(drawn) == "tspan")
         drawn = drawn.parent();
     if (!d.movie->IsDrawn(drawn))
         return;
-    ClipState& clip = d.state.clips[target];
+    ClipState& clip = d.state.Clips[target];
     ClipState before = clip;
     if (property == kPropertyRotation)
-        clip.rotation = value;
+        clip.Rotation = value;
     else
-        clip.visible = value != 0;
+        clip.Visible = value != 0;
     // A first mention changes how the movie is split into layers even when the picture stays.
-    if (!(before == clip) || (!before.rotation && !before.visible))
+    if (!(before == clip) || (!before.Rotation && !before.Visible))
         d.Changed(lock);
 }
 
@@ -372,7 +372,7 @@ bool Player::Render(Frame& frame, int width, int height, double devicePixelRatio
     std::map<std::string, std::vector<std::string>> foreseen;
     {
         std::lock_guard lock(d.mu);
-        geometry.scaleMode = d.scaleMode;
+        geometry.ScaleMode = d.scaleMode;
         if (d.rendered && geometry == d.lastGeometry && !d.NeedsRenderLocked()
             && d.generation == d.rendererGeneration && d.base == d.rendererBase)
             return false;
@@ -381,8 +381,8 @@ bool Player::Render(Frame& frame, int width, int height, double devicePixelRatio
         gen = d.generation;
         base = d.base;
         state = d.state;
-        state.time = d.MovieTimeLocked();
-        d.lastRenderedTime = state.time;
+        state.Time = d.MovieTimeLocked();
+        d.lastRenderedTime = state.Time;
         foreseen.swap(d.foreseen);
     }
     d.Sync(movie, gen, base);
@@ -407,19 +407,19 @@ bool Player::RenderWholeDocument(Frame& frame, int width, int height, double dev
                            devicePixelRatio > 0 ? devicePixelRatio : 1.0, 0};
     {
         std::lock_guard lock(impl_->mu);
-        geometry.scaleMode = impl_->scaleMode;
+        geometry.ScaleMode = impl_->scaleMode;
         movie = impl_->movie;
         base = impl_->base;
         state = impl_->state;
-        state.time = impl_->MovieTimeLocked();
+        state.Time = impl_->MovieTimeLocked();
     }
     if (!movie) {
-        frame.width = geometry.width;
-        frame.height = geometry.height;
-        frame.stride = geometry.width * 4;
-        frame.pixels.assign(static_cast<size_t>(frame.stride) * geometry.height, 0);
-        frame.drawnBy = 0;
-        frame.changed.assign(1, {0, 0, geometry.width, geometry.height});
+        frame.Width = geometry.Width;
+        frame.Height = geometry.Height;
+        frame.Stride = geometry.Width * 4;
+        frame.Pixels.assign(static_cast<size_t>(frame.Stride) * geometry.Height, 0);
+        frame.DrawnBy = 0;
+        frame.Changed.assign(1, {0, 0, geometry.Width, geometry.Height});
         return true;
     }
     movie::RenderWholeDocument(*movie, BaseFolderFromUrl(base), state, geometry, frame);
@@ -449,7 +449,7 @@ bool Player::Click(double x, double y)
     std::optional<CommandTarget> hit = d.HitAt(x, y);
     if (!hit)
         return false;
-    d.Queue({hit->command, hit->arg});
+    d.Queue({hit->Command, hit->Arg});
     return true;
 }
 
@@ -458,11 +458,11 @@ bool Player::Hover(double x, double y)
     std::lock_guard renderLock(impl_->renderMu);
     Impl& d = *impl_;
     std::optional<CommandTarget> hit = d.HitAt(x, y);
-    std::string id = hit ? std::string(hit->element.attribute("id").as_string()) : std::string();
+    std::string id = hit ? std::string(hit->Element.attribute("id").as_string()) : std::string();
     std::unique_lock lock(d.mu);
-    if (d.state.hoverId != id) {
-        d.state.hoverId = id;
-        if (d.movie && d.movie->hoverStyled)
+    if (d.state.HoverId != id) {
+        d.state.HoverId = id;
+        if (d.movie && d.movie->HoverStyled)
             d.Changed(lock);
     }
     return hit.has_value();
@@ -474,8 +474,8 @@ std::vector<MovieButton> Player::Buttons()
     std::vector<MovieButton> buttons;
     const std::shared_ptr<const MovieDocument>& movie = impl_->renderer.Movie();
     for (const LayeredRenderer::PlacedCommand& c : impl_->CommandsShown())
-        buttons.push_back({c.target.element.attribute("id").as_string(),
-                           ButtonName(*movie, c.target.element), Enclosing(c.box)});
+        buttons.push_back({c.Target.Element.attribute("id").as_string(),
+                           ButtonName(*movie, c.Target.Element), Enclosing(c.Box)});
     return buttons;
 }
 
@@ -483,8 +483,8 @@ bool Player::Press(const std::string& id)
 {
     std::lock_guard renderLock(impl_->renderMu);
     for (const LayeredRenderer::PlacedCommand& c : impl_->CommandsShown()) {
-        if (id == c.target.element.attribute("id").as_string()) {
-            impl_->Queue({c.target.command, c.target.arg});
+        if (id == c.Target.Element.attribute("id").as_string()) {
+            impl_->Queue({c.Target.Command, c.Target.Arg});
             return true;
         }
     }

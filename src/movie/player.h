@@ -49,15 +49,15 @@ inline constexpr int kPropertyVisibility = 7;
 inline constexpr int kPropertyRotation = 10;
 
 struct FSCommand {
-    std::string command;
-    std::string args;
+    std::string Command;
+    std::string Args;
 };
 
 struct FrameRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
+    int X = 0;
+    int Y = 0;
+    int Width = 0;
+    int Height = 0;
     bool operator==(const FrameRect&) const = default;
 };
 
@@ -68,17 +68,17 @@ struct MovieButton {
     FrameRect Box;    // where it lies in the last render, device pixels
 };
 
-// A rendered frame: premultiplied ARGB32, native endian, `stride` bytes per row.
+// A rendered frame: premultiplied ARGB32, native endian, `Stride` bytes per row.
 struct Frame {
-    int width = 0;
-    int height = 0;
-    int stride = 0;
-    std::vector<std::uint8_t> pixels;
+    int Width = 0;
+    int Height = 0;
+    int Stride = 0;
+    std::vector<std::uint8_t> Pixels;
     // The areas the last Render drew (device pixels); the rest of the frame kept its pixels,
     // including any change the host made to them.
-    std::vector<FrameRect> changed;
+    std::vector<FrameRect> Changed;
     // Which render drew the pixels (the renderer's own mark; 0 for a frame not drawn yet).
-    std::uint64_t drawnBy = 0;
+    std::uint64_t DrawnBy = 0;
 };
 
 class Player {

@@ -201,7 +201,7 @@ bool IsHrefAttribute(std::string_view name)
 
 std::optional<std::string> CheckReferences(const MovieDocument& movie)
 {
-    for (pugi::xml_node n = movie.root; n;) {
+    for (pugi::xml_node n = movie.Root; n;) {
         if (n.type() == pugi::node_element) {
             std::string where = std::string("<") + n.name() + ">";
             for (pugi::xml_attribute a : n.attributes()) {
@@ -221,9 +221,9 @@ std::optional<std::string> CheckReferences(const MovieDocument& movie)
             n = n.first_child();
             continue;
         }
-        while (n && n != movie.root && !n.next_sibling())
+        while (n && n != movie.Root && !n.next_sibling())
             n = n.parent();
-        if (!n || n == movie.root)
+        if (!n || n == movie.Root)
             break;
         n = n.next_sibling();
     }
@@ -267,29 +267,29 @@ ResolvedReference ResolveReference(std::string_view reference,
     if (path[0] != '/')
         path = *canonicalFolder + "/" + path;
     FileRead read = ReadInsideFolder(*canonicalFolder, path, kMaxResourceBytes);
-    if (!read.bytes)
-        return {std::nullopt, read.error};
-    return DataUrlOf(*read.bytes);
+    if (!read.Bytes)
+        return {std::nullopt, read.Error};
+    return DataUrlOf(*read.Bytes);
 }
 
 ResourceSet::ResourceSet(const MovieDocument& movie, const std::string& baseFolder)
 {
-    if (movie.externalReferences.empty())
+    if (movie.ExternalReferences.empty())
         return;
     std::optional<std::string> folder = CanonicalResourceFolder(baseFolder);
     std::size_t total = 0;
-    for (const std::string& ref : movie.externalReferences) {
+    for (const std::string& ref : movie.ExternalReferences) {
         ResolvedReference r = ResolveReference(ref, folder);
-        if (r.dataUrl && total + r.dataUrl->size() > kMaxResourceTotalBytes / 3 * 4) {
-            r.dataUrl.reset();
-            r.error = "the movie's images together exceed "
+        if (r.DataUrl && total + r.DataUrl->size() > kMaxResourceTotalBytes / 3 * 4) {
+            r.DataUrl.reset();
+            r.Error = "the movie's images together exceed "
                       + std::to_string(kMaxResourceTotalBytes >> 20) + " MiB";
         }
-        if (r.dataUrl) {
-            total += r.dataUrl->size();
-            urls_.emplace(ref, std::move(*r.dataUrl));
+        if (r.DataUrl) {
+            total += r.DataUrl->size();
+            urls_.emplace(ref, std::move(*r.DataUrl));
         } else {
-            problems_.push_back("\"" + ref.substr(0, 200) + "\": " + r.error);
+            problems_.push_back("\"" + ref.substr(0, 200) + "\": " + r.Error);
         }
     }
 }
@@ -314,10 +314,10 @@ void ResourceSet::Apply(pugi::xml_node top) const
 
 std::string ResourceSet::Serialize(const MovieDocument& movie) const
 {
-    if (movie.externalReferences.empty())
+    if (movie.ExternalReferences.empty())
         return movie.Serialize();
     pugi::xml_document copy;
-    copy.append_copy(movie.root);
+    copy.append_copy(movie.Root);
     Apply(copy.document_element());
     std::ostringstream out;
     copy.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);

@@ -33,8 +33,8 @@ std::string StyleSheetText(pugi::xml_node style);
 std::optional<std::string> CheckReferences(const MovieDocument& movie);
 
 struct ResolvedReference {
-    std::optional<std::string> dataUrl; // "data:image/png;base64,..." when it loads
-    std::string error;                  // why it does not
+    std::optional<std::string> DataUrl; // "data:image/png;base64,..." when it loads
+    std::string Error;                  // why it does not
 };
 
 // Resolves one href: a data: URL, or a relative or absolute path (percent escapes decoded) read

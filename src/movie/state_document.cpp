@@ -91,12 +91,12 @@ void ApplyAnimations(const std::vector<Animation>& anims, double t, pugi::xml_no
             continue;
         const std::vector<double>& x = *v;
         auto at = [&](size_t i, double dflt) { return i < x.size() ? x[i] : dflt; };
-        if (a.kind == Animation::Kind::Opacity) {
+        if (a.Effect == Animation::Kind::Opacity) {
             AppendStyle(c, "opacity:" + Num(std::clamp(at(0, 1), 0.0, 1.0)));
             continue;
         }
         std::string t2;
-        switch (a.kind) {
+        switch (a.Effect) {
         case Animation::Kind::Rotate:
             t2 = "rotate(" + Num(at(0, 0)) + " " + Num(at(1, 0)) + " " + Num(at(2, 0)) + ")";
             break;
@@ -109,7 +109,7 @@ void ApplyAnimations(const std::vector<Animation>& anims, double t, pugi::xml_no
         case Animation::Kind::Opacity: break;
         }
         std::string own = c.attribute("transform").as_string();
-        SetAttr(c, "transform", a.additive && !own.empty() ? own + " " + t2 : t2);
+        SetAttr(c, "transform", a.Additive && !own.empty() ? own + " " + t2 : t2);
     }
 }
 
@@ -124,7 +124,7 @@ std::string RotatedTransform(double degrees, Point pivot, const std::string& own
 Affine ParentToRoot(const MovieDocument& movie, pugi::xml_node element)
 {
     std::vector<pugi::xml_node> chain;
-    for (pugi::xml_node p = element.parent(); p && p != movie.root; p = p.parent())
+    for (pugi::xml_node p = element.parent(); p && p != movie.Root; p = p.parent())
         chain.push_back(p);
     Affine a;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
@@ -146,12 +146,12 @@ std::string BuildStateDocument(const MovieDocument& movie,
 {
     pugi::xml_document out;
     std::vector<std::pair<pugi::xml_node, pugi::xml_node>> tops; // original, copy
-    const bool whole = elements.size() == 1 && elements[0] == movie.root;
+    const bool whole = elements.size() == 1 && elements[0] == movie.Root;
     if (whole) {
-        tops.emplace_back(movie.root, out.append_copy(movie.root));
+        tops.emplace_back(movie.Root, out.append_copy(movie.Root));
     } else {
-        pugi::xml_node root = out.append_child(movie.root.name());
-        for (pugi::xml_attribute a : movie.root.attributes())
+        pugi::xml_node root = out.append_child(movie.Root.name());
+        for (pugi::xml_attribute a : movie.Root.attributes())
             root.append_copy(a);
         std::unordered_set<std::string> present;
         auto noteIds = [&](pugi::xml_node top) {
@@ -163,21 +163,21 @@ std::string BuildStateDocument(const MovieDocument& movie,
         // Style sheets apply wherever they stand; other resources come only when referenced,
         // which keeps the document small enough to parse on every change.
         std::vector<std::string> refs;
-        ForEachElement(movie.root, [&](pugi::xml_node n) {
+        ForEachElement(movie.Root, [&](pugi::xml_node n) {
             if (movie.LocalName(n) != "style")
                 return;
             noteIds(root.append_copy(n));
             CollectUrlReferences(n.text().get(), refs);
         });
-        pugi::xml_node extraDefs = root.append_child((movie.svgPrefix + "defs").c_str());
+        pugi::xml_node extraDefs = root.append_child((movie.SvgPrefix + "defs").c_str());
 
         // Elements in paint order: once the walk leaves a group it never comes back to it, so a
         // copied ancestor can take every later element that belongs to it.
         std::unordered_map<NodeKey, pugi::xml_node> shallowOf;
-        shallowOf[KeyOf(movie.root)] = root;
+        shallowOf[KeyOf(movie.Root)] = root;
         for (pugi::xml_node element : elements) {
             std::vector<pugi::xml_node> chain;
-            for (pugi::xml_node p = element.parent(); p && p != movie.root; p = p.parent())
+            for (pugi::xml_node p = element.parent(); p && p != movie.Root; p = p.parent())
                 chain.push_back(p);
             pugi::xml_node parent = root;
             for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
@@ -206,8 +206,8 @@ std::string BuildStateDocument(const MovieDocument& movie,
             refs.pop_back();
             if (present.count(id))
                 continue;
-            auto it = movie.byId.find(id);
-            if (it == movie.byId.end())
+            auto it = movie.ById.find(id);
+            if (it == movie.ById.end())
                 continue;
             bool cycle = false;
             for (pugi::xml_node e : elements)
@@ -251,46 +251,46 @@ std::string BuildStateDocument(const MovieDocument& movie,
         return it == copyOf.end() ? pugi::xml_node() : it->second;
     };
     auto placementApplies = [&](pugi::xml_node n) {
-        return !topKeys.count(KeyOf(n)) || options.includeOwnPlacement;
+        return !topKeys.count(KeyOf(n)) || options.IncludeOwnPlacement;
     };
 
-    for (const TextBinding& t : movie.texts) {
-        auto v = state.variables.find(t.variable);
-        pugi::xml_node c = copied(t.carrier);
-        if (v == state.variables.end() || !c)
+    for (const TextBinding& t : movie.Texts) {
+        auto v = state.Variables.find(t.Variable);
+        pugi::xml_node c = copied(t.Carrier);
+        if (v == state.Variables.end() || !c)
             continue;
         while (c.first_child())
             c.remove_child(c.first_child());
         c.append_child(pugi::node_pcdata).set_value(v->second.c_str());
     }
-    for (const auto& [target, anims] : movie.animations) {
+    for (const auto& [target, anims] : movie.Animations) {
         for (const auto& [key, c] : copyOf) {
             if (key == target)
-                ApplyAnimations(anims, state.time, c);
+                ApplyAnimations(anims, state.Time, c);
         }
     }
-    for (const Condition& cond : movie.conditions) {
-        pugi::xml_node c = copied(cond.element);
-        if (c && placementApplies(cond.element) && !cond.Holds(state.Variable(cond.variable)))
+    for (const Condition& cond : movie.Conditions) {
+        pugi::xml_node c = copied(cond.Element);
+        if (c && placementApplies(cond.Element) && !cond.Holds(state.Variable(cond.Variable)))
             Hide(c);
     }
-    for (const auto& [id, clip] : state.clips) {
-        auto it = movie.byId.find(id);
-        if (it == movie.byId.end())
+    for (const auto& [id, clip] : state.Clips) {
+        auto it = movie.ById.find(id);
+        if (it == movie.ById.end())
             continue;
         pugi::xml_node c = copied(it->second);
-        if (!c || !placementApplies(it->second) || it->second == movie.root)
+        if (!c || !placementApplies(it->second) || it->second == movie.Root)
             continue;
-        if (clip.rotation && std::fmod(*clip.rotation, 360.0) != 0)
+        if (clip.Rotation && std::fmod(*clip.Rotation, 360.0) != 0)
             SetAttr(c, "transform",
-                    RotatedTransform(*clip.rotation, pivots.PivotOf(it->second),
+                    RotatedTransform(*clip.Rotation, pivots.PivotOf(it->second),
                                      c.attribute("transform").as_string()));
-        if (clip.visible && !*clip.visible)
+        if (clip.Visible && !*clip.Visible)
             Hide(c);
     }
-    if (!state.hoverId.empty()) {
-        auto it = movie.byId.find(state.hoverId);
-        if (it != movie.byId.end()) {
+    if (!state.HoverId.empty()) {
+        auto it = movie.ById.find(state.HoverId);
+        if (it != movie.ById.end()) {
             if (pugi::xml_node c = copied(it->second)) {
                 std::string cls = c.attribute("class").as_string();
                 SetAttr(c, "class", cls.empty() ? "zm-hover" : cls + " zm-hover");
@@ -298,9 +298,9 @@ std::string BuildStateDocument(const MovieDocument& movie,
         }
     }
 
-    if (!movie.externalReferences.empty()) {
+    if (!movie.ExternalReferences.empty()) {
         static const ResourceSet none;
-        (options.resources ? *options.resources : none).Apply(out.document_element());
+        (options.Resources ? *options.Resources : none).Apply(out.document_element());
     }
 
     std::ostringstream s;

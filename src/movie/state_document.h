@@ -22,9 +22,9 @@ public:
 
 struct StateDocumentOptions {
     // Apply the element's own rotation and visibility too (the compositor does that otherwise).
-    bool includeOwnPlacement = false;
+    bool IncludeOwnPlacement = false;
     // The movie's resolved references; without them every outside reference is dropped.
-    const ResourceSet* resources = nullptr;
+    const ResourceSet* Resources = nullptr;
 };
 
 // Elements in paint order; just the movie's root gives the whole document.

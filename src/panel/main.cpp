@@ -57,17 +57,17 @@ int main(int argc, char** argv)
         panel::MessageBoxes dialogs(nullptr);
 
         panel::PanelServices services;
-        services.programFolder = p::ProgramFolder();
-        services.settingsFolder = p::SettingsFolder();
-        services.launcher = &launcher;
-        services.time = &timeSource;
-        services.sleeper = &sleeper;
-        services.tones = &tones;
-        services.remote = &remote;
-        services.dialogs = &dialogs;
-        services.formats = p::LocaleFormats::FromSystem();
+        services.ProgramFolder = p::ProgramFolder();
+        services.SettingsFolder = p::SettingsFolder();
+        services.Launcher = &launcher;
+        services.Time = &timeSource;
+        services.Sleeper = &sleeper;
+        services.Tones = &tones;
+        services.Remote = &remote;
+        services.Dialogs = &dialogs;
+        services.Formats = p::LocaleFormats::FromSystem();
         // The user's time format as the desktop gives it (the locale's long time picture).
-        services.sTimeFormat = services.formats.WindowsLongTimePattern();
+        services.STimeFormat = services.Formats.WindowsLongTimePattern();
 
         panel::TWinT1 form(services);
         p::WindowHost& host = p::WindowHost::instance();

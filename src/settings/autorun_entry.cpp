@@ -42,7 +42,7 @@ std::string EscapeStringValue(std::string_view value)
 
 // Someone else may have put the entry in place: only a regular file (never through a symbolic
 // link, never a FIFO or a device), checked on the open descriptor, and small.
-constexpr platform::posix::FileRules kEntryRules{.maxBytes = 64 * 1024, .followLinks = false};
+constexpr platform::posix::FileRules kEntryRules{.MaxBytes = 64 * 1024, .FollowLinks = false};
 
 std::string_view TrimBlanks(std::string_view s)
 {
@@ -169,9 +169,9 @@ bool WriteAutorunEntry(const fs::path& entry, const fs::path& clock)
     // so a planted link cannot turn OK into a write to another file (~/.profile).
     platform::ForceDirectories(entry.parent_path());
     platform::posix::ReplaceOptions options;
-    options.newFileMode = 0644;
-    options.sync = true;
-    options.keepModeAndOwner = false;
+    options.NewFileMode = 0644;
+    options.Sync = true;
+    options.KeepModeAndOwner = false;
     if (const std::error_code ec = platform::posix::ReplaceFile(entry, *text, options)) {
         qCWarning(log::profile, "the autorun entry %s could not be written: %s", entry.c_str(),
                   ec.message().c_str());

@@ -7,7 +7,7 @@ namespace K = Keys;
 
 std::size_t CheckIndex(const AlarmSlotKeys& slot)
 {
-    return static_cast<std::size_t>(slot.row - 1);
+    return static_cast<std::size_t>(slot.Row - 1);
 }
 
 } // namespace
@@ -45,19 +45,19 @@ ClockLoad LoadClockSettings(const platform::IniFile& file, const Environment& en
     // of their own names, then the files. The date keys are the ones that pair in reverse.
     for (const AlarmSlotKeys& keys : AlarmSlotsBottomUp()) {
         AlarmSlot& slot = s.Slots[CheckIndex(keys)];
-        slot.AlarmTime = ReadText(file, keys.time, clock, env);
-        slot.Armed = ReadBool(file, keys.armed, clock, env);
-        slot.Beep = ReadBool(file, keys.beep, clock, env);
-        slot.Message = TrimMessage(ReadText(file, keys.message, clock, env));
+        slot.AlarmTime = ReadText(file, keys.Time, clock, env);
+        slot.Armed = ReadBool(file, keys.Armed, clock, env);
+        slot.Beep = ReadBool(file, keys.Beep, clock, env);
+        slot.Message = TrimMessage(ReadText(file, keys.Message, clock, env));
     }
     for (const KeyRef& dateKey :
          {K::Vars::DateVaaa, K::Vars::DateVbbb, K::Vars::DateVccc, K::Vars::DateVddd}) {
         for (const AlarmSlotKeys& keys : AlarmSlots())
-            if (keys.date == dateKey)
+            if (keys.Date == dateKey)
                 s.Slots[CheckIndex(keys)].AlarmDate = ReadText(file, dateKey, clock, env);
     }
     for (const AlarmSlotKeys& keys : AlarmSlotsBottomUp())
-        s.Slots[CheckIndex(keys)].FileToOpen = ReadText(file, keys.file, clock, env);
+        s.Slots[CheckIndex(keys)].FileToOpen = ReadText(file, keys.File, clock, env);
     return load;
 }
 

@@ -16,9 +16,9 @@ inline constexpr std::string_view kCaption = "Corvell`s Vantor Clock";
 // One control of the form: its name in the clock (also its objectName), the window class it is
 // published as, and the caption it is found by. The edit box is found by class alone.
 struct Control {
-    std::string_view name;
-    std::string_view className;
-    std::string_view caption;
+    std::string_view Name;
+    std::string_view ClassName;
+    std::string_view Caption;
 };
 
 inline constexpr Control kUnLoadApp{"Button1", "TButton", "UnLoadApp"};

@@ -14,8 +14,8 @@
 namespace zentrik::settings {
 
 struct KeyRef {
-    std::string_view section;
-    std::string_view name;
+    std::string_view Section;
+    std::string_view Name;
     friend constexpr bool operator==(const KeyRef&, const KeyRef&) = default;
 };
 
@@ -114,8 +114,8 @@ inline constexpr KeyRef ClockSkins{Sections::Captions, "ClockSkins"};
 
 // What the defaults that depend on the machine are computed from.
 struct Environment {
-    std::filesystem::path programFolder; // without a trailing separator
-    int screenWidth = 0;                 // of the primary screen, in pixels
+    std::filesystem::path ProgramFolder; // without a trailing separator
+    int ScreenWidth = 0;                 // of the primary screen, in pixels
 };
 
 // Program folder + "/Clk/Clock1.ksn": the skin both programs fall back to.
@@ -162,17 +162,17 @@ enum class Kind { Integer, Boolean, Text, Time, Date };
 // How a program's default for a key is found.
 enum class DefaultSource {
     NotUsed,            // the program never reads the key
-    Number,             // `number` (booleans: 1 or 0)
-    Text,               // `text`
+    Number,             // `Number` (booleans: 1 or 0)
+    Text,               // `Text`
     SkinPath,           // DefaultSkinPath(program folder)
     ScreenWidthLess230, // DefaultFaceLeft(screen width)
     AddExecPath,        // DefaultAddExec(program folder)
 };
 
 struct Default {
-    DefaultSource source = DefaultSource::NotUsed;
-    int number = 0;
-    std::string_view text;
+    DefaultSource Source = DefaultSource::NotUsed;
+    int Number = 0;
+    std::string_view Text;
 };
 
 // Who touches a key; several may apply.
@@ -186,11 +186,11 @@ inline constexpr unsigned ClockSaveMain = 1u << 5;
 } // namespace Access
 
 struct KeyInfo {
-    KeyRef key;
-    Kind kind;
-    Default panel;   // Dialdeck's default
-    Default clock;   // Vantor's default
-    unsigned access; // Access bits
+    KeyRef Key;
+    Kind ValueType;
+    Default Panel;   // Dialdeck's default
+    Default Clock;   // Vantor's default
+    unsigned Access; // Access bits
 };
 
 // Every key of the file, section by section in the order the file's description gives them.
@@ -223,18 +223,18 @@ void WriteBool(platform::IniFile& file, KeyRef key, bool value);
 // ---- the alarm slots ----------------------------------------------------------------------
 
 struct AlarmSlotKeys {
-    std::string_view name; // "Vddd": the suffix of its on/off key
-    int row;               // Dialdeck's row, 1 (top) to 4 (bottom)
-    KeyRef armed;          // on/off
-    KeyRef time;
-    KeyRef date; // the opposite slot's suffix: Vddd keeps its date in DateVaaa
-    KeyRef message;
-    KeyRef file;                    // section "direct", lettered from the bottom row up
-    KeyRef beep;                    // CheckAdd<n>, numbered from the bottom row up
-    int beepNumber;                 // that n, also the number of the panel's CheckBoxAdd<n>
-    std::string_view noteletSwitch; // "-d" .. "-a"
-    std::string_view panelTime;     // Dialdeck's default time
-    std::string_view clockTime;     // Vantor's default time
+    std::string_view Name; // "Vddd": the suffix of its on/off key
+    int Row;               // Dialdeck's row, 1 (top) to 4 (bottom)
+    KeyRef Armed;          // on/off
+    KeyRef Time;
+    KeyRef Date; // the opposite slot's suffix: Vddd keeps its date in DateVaaa
+    KeyRef Message;
+    KeyRef File;                    // section "direct", lettered from the bottom row up
+    KeyRef Beep;                    // CheckAdd<n>, numbered from the bottom row up
+    int BeepNumber;                 // that n, also the number of the panel's CheckBoxAdd<n>
+    std::string_view NoteletSwitch; // "-d" .. "-a"
+    std::string_view PanelTime;     // Dialdeck's default time
+    std::string_view ClockTime;     // Vantor's default time
 };
 
 // The order in which the clock checks the slots, which is also the panel's rows top down:
@@ -254,9 +254,9 @@ const AlarmSlotKeys* AlarmSlotOfRow(int row);
 // ---- the captions -------------------------------------------------------------------------
 
 struct CaptionInfo {
-    KeyRef key;
-    std::string_view control;     // the panel control whose caption it sets
-    std::string_view defaultText; // used exactly, blanks included
+    KeyRef Key;
+    std::string_view Control;     // the panel control whose caption it sets
+    std::string_view DefaultText; // used exactly, blanks included
 };
 
 // The nineteen caption keys in the order the panel applies them.

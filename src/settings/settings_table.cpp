@@ -79,7 +79,7 @@ constexpr std::array<CaptionInfo, 19> kCaptions{{
 
 constexpr KeyInfo Caption(const CaptionInfo& c)
 {
-    return {c.key, Kind::Text, Text(c.defaultText), None, PanelLoad};
+    return {c.Key, Kind::Text, Text(c.DefaultText), None, PanelLoad};
 }
 
 // Slots by the number in their key names (aaa = 1 .. ddd = 4), to build the table in that order.
@@ -108,31 +108,31 @@ const std::array kAllKeys = std::to_array<KeyInfo>({
     {K::Contrl::HSend3, Kind::Text, Text(""), None, kPanel},
     {K::Contrl::BpClk, Kind::Boolean, Bool(PanelDefaults::BpClk), None, kPanel},
     // vars
-    SlotKey(A.armed, Kind::Boolean, Bool(PanelDefaults::AlarmOn), Bool(ClockDefaults::AlarmOn)),
-    SlotKey(B.armed, Kind::Boolean, Bool(PanelDefaults::AlarmOn), Bool(ClockDefaults::AlarmOn)),
-    SlotKey(C.armed, Kind::Boolean, Bool(PanelDefaults::AlarmOn), Bool(ClockDefaults::AlarmOn)),
-    SlotKey(D.armed, Kind::Boolean, Bool(PanelDefaults::AlarmOn), Bool(ClockDefaults::AlarmOn)),
-    SlotKey(A.beep, Kind::Boolean, Bool(PanelDefaults::AlarmBeep), Bool(ClockDefaults::AlarmBeep)),
-    SlotKey(B.beep, Kind::Boolean, Bool(PanelDefaults::AlarmBeep), Bool(ClockDefaults::AlarmBeep)),
-    SlotKey(C.beep, Kind::Boolean, Bool(PanelDefaults::AlarmBeep), Bool(ClockDefaults::AlarmBeep)),
-    SlotKey(D.beep, Kind::Boolean, Bool(PanelDefaults::AlarmBeep), Bool(ClockDefaults::AlarmBeep)),
-    SlotKey(A.time, Kind::Time, Text(A.panelTime), Text(A.clockTime)),
-    SlotKey(B.time, Kind::Time, Text(B.panelTime), Text(B.clockTime)),
-    SlotKey(C.time, Kind::Time, Text(C.panelTime), Text(C.clockTime)),
-    SlotKey(D.time, Kind::Time, Text(D.panelTime), Text(D.clockTime)),
+    SlotKey(A.Armed, Kind::Boolean, Bool(PanelDefaults::AlarmOn), Bool(ClockDefaults::AlarmOn)),
+    SlotKey(B.Armed, Kind::Boolean, Bool(PanelDefaults::AlarmOn), Bool(ClockDefaults::AlarmOn)),
+    SlotKey(C.Armed, Kind::Boolean, Bool(PanelDefaults::AlarmOn), Bool(ClockDefaults::AlarmOn)),
+    SlotKey(D.Armed, Kind::Boolean, Bool(PanelDefaults::AlarmOn), Bool(ClockDefaults::AlarmOn)),
+    SlotKey(A.Beep, Kind::Boolean, Bool(PanelDefaults::AlarmBeep), Bool(ClockDefaults::AlarmBeep)),
+    SlotKey(B.Beep, Kind::Boolean, Bool(PanelDefaults::AlarmBeep), Bool(ClockDefaults::AlarmBeep)),
+    SlotKey(C.Beep, Kind::Boolean, Bool(PanelDefaults::AlarmBeep), Bool(ClockDefaults::AlarmBeep)),
+    SlotKey(D.Beep, Kind::Boolean, Bool(PanelDefaults::AlarmBeep), Bool(ClockDefaults::AlarmBeep)),
+    SlotKey(A.Time, Kind::Time, Text(A.PanelTime), Text(A.ClockTime)),
+    SlotKey(B.Time, Kind::Time, Text(B.PanelTime), Text(B.ClockTime)),
+    SlotKey(C.Time, Kind::Time, Text(C.PanelTime), Text(C.ClockTime)),
+    SlotKey(D.Time, Kind::Time, Text(D.PanelTime), Text(D.ClockTime)),
     SlotKey(K::Vars::DateVaaa, Kind::Date, Text(""), Text("")),
     SlotKey(K::Vars::DateVbbb, Kind::Date, Text(""), Text("")),
     SlotKey(K::Vars::DateVccc, Kind::Date, Text(""), Text("")),
     SlotKey(K::Vars::DateVddd, Kind::Date, Text(""), Text("")),
-    SlotKey(A.message, Kind::Text, Text(""), Text("")),
-    SlotKey(B.message, Kind::Text, Text(""), Text("")),
-    SlotKey(C.message, Kind::Text, Text(""), Text("")),
-    SlotKey(D.message, Kind::Text, Text(""), Text("")),
+    SlotKey(A.Message, Kind::Text, Text(""), Text("")),
+    SlotKey(B.Message, Kind::Text, Text(""), Text("")),
+    SlotKey(C.Message, Kind::Text, Text(""), Text("")),
+    SlotKey(D.Message, Kind::Text, Text(""), Text("")),
     // direct
-    SlotKey(A.file, Kind::Text, Text(""), Text("")),
-    SlotKey(B.file, Kind::Text, Text(""), Text("")),
-    SlotKey(C.file, Kind::Text, Text(""), Text("")),
-    SlotKey(D.file, Kind::Text, Text(""), Text("")),
+    SlotKey(A.File, Kind::Text, Text(""), Text("")),
+    SlotKey(B.File, Kind::Text, Text(""), Text("")),
+    SlotKey(C.File, Kind::Text, Text(""), Text("")),
+    SlotKey(D.File, Kind::Text, Text(""), Text("")),
     // Position
     {K::Position::X, Kind::Integer, Int(PanelDefaults::X), None, kWindow},
     {K::Position::Y, Kind::Integer, Int(PanelDefaults::Y), None, kWindow},
@@ -216,29 +216,29 @@ std::span<const KeyInfo> AllKeys()
 const KeyInfo* FindKey(KeyRef key)
 {
     for (const KeyInfo& entry : kAllKeys)
-        if (EqualsNoCase(entry.key.section, key.section) && EqualsNoCase(entry.key.name, key.name))
+        if (EqualsNoCase(entry.Key.Section, key.Section) && EqualsNoCase(entry.Key.Name, key.Name))
             return &entry;
     return nullptr;
 }
 
 std::string DefaultText(const Default& value, const Environment& env)
 {
-    switch (value.source) {
+    switch (value.Source) {
     case DefaultSource::NotUsed: return {};
-    case DefaultSource::Number: return std::to_string(value.number);
-    case DefaultSource::Text: return std::string(value.text);
-    case DefaultSource::SkinPath: return DefaultSkinPath(env.programFolder);
-    case DefaultSource::ScreenWidthLess230: return std::to_string(DefaultFaceLeft(env.screenWidth));
-    case DefaultSource::AddExecPath: return DefaultAddExec(env.programFolder);
+    case DefaultSource::Number: return std::to_string(value.Number);
+    case DefaultSource::Text: return std::string(value.Text);
+    case DefaultSource::SkinPath: return DefaultSkinPath(env.ProgramFolder);
+    case DefaultSource::ScreenWidthLess230: return std::to_string(DefaultFaceLeft(env.ScreenWidth));
+    case DefaultSource::AddExecPath: return DefaultAddExec(env.ProgramFolder);
     }
     return {};
 }
 
 int DefaultNumber(const Default& value, const Environment& env)
 {
-    if (value.source == DefaultSource::ScreenWidthLess230)
-        return DefaultFaceLeft(env.screenWidth);
-    return value.number;
+    if (value.Source == DefaultSource::ScreenWidthLess230)
+        return DefaultFaceLeft(env.ScreenWidth);
+    return value.Number;
 }
 
 std::span<const AlarmSlotKeys, 4> AlarmSlots()

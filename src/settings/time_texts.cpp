@@ -53,8 +53,8 @@ std::optional<TimeOfDay> ParseTimeOfDay(std::string_view text,
     SkipBlanks(text);
     TimeOfDay t;
     int second = 0;
-    if (!TakeNumber(text, t.hour) || !TakeSeparator(text, formats.timeSeparator)
-        || !TakeNumber(text, t.minute))
+    if (!TakeNumber(text, t.Hour) || !TakeSeparator(text, formats.timeSeparator)
+        || !TakeNumber(text, t.Minute))
         return std::nullopt;
     std::string_view rest = text;
     if (TakeSeparator(rest, formats.timeSeparator) && TakeNumber(rest, second))
@@ -69,13 +69,13 @@ std::optional<TimeOfDay> ParseTimeOfDay(std::string_view text,
         text.remove_prefix(formats.timePMString.size());
     }
     SkipBlanks(text);
-    if (!text.empty() || t.minute > 59 || second > 59)
+    if (!text.empty() || t.Minute > 59 || second > 59)
         return std::nullopt;
     if (pm >= 0) {
-        if (t.hour < 1 || t.hour > 12)
+        if (t.Hour < 1 || t.Hour > 12)
             return std::nullopt;
-        t.hour = t.hour % 12 + (pm == 1 ? 12 : 0);
-    } else if (t.hour > 23) {
+        t.Hour = t.Hour % 12 + (pm == 1 ? 12 : 0);
+    } else if (t.Hour > 23) {
         return std::nullopt;
     }
     return t;
@@ -84,7 +84,7 @@ std::optional<TimeOfDay> ParseTimeOfDay(std::string_view text,
 std::string FormatTimeOfDay(const TimeOfDay& time, const platform::LocaleFormats& formats)
 {
     return platform::FormatDateTime(
-        "hh:nn", platform::LocalDateTime::Make(2000, 1, 1, time.hour, time.minute), formats);
+        "hh:nn", platform::LocalDateTime::Make(2000, 1, 1, time.Hour, time.Minute), formats);
 }
 
 std::optional<CalendarDate> ParseDateString(std::string_view text)
@@ -96,9 +96,9 @@ std::optional<CalendarDate> ParseDateString(std::string_view text)
             return std::nullopt;
     auto two = [&](std::size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
     CalendarDate date{2000 + two(4), two(0), two(2)};
-    const std::chrono::year_month_day ymd{std::chrono::year{date.year},
-                                          std::chrono::month{static_cast<unsigned>(date.month)},
-                                          std::chrono::day{static_cast<unsigned>(date.day)}};
+    const std::chrono::year_month_day ymd{std::chrono::year{date.Year},
+                                          std::chrono::month{static_cast<unsigned>(date.Month)},
+                                          std::chrono::day{static_cast<unsigned>(date.Day)}};
     if (!ymd.ok())
         return std::nullopt;
     return date;
@@ -107,7 +107,7 @@ std::optional<CalendarDate> ParseDateString(std::string_view text)
 std::string FormatDateString(const CalendarDate& date)
 {
     return platform::FormatDateTime("mmddyy",
-                                    platform::LocalDateTime::Make(date.year, date.month, date.day),
+                                    platform::LocalDateTime::Make(date.Year, date.Month, date.Day),
                                     platform::LocaleFormats::Default());
 }
 } // namespace zentrik::settings

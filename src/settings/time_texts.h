@@ -11,8 +11,8 @@
 namespace zentrik::settings {
 
 struct TimeOfDay {
-    int hour = 0; // 0..23
-    int minute = 0;
+    int Hour = 0; // 0..23
+    int Minute = 0;
     friend bool operator==(const TimeOfDay&, const TimeOfDay&) = default;
 };
 
@@ -24,9 +24,9 @@ std::optional<TimeOfDay> ParseTimeOfDay(std::string_view text,
 std::string FormatTimeOfDay(const TimeOfDay& time, const platform::LocaleFormats& formats);
 
 struct CalendarDate {
-    int year = 2000;
-    int month = 1;
-    int day = 1;
+    int Year = 2000;
+    int Month = 1;
+    int Day = 1;
     friend bool operator==(const CalendarDate&, const CalendarDate&) = default;
 };
 

@@ -90,10 +90,10 @@ inline std::vector<std::string> TuneLines(std::span<const TuneStep> steps)
 {
     std::vector<std::string> lines;
     for (const TuneStep& s : steps) {
-        lines.push_back("beep " + std::to_string(s.frequencyHz) + " "
-                        + std::to_string(s.durationMs));
-        if (s.pauseMs != 0)
-            lines.push_back("sleep " + std::to_string(s.pauseMs));
+        lines.push_back("beep " + std::to_string(s.FrequencyHz) + " "
+                        + std::to_string(s.DurationMs));
+        if (s.PauseMs != 0)
+            lines.push_back("sleep " + std::to_string(s.PauseMs));
     }
     return lines;
 }

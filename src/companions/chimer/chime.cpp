@@ -49,7 +49,7 @@ std::vector<std::int16_t> SynthesizeChime()
         static_cast<std::size_t>(kChimeSampleRate) * kChimeMilliseconds / 1000;
     std::vector<double> mix(total, 0.0);
     for (const ChimeNote& note : kScore) {
-        const auto first = static_cast<std::size_t>(note.startSeconds * kChimeSampleRate);
+        const auto first = static_cast<std::size_t>(note.StartSeconds * kChimeSampleRate);
         for (std::size_t i = first; i < total; ++i) {
             const double t = static_cast<double>(i - first) / kChimeSampleRate;
             const double attack =
@@ -57,7 +57,7 @@ std::vector<std::int16_t> SynthesizeChime()
             double value = 0.0;
             for (const Partial& p : kPartials)
                 value += p.level * std::exp(-t / p.decaySeconds)
-                         * std::sin(2.0 * M_PI * note.frequencyHz * p.multiple * t);
+                         * std::sin(2.0 * M_PI * note.FrequencyHz * p.multiple * t);
             mix[i] += kNoteLevel * attack * value;
         }
     }

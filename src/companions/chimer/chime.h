@@ -13,8 +13,8 @@ inline constexpr unsigned kChimeSampleRate = 48000;
 inline constexpr unsigned kChimeMilliseconds = 3000;
 
 struct ChimeNote {
-    double frequencyHz;
-    double startSeconds;
+    double FrequencyHz;
+    double StartSeconds;
 };
 
 // The notes in the order they sound.

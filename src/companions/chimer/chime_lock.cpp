@@ -51,11 +51,11 @@ bool SameFile(const struct stat& a, const struct stat& b)
 ChimeLock ChimeLock::Take(const std::filesystem::path& file, std::chrono::seconds staleAfter)
 {
     posix::FileRules rules;
-    rules.maxBytes = 4096;
-    rules.followLinks = false;
-    rules.ownedBySelf = true;
-    rules.extraFlags = O_RDWR | O_CREAT;
-    rules.createMode = 0600;
+    rules.MaxBytes = 4096;
+    rules.FollowLinks = false;
+    rules.OwnedBySelf = true;
+    rules.ExtraFlags = O_RDWR | O_CREAT;
+    rules.CreateMode = 0600;
 
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         std::error_code ec;

@@ -59,12 +59,12 @@ int main(int, char**)
     const std::vector<std::int16_t> samples = companions::SynthesizeChime();
     const companions::PlayResult result =
         companions::PlaySamples(samples, companions::kChimeSampleRate);
-    if (!result.played) {
-        qCWarning(log::companion, "no chime: %s", result.error.c_str());
+    if (!result.Played) {
+        qCWarning(log::companion, "no chime: %s", result.Error.c_str());
         return 1;
     }
-    if (!result.error.empty())
-        qCWarning(log::companion, "chime cut short: %s", result.error.c_str());
+    if (!result.Error.empty())
+        qCWarning(log::companion, "chime cut short: %s", result.Error.c_str());
     // A device that keeps no time of its own (a file, a null sink) returns at once; the lock is
     // held for the chime's length all the same, so a second alarm in that time stays quiet.
     std::this_thread::sleep_until(start

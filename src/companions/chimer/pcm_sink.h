@@ -11,8 +11,8 @@
 namespace zentrik::companions {
 
 struct PlayResult {
-    bool played = false;
-    std::string error; // why nothing (or not everything) was played
+    bool Played = false;
+    std::string Error; // why nothing (or not everything) was played
 };
 
 // Mono 16-bit samples at `sampleRate`; returns when they have been played, or, once writing

@@ -11,7 +11,7 @@ void NoteSession::Start()
     if (state_ != State::Idle)
         return;
     state_ = State::Showing;
-    actions_.show();
+    actions_.Show();
 }
 
 bool NoteSession::Snooze(int minutes, Clock::time_point now)
@@ -20,7 +20,7 @@ bool NoteSession::Snooze(int minutes, Clock::time_point now)
         return false;
     state_ = State::Snoozed;
     until_ = now + std::chrono::minutes(minutes);
-    actions_.hide();
+    actions_.Hide();
     return true;
 }
 
@@ -29,9 +29,9 @@ void NoteSession::Tick(Clock::time_point now)
     if (state_ != State::Snoozed || now < until_)
         return;
     state_ = State::Showing;
-    actions_.show();
+    actions_.Show();
     if (chimeOnReturn_)
-        actions_.chime();
+        actions_.Chime();
 }
 
 void NoteSession::Dismiss()
@@ -39,8 +39,8 @@ void NoteSession::Dismiss()
     if (state_ == State::Dismissed)
         return;
     state_ = State::Dismissed;
-    actions_.hide();
-    actions_.finish();
+    actions_.Hide();
+    actions_.Finish();
 }
 
 } // namespace zentrik::companions

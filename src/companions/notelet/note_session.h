@@ -20,10 +20,10 @@ public:
     enum class State { Idle, Showing, Snoozed, Dismissed };
 
     struct Actions {
-        std::function<void()> show;   // shows the note (again) and its desktop notification
-        std::function<void()> hide;   // hides both
-        std::function<void()> chime;  // starts Chimer
-        std::function<void()> finish; // the note is done: the program may end
+        std::function<void()> Show;   // shows the note (again) and its desktop notification
+        std::function<void()> Hide;   // hides both
+        std::function<void()> Chime;  // starts Chimer
+        std::function<void()> Finish; // the note is done: the program may end
     };
 
     // The snoozes the note offers, in minutes.

@@ -49,7 +49,7 @@ int OpenNotes()
 {
     int count = 0;
     for (const p::WindowInfo& w : p::EnumWindows())
-        if (w.className == companions::NoteWindow::kClassName)
+        if (w.ClassName == companions::NoteWindow::kClassName)
             ++count;
     return count;
 }
@@ -75,7 +75,7 @@ int main(int argc, char** argv)
 
     const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
     const companions::NoteRequest request = companions::RequestOfArguments(arguments);
-    const settings::AlarmSlotKeys* slot = request.slot;
+    const settings::AlarmSlotKeys* slot = request.Slot;
     if (slot == nullptr) {
         qCWarning(log::companion,
                   "expects one of -a, -b, -c or -d, then perhaps %s or %s and a time such as "
@@ -88,21 +88,21 @@ int main(int argc, char** argv)
     const settings::Environment env{programFolder, 0};
     const companions::SlotMessage note = companions::ReadSlotMessage(
         *slot, p::IniFile(settings::program_files::SettingsFile()), env);
-    const bool missedAlarm = !request.missedAt.empty();
-    if (note.message.empty() && !missedAlarm)
+    const bool missedAlarm = !request.MissedAt.empty();
+    if (note.Message.empty() && !missedAlarm)
         return 0;
 
-    const QString message = QString::fromStdString(note.message);
+    const QString message = QString::fromStdString(note.Message);
     const QString missed =
-        missedAlarm ? QObject::tr("Missed: %1").arg(QString::fromStdString(request.missedAt))
+        missedAlarm ? QObject::tr("Missed: %1").arg(QString::fromStdString(request.MissedAt))
                     : QString();
     // The alarm's program or document did not start: the user learns it here, where they look.
     // A command of any length would make a note of any height: a long one is cut short.
     constexpr qsizetype kShownCommand = 200;
-    QString command = QString::fromStdString(note.command);
+    QString command = QString::fromStdString(note.Command);
     if (command.size() > kShownCommand)
         command = command.left(kShownCommand) + QChar(0x2026);
-    const QString notStarted = request.commandNotStarted && !command.isEmpty()
+    const QString notStarted = request.CommandNotStarted && !command.isEmpty()
                                    ? QObject::tr("Could not start: %1").arg(command)
                                    : QString();
     QStringList lines;
@@ -120,7 +120,7 @@ int main(int argc, char** argv)
         companions::DesktopNotification notification;
         if (!notification.available()) {
             qCWarning(log::companion, "no display and no notification service: alarm %s not shown",
-                      note.slotName.data());
+                      note.SlotName.data());
             return 1;
         }
         notification.show(QObject::tr("Alarm %1").arg(Now().time), body, iconPath);
@@ -149,7 +149,7 @@ int main(int argc, char** argv)
     p::SystemLauncher launcher;
 
     companions::NoteSession::Actions actions;
-    actions.show = [&] {
+    actions.Show = [&] {
         const When when = Now();
         window.setWhen(when.time, when.date);
         if (snoozedOnce)
@@ -159,19 +159,19 @@ int main(int argc, char** argv)
         window.activateWindow();
         notification.show(QObject::tr("Alarm %1").arg(when.time), body, iconPath);
     };
-    actions.hide = [&] {
+    actions.Hide = [&] {
         window.hide();
         notification.close();
     };
-    actions.chime = [&] {
+    actions.Chime = [&] {
         // As the clock starts it: by name, from the program folder.
         launcher.ShellExecute(
             "open", settings::program_files::WindowsName(settings::program_files::kChimer), "",
             programFolder, p::SW_HIDE);
     };
-    actions.finish = [&] { QTimer::singleShot(0, &app, &QCoreApplication::quit); };
+    actions.Finish = [&] { QTimer::singleShot(0, &app, &QCoreApplication::quit); };
     // The note of a missed alarm makes no sound, not even when a snooze ends.
-    companions::NoteSession session(std::move(actions), note.beep && !missedAlarm);
+    companions::NoteSession session(std::move(actions), note.Beep && !missedAlarm);
     companions::SnoozeWake wake([&] { session.Tick(companions::NoteSession::Clock::now()); });
 
     auto snooze = [&](int minutes) {

@@ -11,7 +11,7 @@ namespace zentrik::companions {
 const settings::AlarmSlotKeys* SlotOfSwitch(std::string_view noteletSwitch)
 {
     for (const settings::AlarmSlotKeys& slot : settings::AlarmSlots())
-        if (slot.noteletSwitch == noteletSwitch)
+        if (slot.NoteletSwitch == noteletSwitch)
             return &slot;
     return nullptr;
 }
@@ -21,18 +21,18 @@ NoteRequest RequestOfArguments(std::span<const std::string> arguments)
     if (arguments.empty() || arguments.size() > 3)
         return {};
     NoteRequest request;
-    request.slot = SlotOfSwitch(arguments.front());
-    if (request.slot == nullptr)
+    request.Slot = SlotOfSwitch(arguments.front());
+    if (request.Slot == nullptr)
         return {};
     if (arguments.size() == 1)
         return request;
     if (arguments[1] == settings::kNoteletNotStartedSwitch && arguments.size() == 2) {
-        request.commandNotStarted = true;
+        request.CommandNotStarted = true;
         return request;
     }
     if (arguments[1] == settings::kNoteletMissedSwitch && arguments.size() == 3
         && IsStoredTimeShape(arguments[2])) {
-        request.missedAt = arguments[2];
+        request.MissedAt = arguments[2];
         return request;
     }
     return {};
@@ -68,7 +68,7 @@ bool IsStoredTimeShape(std::string_view text)
 
 const settings::AlarmSlotKeys* SlotOfArguments(std::span<const std::string> arguments)
 {
-    return RequestOfArguments(arguments).slot;
+    return RequestOfArguments(arguments).Slot;
 }
 
 SlotMessage ReadSlotMessage(const settings::AlarmSlotKeys& slot, const platform::IniFile& file,
@@ -76,12 +76,12 @@ SlotMessage ReadSlotMessage(const settings::AlarmSlotKeys& slot, const platform:
 {
     using settings::Program;
     SlotMessage result;
-    result.slotName = slot.name;
-    result.message =
-        settings::TrimMessage(settings::ReadText(file, slot.message, Program::Clock, env));
-    result.beep = settings::ReadBool(file, slot.beep, Program::Clock, env);
-    result.command =
-        settings::TrimMessage(settings::ReadText(file, slot.file, Program::Clock, env));
+    result.SlotName = slot.Name;
+    result.Message =
+        settings::TrimMessage(settings::ReadText(file, slot.Message, Program::Clock, env));
+    result.Beep = settings::ReadBool(file, slot.Beep, Program::Clock, env);
+    result.Command =
+        settings::TrimMessage(settings::ReadText(file, slot.File, Program::Clock, env));
     return result;
 }
 

@@ -14,10 +14,10 @@
 namespace zentrik::companions {
 
 struct SlotMessage {
-    std::string_view slotName; // "Vddd" .. "Vaaa"
-    std::string message;       // trimmed as the clock trims it; empty = nothing to show
-    bool beep = true;          // the slot's beep key: Chimer sounds when a snoozed note returns
-    std::string command;       // the slot's program or document, trimmed
+    std::string_view SlotName; // "Vddd" .. "Vaaa"
+    std::string Message;       // trimmed as the clock trims it; empty = nothing to show
+    bool Beep = true;          // the slot's beep key: Chimer sounds when a snoozed note returns
+    std::string Command;       // the slot's program or document, trimmed
 };
 
 // The slot of a switch; nothing for anything but exactly one of "-a", "-b", "-c", "-d".
@@ -26,9 +26,9 @@ const settings::AlarmSlotKeys* SlotOfSwitch(std::string_view noteletSwitch);
 // What the clock asks for: one known switch, optionally followed by either
 // settings::kNoteletNotStartedSwitch or settings::kNoteletMissedSwitch and the slot's time.
 struct NoteRequest {
-    const settings::AlarmSlotKeys* slot = nullptr; // nothing for any other arguments
-    bool commandNotStarted = false;
-    std::string missedAt; // the stored time of an alarm that passed unseen; empty otherwise
+    const settings::AlarmSlotKeys* Slot = nullptr; // nothing for any other arguments
+    bool CommandNotStarted = false;
+    std::string MissedAt; // the stored time of an alarm that passed unseen; empty otherwise
 };
 NoteRequest RequestOfArguments(std::span<const std::string> arguments);
 

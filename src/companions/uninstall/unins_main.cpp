@@ -212,33 +212,33 @@ int UninstallFolder(const fs::path& folder)
     const companions::UninstallPlan plan = companions::PlanRemoval(folder);
     QString text = QObject::tr("Remove Zentrik from %1?\n\nThe programs, skins and help document "
                                "in this folder are deleted")
-                       .arg(Q(plan.programFolder));
-    if (!plan.beside.empty())
+                       .arg(Q(plan.ProgramFolder));
+    if (!plan.Beside.empty())
         text += QObject::tr(", with its launchers and menu entries");
     text += QObject::tr(", and the clock no longer starts at logon.");
     companions::UninstallDialog dialog(text, QObject::tr("Remove"), Q(p::SettingsFolder()),
-                                       static_cast<int>(plan.added.size()));
+                                       static_cast<int>(plan.Added.size()));
     p::WindowHost::instance().publish(&dialog, QString::fromLatin1(dialog.kClassName));
     if (dialog.exec() != QDialog::Accepted)
         return 0;
 
-    CloseClock(plan.programFolder);
-    QStringList notes{RemoveAutorun(plan.programFolder)};
+    CloseClock(plan.ProgramFolder);
+    QStringList notes{RemoveAutorun(plan.ProgramFolder)};
     if (dialog.deleteSettings())
         notes << RemoveSettings();
     const companions::RemovalReport report = companions::CarryOut(plan, dialog.deleteAddedFiles());
-    for (const std::string& failure : report.failures)
+    for (const std::string& failure : report.Failures)
         qCWarning(log::companion, "not removed: %s", failure.c_str());
-    if (!report.failures.empty()) {
+    if (!report.Failures.empty()) {
         notes << QObject::tr("%n file(s) could not be removed, for example:\n%1", nullptr,
-                             static_cast<int>(report.failures.size()))
-                     .arg(QString::fromStdString(report.failures.front()));
+                             static_cast<int>(report.Failures.size()))
+                     .arg(QString::fromStdString(report.Failures.front()));
         Tell(QMessageBox::Warning, QObject::tr("Zentrik was only partly removed.") + Joined(notes));
         return 1;
     }
-    if (!dialog.deleteAddedFiles() && !plan.added.empty())
+    if (!dialog.deleteAddedFiles() && !plan.Added.empty())
         notes
-            << QObject::tr("The files that were added to %1 were kept.").arg(Q(plan.programFolder));
+            << QObject::tr("The files that were added to %1 were kept.").arg(Q(plan.ProgramFolder));
     Tell(QMessageBox::Information, QObject::tr("Zentrik has been removed.") + Joined(notes));
     return 0;
 }

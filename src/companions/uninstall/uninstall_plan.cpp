@@ -37,8 +37,8 @@ std::string Reason(const fs::path& p, const std::error_code& ec)
 
 bool SameFolder(const struct stat& st, const UninstallPlan& plan)
 {
-    return static_cast<std::uint64_t>(st.st_dev) == plan.folderDevice
-           && static_cast<std::uint64_t>(st.st_ino) == plan.folderInode;
+    return static_cast<std::uint64_t>(st.st_dev) == plan.FolderDevice
+           && static_cast<std::uint64_t>(st.st_ino) == plan.FolderInode;
 }
 
 // What `relative` names below `folderFd` with no link on the way; nothing when it is not there.
@@ -100,7 +100,7 @@ void RemoveEmptyFolders(int folderFd, int depth)
 // looked at (not another one renamed into its place).
 posix::UniqueFd OpenPlannedFolder(const UninstallPlan& plan, std::error_code& ec)
 {
-    posix::UniqueFd fd = posix::OpenFolder(plan.programFolder, ec);
+    posix::UniqueFd fd = posix::OpenFolder(plan.ProgramFolder, ec);
     struct stat st {};
     if (fd && !(ec = posix::Fstat(fd.get(), st)) && !SameFolder(st, plan))
         ec = posix::Refusal::Replaced;
@@ -142,28 +142,28 @@ UninstallPlan PlanRemoval(const fs::path& programFolder)
     // Links in the folders above the program folder are the machine's own arrangement (/opt
     // kept on another disk); below it, none is followed.
     if (const std::optional<fs::path> real = posix::RealPath(programFolder, ec))
-        plan.programFolder = *real;
+        plan.ProgramFolder = *real;
     else
-        plan.programFolder = fs::weakly_canonical(programFolder, ec);
-    const fs::path& folder = plan.programFolder;
+        plan.ProgramFolder = fs::weakly_canonical(programFolder, ec);
+    const fs::path& folder = plan.ProgramFolder;
 
     const posix::UniqueFd root = posix::OpenFolder(folder, ec);
     struct stat st {};
     if (!root || posix::Fstat(root.get(), st))
         return plan; // nothing to list, and nothing CarryOut would find
-    plan.folderDevice = static_cast<std::uint64_t>(st.st_dev);
-    plan.folderInode = static_cast<std::uint64_t>(st.st_ino);
+    plan.FolderDevice = static_cast<std::uint64_t>(st.st_dev);
+    plan.FolderInode = static_cast<std::uint64_t>(st.st_ino);
 
     std::set<fs::path> ours;
     for (std::string_view name : ShippedProgramFolderFiles()) {
         const std::optional<mode_t> type = TypeBelow(root.get(), name);
         if (type && *type != S_IFDIR) {
-            plan.shipped.push_back(folder / name);
+            plan.Shipped.push_back(folder / name);
             ours.insert(fs::path(name));
         }
     }
-    ListAdded(root.get(), {}, 0, ours, folder, plan.added);
-    std::sort(plan.added.begin(), plan.added.end());
+    ListAdded(root.get(), {}, 0, ours, folder, plan.Added);
+    std::sort(plan.Added.begin(), plan.Added.end());
 
     // Installed under a prefix: <prefix>/lib/zentrik.
     if (folder.filename() == "zentrik" && folder.parent_path().filename() == "lib") {
@@ -182,11 +182,11 @@ UninstallPlan PlanRemoval(const fs::path& programFolder)
                 target = link.parent_path() / target;
             // Only a launcher of this installation; another one's is not ours to remove.
             if (!Below(target, folder).empty())
-                plan.beside.push_back(link);
+                plan.Beside.push_back(link);
         }
         for (std::string_view name : ShippedDesktopFiles())
             if (TypeBelow(prefixFd.get(), name) == mode_t{S_IFREG})
-                plan.beside.push_back(prefix / name);
+                plan.Beside.push_back(prefix / name);
     }
     return plan;
 }
@@ -204,16 +204,16 @@ RemovalReport CarryOut(const UninstallPlan& plan, bool withAdded)
             ec = rel.empty() ? std::error_code(posix::Refusal::OutsideFolder)
                              : posix::RemoveBelow(baseFd, rel, false);
         if (!ec)
-            ++report.removed;
+            ++report.Removed;
         else if (ec != std::errc::no_such_file_or_directory)
-            report.failures.push_back(Reason(file, ec));
+            report.Failures.push_back(Reason(file, ec));
     };
 
-    if (!plan.beside.empty()) {
-        const fs::path prefix = plan.programFolder.parent_path().parent_path();
+    if (!plan.Beside.empty()) {
+        const fs::path prefix = plan.ProgramFolder.parent_path().parent_path();
         std::error_code prefixError;
         const posix::UniqueFd prefixFd = posix::OpenFolder(prefix, prefixError);
-        for (const fs::path& p : plan.beside)
+        for (const fs::path& p : plan.Beside)
             removeFile(prefixFd.get(), prefixError, prefix, p);
         // Only when it is empty: a file someone put there keeps it.
         if (prefixFd)
@@ -222,19 +222,19 @@ RemovalReport CarryOut(const UninstallPlan& plan, bool withAdded)
 
     std::error_code rootError;
     const posix::UniqueFd root = OpenPlannedFolder(plan, rootError);
-    for (const fs::path& p : plan.shipped)
-        removeFile(root.get(), rootError, plan.programFolder, p);
+    for (const fs::path& p : plan.Shipped)
+        removeFile(root.get(), rootError, plan.ProgramFolder, p);
     if (withAdded)
-        for (const fs::path& p : plan.added)
-            removeFile(root.get(), rootError, plan.programFolder, p);
+        for (const fs::path& p : plan.Added)
+            removeFile(root.get(), rootError, plan.ProgramFolder, p);
     if (!root)
         return report;
 
     RemoveEmptyFolders(root.get(), 0);
     // The program folder itself, when it is empty now and still the one in its place.
     std::error_code ec;
-    const posix::UniqueFd parent = posix::OpenFolder(plan.programFolder.parent_path(), ec);
-    const std::string name = plan.programFolder.filename().string();
+    const posix::UniqueFd parent = posix::OpenFolder(plan.ProgramFolder.parent_path(), ec);
+    const std::string name = plan.ProgramFolder.filename().string();
     struct stat st {};
     if (parent && !posix::StatAt(parent.get(), name.c_str(), st) && SameFolder(st, plan))
         (void)posix::RemoveAt(parent.get(), name.c_str(), true);

@@ -12,13 +12,13 @@
 namespace zentrik::companions {
 
 struct UninstallPlan {
-    std::filesystem::path programFolder;
-    std::vector<std::filesystem::path> shipped; // ours, in the program folder
-    std::vector<std::filesystem::path> added;   // anything else in the program folder
-    std::vector<std::filesystem::path> beside;  // launchers, menu entries, icon, metainfo
+    std::filesystem::path ProgramFolder;
+    std::vector<std::filesystem::path> Shipped; // ours, in the program folder
+    std::vector<std::filesystem::path> Added;   // anything else in the program folder
+    std::vector<std::filesystem::path> Beside;  // launchers, menu entries, icon, metainfo
     // The program folder that was looked at (device and inode); removal works in it only.
-    std::uint64_t folderDevice = 0;
-    std::uint64_t folderInode = 0;
+    std::uint64_t FolderDevice = 0;
+    std::uint64_t FolderInode = 0;
 };
 
 // Whether `folder` is a program folder this uninstaller may remove: it holds the clock or Clk/
@@ -33,8 +33,8 @@ bool IsRemovableProgramFolder(const std::filesystem::path& folder);
 UninstallPlan PlanRemoval(const std::filesystem::path& programFolder);
 
 struct RemovalReport {
-    int removed = 0;
-    std::vector<std::string> failures; // "<path>: <reason>"
+    int Removed = 0;
+    std::vector<std::string> Failures; // "<path>: <reason>"
 };
 
 // Deletes the plan's files (and the added ones only with `withAdded`), then the folders of the

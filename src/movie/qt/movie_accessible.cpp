@@ -65,9 +65,9 @@ public:
             return {};
         // The movie's boxes are in device pixels of the widget.
         const qreal dpr = widget_->devicePixelRatioF();
-        const QRect local(QPoint(qFloor(b->Box.x / dpr), qFloor(b->Box.y / dpr)),
-                          QPoint(qCeil((b->Box.x + b->Box.width) / dpr) - 1,
-                                 qCeil((b->Box.y + b->Box.height) / dpr) - 1));
+        const QRect local(QPoint(qFloor(b->Box.X / dpr), qFloor(b->Box.Y / dpr)),
+                          QPoint(qCeil((b->Box.X + b->Box.Width) / dpr) - 1,
+                                 qCeil((b->Box.Y + b->Box.Height) / dpr) - 1));
         return local.translated(widget_->mapToGlobal(QPoint(0, 0)));
     }
 

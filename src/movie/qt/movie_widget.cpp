@@ -119,7 +119,7 @@ void MovieWidget::onPlayerChanged()
 void MovieWidget::dispatchCommands()
 {
     player_->DispatchCommands([this](const FSCommand& c) {
-        emit fsCommand(QString::fromStdString(c.command), QString::fromStdString(c.args));
+        emit fsCommand(QString::fromStdString(c.Command), QString::fromStdString(c.Args));
     });
 }
 
@@ -130,12 +130,12 @@ bool MovieWidget::renderNow()
     if (!player_->Render(frame_, pixels.width(), pixels.height(), dpr))
         return false;
     // The frame's buffer is kept from render to render; the image only points at it.
-    image_ = QImage(frame_.pixels.data(), frame_.width, frame_.height, frame_.stride,
+    image_ = QImage(frame_.Pixels.data(), frame_.Width, frame_.Height, frame_.Stride,
                     QImage::Format_ARGB32_Premultiplied);
     image_.setDevicePixelRatio(dpr);
     change_ = QRegion();
-    for (const FrameRect& r : frame_.changed)
-        change_ += QRect(r.x, r.y, r.width, r.height);
+    for (const FrameRect& r : frame_.Changed)
+        change_ += QRect(r.X, r.Y, r.Width, r.Height);
     if (frameHook_ && !image_.isNull())
         frameHook_(image_);
     announceButtons();

@@ -68,9 +68,9 @@ std::uint8_t ControlBeeps::PortRead(std::uint16_t port)
 void ControlBeeps::Play(std::span<const TuneStep> tune)
 {
     for (const TuneStep& step : tune) {
-        ControlBeep(step.frequencyHz, step.durationMs);
-        if (step.pauseMs != 0)
-            sleeper_.Sleep(step.pauseMs);
+        ControlBeep(step.FrequencyHz, step.DurationMs);
+        if (step.PauseMs != 0)
+            sleeper_.Sleep(step.PauseMs);
     }
 }
 

@@ -27,9 +27,9 @@ public:
 };
 
 struct TuneStep {
-    unsigned frequencyHz;
-    unsigned durationMs;
-    unsigned pauseMs; // 0: the next tone follows at once
+    unsigned FrequencyHz;
+    unsigned DurationMs;
+    unsigned PauseMs; // 0: the next tone follows at once
 };
 
 inline constexpr std::array<TuneStep, 3> kShortChime{

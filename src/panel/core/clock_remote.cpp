@@ -26,8 +26,8 @@ p::HWND FindControl(const ClockRemote::Control& control)
     if (!parent)
         return {};
     const std::optional<std::string_view> caption =
-        control.caption.empty() ? std::nullopt : std::optional<std::string_view>(control.caption);
-    return p::FindWindowEx(parent, p::HWND{}, control.className, caption);
+        control.Caption.empty() ? std::nullopt : std::optional<std::string_view>(control.Caption);
+    return p::FindWindowEx(parent, p::HWND{}, control.ClassName, caption);
 }
 
 // Exit code the procedure asks for; the window layer ends the process by a signal instead.

@@ -20,36 +20,36 @@ inline constexpr int kClientWidth = 628;
 inline constexpr int kClientHeight = 419;
 
 struct WindowSize {
-    int width = kWindowWidth;
-    int height = kMaxWindowHeight;
+    int Width = kWindowWidth;
+    int Height = kMaxWindowHeight;
     friend bool operator==(const WindowSize&, const WindowSize&) = default;
 };
 WindowSize ConstrainWindowSize(int width, int height);
 
 struct PanelState {
-    std::filesystem::path programFolder; // without a trailing separator
-    std::filesystem::path settingsFolder;
+    std::filesystem::path ProgramFolder; // without a trailing separator
+    std::filesystem::path SettingsFolder;
     std::filesystem::path SettingsFile() const
     {
-        return settingsFolder / settings::program_files::kSettingsFileName;
+        return SettingsFolder / settings::program_files::kSettingsFileName;
     }
     // P + "/Clk/...": files of the program folder's "Clk".
     std::filesystem::path ClkPath(std::string_view name) const
     {
-        return programFolder / "Clk" / name;
+        return ProgramFolder / "Clk" / name;
     }
 
     // The clock face's alpha, loaded from Main/Opacity and shown in Edit1 and TrackBar1.
-    int opacity = 120;
+    int Opacity = 120;
     // True when the chosen skin cannot show the date; ShowDate is enabled when it is false.
-    bool dateSupport = false;
+    bool DateSupport = false;
     // DateVaaa, DateVbbb, DateVccc, DateVddd as the start-up load read them: the dates of the
     // rows top down (Date_1 .. Date_4). Not changed afterwards.
-    std::array<std::string, 4> dateStrings{};
+    std::array<std::string, 4> DateStrings{};
     // The path last chosen in any of the panel's file dialogs; empty at start, never stored.
-    std::string lastChosenFile;
+    std::string LastChosenFile;
     // The window's outer size as the constraints hold it, stored back by the exit store.
-    WindowSize windowSize{};
+    WindowSize OuterSize{};
 };
 
 } // namespace zentrik::panel

@@ -18,40 +18,40 @@ PanelValues ReadPanelSettings(const platform::IniFile& file, const settings::Env
     auto flag = [&](KeyRef key) { return settings::ReadBool(file, key, Program::Panel, env); };
 
     PanelValues v;
-    v.opacity = number(K::Main::Opacity);
-    v.checkWin = flag(K::Contrl::CheckWin);
-    v.edelay = number(K::Contrl::Edelay);
-    v.sobj = text(K::Contrl::Sobj);
-    v.set1 = text(K::Contrl::Set1);
-    v.set2 = text(K::Contrl::Set2);
-    v.hsend1 = text(K::Contrl::HSend1);
-    v.hsend2 = text(K::Contrl::HSend2);
-    v.hsend3 = text(K::Contrl::HSend3);
-    v.bpClk = flag(K::Contrl::BpClk);
-    v.showDate = flag(K::Main::Date);
-    v.showSec = flag(K::Main::Sec);
-    v.qqq = flag(K::Main::QQQ);
-    for (std::size_t i = 0; i < v.rows.size(); ++i) {
+    v.Opacity = number(K::Main::Opacity);
+    v.CheckWin = flag(K::Contrl::CheckWin);
+    v.Edelay = number(K::Contrl::Edelay);
+    v.Sobj = text(K::Contrl::Sobj);
+    v.Set1 = text(K::Contrl::Set1);
+    v.Set2 = text(K::Contrl::Set2);
+    v.HSend1 = text(K::Contrl::HSend1);
+    v.HSend2 = text(K::Contrl::HSend2);
+    v.HSend3 = text(K::Contrl::HSend3);
+    v.BpClk = flag(K::Contrl::BpClk);
+    v.ShowDate = flag(K::Main::Date);
+    v.ShowSec = flag(K::Main::Sec);
+    v.QQQ = flag(K::Main::QQQ);
+    for (std::size_t i = 0; i < v.Rows.size(); ++i) {
         const settings::AlarmSlotKeys& slot = settings::AlarmSlots()[i];
-        RowValues& row = v.rows[i];
-        row.armed = flag(slot.armed);
-        row.beep = flag(slot.beep);
-        const std::optional<TimeOfDay> time = ParseTimeOfDay(text(slot.time), formats);
-        row.time = time ? *time : ParseTimeOfDay(slot.panelTime, formats).value_or(TimeOfDay{});
-        row.date = text(slot.date);
-        row.message = text(slot.message);
-        row.file = text(slot.file);
+        RowValues& row = v.Rows[i];
+        row.Armed = flag(slot.Armed);
+        row.Beep = flag(slot.Beep);
+        const std::optional<TimeOfDay> time = ParseTimeOfDay(text(slot.Time), formats);
+        row.Time = time ? *time : ParseTimeOfDay(slot.PanelTime, formats).value_or(TimeOfDay{});
+        row.Date = text(slot.Date);
+        row.Message = text(slot.Message);
+        row.File = text(slot.File);
     }
-    v.skinPath = text(K::Main::Clk);
+    v.SkinPath = text(K::Main::Clk);
     const auto captions = settings::Captions();
-    for (std::size_t i = 0; i < v.captions.size() && i < captions.size(); ++i)
-        v.captions[i] = text(captions[i].key);
-    v.x = number(K::Position::X);
-    v.y = number(K::Position::Y);
-    v.w = number(K::Position::W);
-    v.h = number(K::Position::H);
-    v.transmit = flag(K::Position::Transmit);
-    v.addExec = text(K::Position::AddExec);
+    for (std::size_t i = 0; i < v.Captions.size() && i < captions.size(); ++i)
+        v.Captions[i] = text(captions[i].Key);
+    v.X = number(K::Position::X);
+    v.Y = number(K::Position::Y);
+    v.W = number(K::Position::W);
+    v.H = number(K::Position::H);
+    v.Transmit = flag(K::Position::Transmit);
+    v.AddExec = text(K::Position::AddExec);
     return v;
 }
 
@@ -62,7 +62,7 @@ void IniKeySink::Write(KeyRef key, const StoredValue& value)
     else if (const int* n = std::get_if<int>(&value))
         settings::WriteInteger(file_, key, *n);
     else if (const StoredText* stored = std::get_if<StoredText>(&value))
-        file_.WriteStored(key.section, key.name, stored->text);
+        file_.WriteStored(key.Section, key.Name, stored->Text);
     else
         settings::WriteText(file_, key, std::get<std::string>(value));
 }
@@ -80,8 +80,8 @@ void WriteInOrder(KeySink& sink, std::span<const KeyRef> order, const Known& kno
             if (k == key)
                 value = &v;
         if (value == nullptr)
-            throw std::logic_error("the panel has no value for " + std::string(key.section) + "/"
-                                   + std::string(key.name));
+            throw std::logic_error("the panel has no value for " + std::string(key.Section) + "/"
+                                   + std::string(key.Name));
         sink.Write(key, loaded.ForStore(key, *value));
     }
 }
@@ -91,32 +91,32 @@ Known FullStoreValues(const PanelValues& values, const settings::Environment& en
                       const platform::LocaleFormats& formats)
 {
     Known known{
-        {K::Main::Opacity, values.opacity},
-        {K::Contrl::CheckWin, values.checkWin},
-        {K::Contrl::Edelay, values.edelay},
-        {K::Contrl::Sobj, values.sobj},
-        {K::Contrl::Set1, values.set1},
-        {K::Contrl::Set2, values.set2},
-        {K::Contrl::HSend1, values.hsend1},
-        {K::Contrl::HSend2, values.hsend2},
-        {K::Contrl::HSend3, values.hsend3},
-        {K::Contrl::BpClk, values.bpClk},
-        {K::Main::Date, values.showDate},
-        {K::Main::Sec, values.showSec},
-        {K::Main::QQQ, values.qqq},
+        {K::Main::Opacity, values.Opacity},
+        {K::Contrl::CheckWin, values.CheckWin},
+        {K::Contrl::Edelay, values.Edelay},
+        {K::Contrl::Sobj, values.Sobj},
+        {K::Contrl::Set1, values.Set1},
+        {K::Contrl::Set2, values.Set2},
+        {K::Contrl::HSend1, values.HSend1},
+        {K::Contrl::HSend2, values.HSend2},
+        {K::Contrl::HSend3, values.HSend3},
+        {K::Contrl::BpClk, values.BpClk},
+        {K::Main::Date, values.ShowDate},
+        {K::Main::Sec, values.ShowSec},
+        {K::Main::QQQ, values.QQQ},
         {K::Main::Clk,
-         values.skinPath.empty() ? settings::DefaultSkinPath(env.programFolder) : values.skinPath},
-        {K::Position::AddExec, values.addExec},
+         values.SkinPath.empty() ? settings::DefaultSkinPath(env.ProgramFolder) : values.SkinPath},
+        {K::Position::AddExec, values.AddExec},
     };
-    for (std::size_t i = 0; i < values.rows.size(); ++i) {
+    for (std::size_t i = 0; i < values.Rows.size(); ++i) {
         const settings::AlarmSlotKeys& slot = settings::AlarmSlots()[i];
-        const RowValues& row = values.rows[i];
-        known.emplace_back(slot.armed, row.armed);
-        known.emplace_back(slot.beep, row.beep);
-        known.emplace_back(slot.time, FormatTimeOfDay(row.time, formats));
-        known.emplace_back(slot.date, row.date);
-        known.emplace_back(slot.message, row.message);
-        known.emplace_back(slot.file, row.file);
+        const RowValues& row = values.Rows[i];
+        known.emplace_back(slot.Armed, row.Armed);
+        known.emplace_back(slot.Beep, row.Beep);
+        known.emplace_back(slot.Time, FormatTimeOfDay(row.Time, formats));
+        known.emplace_back(slot.Date, row.Date);
+        known.emplace_back(slot.Message, row.Message);
+        known.emplace_back(slot.File, row.File);
     }
     return known;
 }
@@ -127,15 +127,15 @@ LoadedValues::LoadedValues(const platform::IniFile& file, const PanelValues& sho
                            const settings::Environment& env, const platform::LocaleFormats& formats)
 {
     for (auto& [key, value] : FullStoreValues(shown, env, formats))
-        if (std::optional<std::string> stored = file.ReadStored(key.section, key.name))
+        if (std::optional<std::string> stored = file.ReadStored(key.Section, key.Name))
             entries_.push_back({key, std::move(*stored), std::move(value)});
 }
 
 StoredValue LoadedValues::ForStore(KeyRef key, StoredValue value) const
 {
     for (const Entry& entry : entries_)
-        if (entry.key == key && entry.shown == value)
-            return StoredText{entry.stored};
+        if (entry.Key == key && entry.Shown == value)
+            return StoredText{entry.Stored};
     return value;
 }
 
@@ -149,14 +149,14 @@ void WriteFullStore(KeySink& sink, const PanelValues& values, const settings::En
 void WriteExitStore(KeySink& sink, const ExitValues& values, const LoadedValues& loaded)
 {
     const Known known{
-        {K::Position::X, values.x},
-        {K::Position::Y, values.y},
-        {K::Position::W, values.w},
-        {K::Position::H, values.h},
-        {K::Main::Date, values.showDate},
-        {K::Main::Sec, values.showSec},
-        {K::Main::QQQ, values.showDateEnabled},
-        {K::Main::Opacity, values.opacity},
+        {K::Position::X, values.X},
+        {K::Position::Y, values.Y},
+        {K::Position::W, values.W},
+        {K::Position::H, values.H},
+        {K::Main::Date, values.ShowDate},
+        {K::Main::Sec, values.ShowSec},
+        {K::Main::QQQ, values.ShowDateEnabled},
+        {K::Main::Opacity, values.Opacity},
     };
     WriteInOrder(sink, settings::PanelExitStoreOrder(), known, loaded);
 }

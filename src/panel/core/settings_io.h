@@ -19,33 +19,33 @@ namespace zentrik::panel {
 
 // One alarm row's values; rows are numbered top down, row 1 edits slot Vddd.
 struct RowValues {
-    bool armed = true;   // CheckVddd ..
-    bool beep = true;    // CheckBoxAdd4 ..
-    TimeOfDay time{};    // TimeP1 ..
-    std::string date;    // the date string as stored, or empty
-    std::string message; // Es1 ..
-    std::string file;    // Eo1 ..
+    bool Armed = true;   // CheckVddd ..
+    bool Beep = true;    // CheckBoxAdd4 ..
+    TimeOfDay Time{};    // TimeP1 ..
+    std::string Date;    // the date string as stored, or empty
+    std::string Message; // Es1 ..
+    std::string File;    // Eo1 ..
 };
 
 struct PanelValues {
-    int opacity = settings::PanelDefaults::Opacity;
-    bool checkWin = settings::PanelDefaults::CheckWin;
-    int edelay = settings::PanelDefaults::Edelay;
-    std::string sobj, set1, set2;
-    std::string hsend1, hsend2, hsend3;
-    bool bpClk = settings::PanelDefaults::BpClk;
-    std::array<RowValues, 4> rows{};
-    bool showDate = settings::PanelDefaults::Date;
-    bool showSec = settings::PanelDefaults::Sec;
-    bool qqq = settings::PanelDefaults::QQQ; // ShowDate enabled
-    std::string skinPath;                    // EStrtMuv
-    std::array<std::string, 19> captions{};  // in the order of settings::Captions()
-    int x = settings::PanelDefaults::X;
-    int y = settings::PanelDefaults::Y;
-    int w = settings::PanelDefaults::W;
-    int h = settings::PanelDefaults::H;
-    bool transmit = settings::PanelDefaults::Transmit;
-    std::string addExec;
+    int Opacity = settings::PanelDefaults::Opacity;
+    bool CheckWin = settings::PanelDefaults::CheckWin;
+    int Edelay = settings::PanelDefaults::Edelay;
+    std::string Sobj, Set1, Set2;
+    std::string HSend1, HSend2, HSend3;
+    bool BpClk = settings::PanelDefaults::BpClk;
+    std::array<RowValues, 4> Rows{};
+    bool ShowDate = settings::PanelDefaults::Date;
+    bool ShowSec = settings::PanelDefaults::Sec;
+    bool QQQ = settings::PanelDefaults::QQQ; // ShowDate enabled
+    std::string SkinPath;                    // EStrtMuv
+    std::array<std::string, 19> Captions{};  // in the order of settings::Captions()
+    int X = settings::PanelDefaults::X;
+    int Y = settings::PanelDefaults::Y;
+    int W = settings::PanelDefaults::W;
+    int H = settings::PanelDefaults::H;
+    bool Transmit = settings::PanelDefaults::Transmit;
+    std::string AddExec;
 };
 
 // Reads every key the panel's start-up load reads. A time that does not parse gives the row's
@@ -56,7 +56,7 @@ PanelValues ReadPanelSettings(const platform::IniFile& file, const settings::Env
 // A key's text as the settings file held it (quotes and all, never cut), written back as it
 // stood.
 struct StoredText {
-    std::string text;
+    std::string Text;
     friend bool operator==(const StoredText&, const StoredText&) = default;
 };
 
@@ -83,9 +83,9 @@ public:
 
 private:
     struct Entry {
-        settings::KeyRef key;
-        std::string stored;
-        StoredValue shown;
+        settings::KeyRef Key;
+        std::string Stored;
+        StoredValue Shown;
     };
     std::vector<Entry> entries_;
 };
@@ -116,11 +116,11 @@ void WriteFullStore(KeySink& sink, const PanelValues& values, const settings::En
                     const platform::LocaleFormats& formats, const LoadedValues& loaded = {});
 
 struct ExitValues {
-    int x = 0, y = 0, w = 0, h = 0;
-    bool showDate = false;
-    bool showSec = true;
-    bool showDateEnabled = true;
-    int opacity = 120;
+    int X = 0, Y = 0, W = 0, H = 0;
+    bool ShowDate = false;
+    bool ShowSec = true;
+    bool ShowDateEnabled = true;
+    int Opacity = 120;
 };
 
 // The exit store: the table's exit-store list in its order; keys of the full store keep the

@@ -10,10 +10,10 @@ constexpr const char* kDatePicture = "            mmmm . dd . dddd";
 TitleTexts TitleClock::Tick()
 {
     TitleTexts t;
-    t.movieTime = platform::FormatDateTime("tt", time_.Now(), formats_);
-    t.caption = kCaptionLead + platform::FormatDateTime("tt", time_.Now(), formats_)
+    t.MovieTime = platform::FormatDateTime("tt", time_.Now(), formats_);
+    t.Caption = kCaptionLead + platform::FormatDateTime("tt", time_.Now(), formats_)
                 + platform::FormatDateTime(kDatePicture, time_.Now(), formats_);
-    t.applicationTitle = kRunningTitle;
+    t.ApplicationTitle = kRunningTitle;
     return t;
 }
 

@@ -14,9 +14,9 @@ inline constexpr const char* kStartTitle = "Dialdeck";
 inline constexpr const char* kRunningTitle = "Zentrik CONTROL";
 
 struct TitleTexts {
-    std::string movieTime;        // the header movie's variable "time"
-    std::string caption;          // the main window's caption
-    std::string applicationTitle; // the application window's title
+    std::string MovieTime;        // the header movie's variable "time"
+    std::string Caption;          // the main window's caption
+    std::string ApplicationTitle; // the application window's title
 };
 
 class TitleClock {

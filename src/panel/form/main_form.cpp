@@ -76,12 +76,12 @@ TWinT1::TWinT1(PanelServices services, QWidget* parent)
     font.setPixelSize(12);
     setFont(font);
     setFixedSize(kClientWidth, kClientHeight);
-    state_.programFolder = services_.programFolder;
+    state_.ProgramFolder = services_.ProgramFolder;
 
     BuildLayout(this, ui_);
-    const QString datePicture = Q(QtDateFormat(services_.formats.WindowsShortDatePattern()));
-    for (const AlarmRowControls& row : ui_.rows)
-        row.date->setDisplayFormat(datePicture);
+    const QString datePicture = Q(QtDateFormat(services_.Formats.WindowsShortDatePattern()));
+    for (const AlarmRowControls& row : ui_.Rows)
+        row.Date->setDisplayFormat(datePicture);
 
     // The application window: never shown; its title is the application title, and raising
     // it raises this form.
@@ -91,9 +91,9 @@ TWinT1::TWinT1(PanelServices services, QWidget* parent)
     applicationWindow_->hide();
 
     beeps_ = std::make_unique<ControlBeeps>(
-        *services_.tones, *services_.sleeper, [this] { return ui_.CheckBoxBEEP->isChecked(); },
-        services_.beepPath);
-    titleClock_ = std::make_unique<TitleClock>(*services_.time, services_.formats);
+        *services_.Tones, *services_.Sleeper, [this] { return ui_.CheckBoxBEEP->isChecked(); },
+        services_.BeepPath);
+    titleClock_ = std::make_unique<TitleClock>(*services_.Time, services_.Formats);
 
     connect(ui_.BBexit, &QPushButton::clicked, this, &TWinT1::BBexitClick);
     connect(ui_.BBVremya, &QPushButton::clicked, this, &TWinT1::BBVremyaClick);
@@ -120,7 +120,7 @@ TWinT1::TWinT1(PanelServices services, QWidget* parent)
     FormCreate();
     ui_.TimerVremyaVzagoloke->start();
 
-    about_ = std::make_unique<TDlgA>(*services_.launcher, this);
+    about_ = std::make_unique<TDlgA>(*services_.Launcher, this);
 }
 
 TWinT1::~TWinT1()
@@ -147,10 +147,10 @@ void TWinT1::SetApplicationTitle(const QString& title)
 
 void TWinT1::FormCreate()
 {
-    state_.settingsFolder = services_.settingsFolder;
+    state_.SettingsFolder = services_.SettingsFolder;
     // A folder that cannot be made is not reported: the file then gives defaults and a store
     // says it cannot write.
-    platform::ForceDirectories(state_.settingsFolder);
+    platform::ForceDirectories(state_.SettingsFolder);
 
     const QIcon icon = PanelIcon();
     ui_.Im12->setPixmap(icon.pixmap(32, 32));
@@ -168,7 +168,7 @@ void TWinT1::FormCreate()
 
     StartupLoad();
 
-    ui_.Edit1->setText(QString::number(state_.opacity));
+    ui_.Edit1->setText(QString::number(state_.Opacity));
 
     // Qt paints every widget double-buffered.
 
@@ -179,8 +179,8 @@ void TWinT1::FormCreate()
     ui_.BBS->setText(CaptionText("S\re\rn\rd"));
     ui_.BBSh->setText(CaptionText("S\re\rn\rd"));
 
-    for (widgets::FileEdit* edit : {ui_.EStrtMuv, ui_.rows[0].file, ui_.rows[1].file,
-                                    ui_.rows[2].file, ui_.rows[3].file, ui_.EopenAdd})
+    for (widgets::FileEdit* edit : {ui_.EStrtMuv, ui_.Rows[0].File, ui_.Rows[1].File,
+                                    ui_.Rows[2].File, ui_.Rows[3].File, ui_.EopenAdd})
         edit->SetCaret(settings::edit_limits::kCaretAtEnd);
 
     SetColour(ui_.CheckWin, SystemColour::BtnFace);
@@ -188,24 +188,24 @@ void TWinT1::FormCreate()
 
 void TWinT1::FormActivate()
 {
-    const bool soundProgram = std::filesystem::exists(state_.programFolder / "Chimer");
+    const bool soundProgram = std::filesystem::exists(state_.ProgramFolder / "Chimer");
     if (soundProgram)
-        ui_.TrackBar1->setPosition(state_.opacity / 10);
+        ui_.TrackBar1->setPosition(state_.Opacity / 10);
     ui_.STadd->setVisible(soundProgram);
-    for (const AlarmRowControls& row : ui_.rows)
-        row.beep->setVisible(soundProgram);
+    for (const AlarmRowControls& row : ui_.Rows)
+        row.Beep->setVisible(soundProgram);
 
     // The pickers start from the dates that were read; from then on they hold what the user set
     // (and what the stores wrote), which a later activation (after a box, the About box, a
     // file dialog) must not take back.
     const bool firstActivation = !activated_;
     activated_ = true;
-    for (std::size_t i = 0; i < ui_.rows.size(); ++i) {
-        widgets::DatePicker* picker = ui_.rows[i].date;
-        const std::string text = firstActivation ? state_.dateStrings[i] : PickerDateString(picker);
+    for (std::size_t i = 0; i < ui_.Rows.size(); ++i) {
+        widgets::DatePicker* picker = ui_.Rows[i].Date;
+        const std::string text = firstActivation ? state_.DateStrings[i] : PickerDateString(picker);
         const std::optional<CalendarDate> date = ParseDateString(text);
         if (!text.empty() && date) {
-            picker->setDate(QDate(date->year, date->month, date->day));
+            picker->setDate(QDate(date->Year, date->Month, date->Day));
             picker->setChecked(true);
             SetColour(picker, SystemColour::Window);
         } else {
@@ -220,21 +220,21 @@ void TWinT1::FormActivate()
     ApplyPickerFormats();
 
     movie::Player& header = ui_.SFlash1->player();
-    header.SetBase("file://" + (state_.programFolder / "Clk").string());
+    header.SetBase("file://" + (state_.ProgramFolder / "Clk").string());
     header.LoadMovie(0, state_.ClkPath("Select").string());
     header.SetVariable("Vmodv", "true");
 
     ui_.Image1->setPixmap(HelpIcon().pixmap(32, 32));
 
     for (QWidget* w :
-         {static_cast<QWidget*>(ui_.rows[0].date), static_cast<QWidget*>(ui_.rows[1].date),
-          static_cast<QWidget*>(ui_.rows[2].date), static_cast<QWidget*>(ui_.rows[3].date),
-          static_cast<QWidget*>(ui_.rows[0].check)})
+         {static_cast<QWidget*>(ui_.Rows[0].Date), static_cast<QWidget*>(ui_.Rows[1].Date),
+          static_cast<QWidget*>(ui_.Rows[2].Date), static_cast<QWidget*>(ui_.Rows[3].Date),
+          static_cast<QWidget*>(ui_.Rows[0].Check)})
         if (w->isEnabled() && w->isVisible())
             w->setFocus(Qt::OtherFocusReason);
 
-    for (const AlarmRowControls& row : ui_.rows)
-        row.date->setEnabled(row.check->isChecked());
+    for (const AlarmRowControls& row : ui_.Rows)
+        row.Date->setEnabled(row.Check->isChecked());
 
     ui_.SFlash1->setEnabled(false);
     alarmRows_->ShowDailyLabels();
@@ -244,7 +244,7 @@ void TWinT1::FormActivate()
     trackBar.setColor(QPalette::Window, ui_.GroupBox11->palette().color(QPalette::Window));
     ui_.TrackBar1->setPalette(trackBar);
 
-    ui_.ShowDate->setEnabled(!state_.dateSupport);
+    ui_.ShowDate->setEnabled(!state_.DateSupport);
 }
 
 void TWinT1::FormCloseQuery()
@@ -257,14 +257,14 @@ bool TWinT1::FormDestroy()
     ui_.SFlash1->player().Stop();
     ExitValues values;
     const QPoint at = FramePosition();
-    values.x = at.x();
-    values.y = at.y();
-    values.w = state_.windowSize.width;
-    values.h = state_.windowSize.height;
-    values.showDate = ui_.ShowDate->isChecked();
-    values.showSec = ui_.ShowSec->isChecked();
-    values.showDateEnabled = OwnEnabled(ui_.ShowDate);
-    values.opacity = state_.opacity;
+    values.X = at.x();
+    values.Y = at.y();
+    values.W = state_.OuterSize.Width;
+    values.H = state_.OuterSize.Height;
+    values.ShowDate = ui_.ShowDate->isChecked();
+    values.ShowSec = ui_.ShowSec->isChecked();
+    values.ShowDateEnabled = OwnEnabled(ui_.ShowDate);
+    values.Opacity = state_.Opacity;
     platform::IniFile file(state_.SettingsFile());
     try {
         platform::ProfileStoreLock store(file.FileName());
@@ -298,20 +298,20 @@ void TWinT1::PowerBroadcast()
 void TWinT1::StartupLoad()
 {
     const platform::IniFile file(state_.SettingsFile());
-    const settings::Environment env{state_.programFolder, 0};
-    const PanelValues read = ReadPanelSettings(file, env, services_.formats);
+    const settings::Environment env{state_.ProgramFolder, 0};
+    const PanelValues read = ReadPanelSettings(file, env, services_.Formats);
     ApplyValues(ui_, state_, read);
     ApplyCaptions(*this, ui_, read);
-    move(read.x, read.y);
+    move(read.X, read.Y);
     // What the controls show for the file; the date pickers and ShowDate's enabled state get
     // theirs from the same values at activation.
     PanelValues shown = panel::CollectValues(ui_, state_);
-    shown.qqq = read.qqq;
-    for (std::size_t i = 0; i < shown.rows.size(); ++i) {
-        const std::optional<CalendarDate> date = ParseDateString(read.rows[i].date);
-        shown.rows[i].date = date ? FormatDateString(*date) : std::string();
+    shown.QQQ = read.QQQ;
+    for (std::size_t i = 0; i < shown.Rows.size(); ++i) {
+        const std::optional<CalendarDate> date = ParseDateString(read.Rows[i].Date);
+        shown.Rows[i].Date = date ? FormatDateString(*date) : std::string();
     }
-    loaded_ = LoadedValues(file, shown, env, services_.formats);
+    loaded_ = LoadedValues(file, shown, env, services_.Formats);
 }
 
 PanelValues TWinT1::CollectValues() const
@@ -322,11 +322,11 @@ PanelValues TWinT1::CollectValues() const
 bool TWinT1::FullStore()
 {
     platform::IniFile file(state_.SettingsFile());
-    const settings::Environment env{state_.programFolder, 0};
+    const settings::Environment env{state_.ProgramFolder, 0};
     try {
         platform::ProfileStoreLock store(file.FileName());
         IniKeySink sink(file);
-        WriteFullStore(sink, panel::CollectValues(ui_, state_), env, services_.formats, loaded_);
+        WriteFullStore(sink, panel::CollectValues(ui_, state_), env, services_.Formats, loaded_);
     } catch (const platform::ProfileWriteError& error) {
         file.Flush();
         ReportWriteError(error);
@@ -338,16 +338,16 @@ bool TWinT1::FullStore()
 
 void TWinT1::ReportWriteError(const platform::ProfileWriteError& error)
 {
-    services_.dialogs->Message(error.what(), S(applicationTitle()), BoxIcon::Error);
+    services_.Dialogs->Message(error.what(), S(applicationTitle()), BoxIcon::Error);
 }
 
 void TWinT1::ApplyPickerFormats()
 {
     const std::string picture =
-        PickerTimeFormat(services_.sTimeFormat, services_.formats.shortTimeFormat);
+        PickerTimeFormat(services_.STimeFormat, services_.Formats.shortTimeFormat);
     const QString format = Q(QtTimeFormat(picture));
-    for (const AlarmRowControls& row : ui_.rows)
-        row.time->setDisplayFormat(format);
+    for (const AlarmRowControls& row : ui_.Rows)
+        row.Time->setDisplayFormat(format);
 }
 
 QPoint TWinT1::FramePosition() const
@@ -392,19 +392,19 @@ void TWinT1::BBVremyaClick()
     ControlLock();
     const std::string command = platform::DateTimeSettingsCommandLine();
     if (command.empty())
-        services_.dialogs->Message(kNoDateTimeSettings, S(applicationTitle()),
+        services_.Dialogs->Message(kNoDateTimeSettings, S(applicationTitle()),
                                    BoxIcon::Information);
     else
-        services_.launcher->WinExec(command, platform::SW_SHOWNORMAL);
+        services_.Launcher->WinExec(command, platform::SW_SHOWNORMAL);
     ControlUnlock();
 }
 
 void TWinT1::TimerVremyaVzagolokeTimer()
 {
     const TitleTexts texts = titleClock_->Tick();
-    ui_.SFlash1->player().SetVariable("time", texts.movieTime);
-    setWindowTitle(Q(texts.caption));
-    SetApplicationTitle(Q(texts.applicationTitle));
+    ui_.SFlash1->player().SetVariable("time", texts.MovieTime);
+    setWindowTitle(Q(texts.Caption));
+    SetApplicationTitle(Q(texts.ApplicationTitle));
 }
 
 void TWinT1::StartTimerFl()
@@ -421,7 +421,7 @@ void TWinT1::TimerFlTimer()
 
 void TWinT1::OpenHelp()
 {
-    services_.launcher->ShellExecute("", HelpDocument(state_.programFolder).string(), "", {},
+    services_.Launcher->ShellExecute("", HelpDocument(state_.ProgramFolder).string(), "", {},
                                      platform::SW_RESTORE);
 }
 

@@ -52,48 +52,48 @@ std::string PickerDateString(const widgets::DatePicker* picker)
 
 void ApplyValues(TWinT1Controls& ui, PanelState& state, const PanelValues& v)
 {
-    state.opacity = v.opacity;
-    ui.CheckWin->setChecked(v.checkWin);
-    ui.SpinEditEDelay->setValue(v.edelay);
-    ui.ESobj->setText(Q(v.sobj));
-    ui.ESet1->setText(Q(v.set1));
-    ui.ESet2->setText(Q(v.set2));
-    ui.EH1->setText(Q(v.hsend1));
-    ui.EH2->setText(Q(v.hsend2));
-    ui.EH3->setText(Q(v.hsend3));
-    ui.CheckBoxBEEP->setChecked(v.bpClk);
+    state.Opacity = v.Opacity;
+    ui.CheckWin->setChecked(v.CheckWin);
+    ui.SpinEditEDelay->setValue(v.Edelay);
+    ui.ESobj->setText(Q(v.Sobj));
+    ui.ESet1->setText(Q(v.Set1));
+    ui.ESet2->setText(Q(v.Set2));
+    ui.EH1->setText(Q(v.HSend1));
+    ui.EH2->setText(Q(v.HSend2));
+    ui.EH3->setText(Q(v.HSend3));
+    ui.CheckBoxBEEP->setChecked(v.BpClk);
     // Switches and beep boxes in the keys' own numbering, from the bottom row up.
-    for (std::size_t i = ui.rows.size(); i-- > 0;)
-        ui.rows[i].check->setChecked(v.rows[i].armed);
-    for (std::size_t i = ui.rows.size(); i-- > 0;)
-        ui.rows[i].beep->setChecked(v.rows[i].beep);
-    ui.ShowDate->setChecked(v.showDate);
-    ui.ShowSec->setChecked(v.showSec);
-    state.dateSupport = !v.qqq;
-    for (std::size_t i = ui.rows.size(); i-- > 0;)
-        ui.rows[i].time->setTime(QTime(v.rows[i].time.hour, v.rows[i].time.minute));
-    for (std::size_t i = 0; i < ui.rows.size(); ++i)
-        state.dateStrings[i] = v.rows[i].date;
-    for (std::size_t i = ui.rows.size(); i-- > 0;)
-        ui.rows[i].message->setText(Q(v.rows[i].message));
-    ui.EStrtMuv->setText(Q(v.skinPath));
-    for (std::size_t i = ui.rows.size(); i-- > 0;)
-        ui.rows[i].file->setText(Q(v.rows[i].file));
-    state.windowSize = ConstrainWindowSize(v.w, v.h);
-    ui.PageC1->setTabVisible(1, v.transmit);
-    ui.EopenAdd->setText(Q(v.addExec));
-    for (const AlarmRowControls& row : ui.rows)
-        row.time->setEnabled(row.check->isChecked());
+    for (std::size_t i = ui.Rows.size(); i-- > 0;)
+        ui.Rows[i].Check->setChecked(v.Rows[i].Armed);
+    for (std::size_t i = ui.Rows.size(); i-- > 0;)
+        ui.Rows[i].Beep->setChecked(v.Rows[i].Beep);
+    ui.ShowDate->setChecked(v.ShowDate);
+    ui.ShowSec->setChecked(v.ShowSec);
+    state.DateSupport = !v.QQQ;
+    for (std::size_t i = ui.Rows.size(); i-- > 0;)
+        ui.Rows[i].Time->setTime(QTime(v.Rows[i].Time.Hour, v.Rows[i].Time.Minute));
+    for (std::size_t i = 0; i < ui.Rows.size(); ++i)
+        state.DateStrings[i] = v.Rows[i].Date;
+    for (std::size_t i = ui.Rows.size(); i-- > 0;)
+        ui.Rows[i].Message->setText(Q(v.Rows[i].Message));
+    ui.EStrtMuv->setText(Q(v.SkinPath));
+    for (std::size_t i = ui.Rows.size(); i-- > 0;)
+        ui.Rows[i].File->setText(Q(v.Rows[i].File));
+    state.OuterSize = ConstrainWindowSize(v.W, v.H);
+    ui.PageC1->setTabVisible(1, v.Transmit);
+    ui.EopenAdd->setText(Q(v.AddExec));
+    for (const AlarmRowControls& row : ui.Rows)
+        row.Time->setEnabled(row.Check->isChecked());
 }
 
 void ApplyCaptions(QWidget& form, TWinT1Controls& ui, const PanelValues& v)
 {
     const auto captions = settings::Captions();
-    for (std::size_t i = 0; i < captions.size() && i < v.captions.size(); ++i) {
+    for (std::size_t i = 0; i < captions.size() && i < v.Captions.size(); ++i) {
         const QString name = QString::fromLatin1(
-            captions[i].control.data(), static_cast<qsizetype>(captions[i].control.size()));
+            captions[i].Control.data(), static_cast<qsizetype>(captions[i].Control.size()));
         if (QWidget* control = form.findChild<QWidget*>(name))
-            SetCaption(control, Q(v.captions[i]));
+            SetCaption(control, Q(v.Captions[i]));
     }
     // The headings lie over their groups' frames: as wide as their text.
     ui.StaticText1->adjustSize();
@@ -103,32 +103,32 @@ void ApplyCaptions(QWidget& form, TWinT1Controls& ui, const PanelValues& v)
 PanelValues CollectValues(const TWinT1Controls& ui, const PanelState& state)
 {
     PanelValues v;
-    v.opacity = state.opacity;
-    v.checkWin = ui.CheckWin->isChecked();
-    v.edelay = ui.SpinEditEDelay->value();
-    v.sobj = S(ui.ESobj->text());
-    v.set1 = S(ui.ESet1->text());
-    v.set2 = S(ui.ESet2->text());
-    v.hsend1 = S(ui.EH1->text());
-    v.hsend2 = S(ui.EH2->text());
-    v.hsend3 = S(ui.EH3->text());
-    v.bpClk = ui.CheckBoxBEEP->isChecked();
-    for (std::size_t i = 0; i < ui.rows.size(); ++i) {
-        const AlarmRowControls& row = ui.rows[i];
-        RowValues& out = v.rows[i];
-        out.armed = row.check->isChecked();
-        out.beep = row.beep->isChecked();
-        const QTime t = row.time->time();
-        out.time = TimeOfDay{t.hour(), t.minute()};
-        out.date = PickerDateString(row.date);
-        out.message = S(row.message->text());
-        out.file = S(row.file->text());
+    v.Opacity = state.Opacity;
+    v.CheckWin = ui.CheckWin->isChecked();
+    v.Edelay = ui.SpinEditEDelay->value();
+    v.Sobj = S(ui.ESobj->text());
+    v.Set1 = S(ui.ESet1->text());
+    v.Set2 = S(ui.ESet2->text());
+    v.HSend1 = S(ui.EH1->text());
+    v.HSend2 = S(ui.EH2->text());
+    v.HSend3 = S(ui.EH3->text());
+    v.BpClk = ui.CheckBoxBEEP->isChecked();
+    for (std::size_t i = 0; i < ui.Rows.size(); ++i) {
+        const AlarmRowControls& row = ui.Rows[i];
+        RowValues& out = v.Rows[i];
+        out.Armed = row.Check->isChecked();
+        out.Beep = row.Beep->isChecked();
+        const QTime t = row.Time->time();
+        out.Time = TimeOfDay{t.hour(), t.minute()};
+        out.Date = PickerDateString(row.Date);
+        out.Message = S(row.Message->text());
+        out.File = S(row.File->text());
     }
-    v.showDate = ui.ShowDate->isChecked();
-    v.showSec = ui.ShowSec->isChecked();
-    v.qqq = OwnEnabled(ui.ShowDate);
-    v.skinPath = S(ui.EStrtMuv->text());
-    v.addExec = S(ui.EopenAdd->text());
+    v.ShowDate = ui.ShowDate->isChecked();
+    v.ShowSec = ui.ShowSec->isChecked();
+    v.QQQ = OwnEnabled(ui.ShowDate);
+    v.SkinPath = S(ui.EStrtMuv->text());
+    v.AddExec = S(ui.EopenAdd->text());
     return v;
 }
 

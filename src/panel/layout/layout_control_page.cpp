@@ -64,14 +64,14 @@ void NameRow(AlarmRowControls& row, int number)
     const auto name = [number](const char* pattern) {
         return QString::fromLatin1(pattern).arg(number);
     };
-    row.check->setAccessibleName(name("Alarm %1 on"));
-    row.time->setAccessibleName(name("Alarm %1 time"));
-    row.date->box()->setAccessibleName(name("Alarm %1 has a date"));
-    row.date->edit()->setAccessibleName(name("Alarm %1 date"));
-    row.message->setAccessibleName(name("Alarm %1 message"));
-    row.fileButton->setAccessibleName(name("Choose a file for alarm %1"));
-    row.file->setAccessibleName(name("Alarm %1 file"));
-    row.beep->setAccessibleName(name("Alarm %1 beep"));
+    row.Check->setAccessibleName(name("Alarm %1 on"));
+    row.Time->setAccessibleName(name("Alarm %1 time"));
+    row.Date->box()->setAccessibleName(name("Alarm %1 has a date"));
+    row.Date->edit()->setAccessibleName(name("Alarm %1 date"));
+    row.Message->setAccessibleName(name("Alarm %1 message"));
+    row.FileButton->setAccessibleName(name("Choose a file for alarm %1"));
+    row.File->setAccessibleName(name("Alarm %1 file"));
+    row.Beep->setAccessibleName(name("Alarm %1 beep"));
 }
 
 } // namespace
@@ -85,43 +85,43 @@ void BuildControlPage(QWidget* page, TWinT1Controls& ui)
 
     const QDate earliest(layout::kEarliestYear, layout::kEarliestMonth, layout::kEarliestDay);
     const QIcon openIcon = FolderIcon();
-    for (std::size_t i = 0; i < ui.rows.size(); ++i) {
+    for (std::size_t i = 0; i < ui.Rows.size(); ++i) {
         const RowNames& n = kRowNames[i];
-        AlarmRowControls& row = ui.rows[i];
+        AlarmRowControls& row = ui.Rows[i];
         const int top = layout::kRowTops[i];
 
-        row.messageCaption = Caption(ui.SendBox, n.messageCaption, QRect(203, top - 17, 190, 16));
-        row.fileCaption = Caption(ui.SendBox, n.fileCaption, QRect(423, top - 17, 168, 16));
+        row.MessageCaption = Caption(ui.SendBox, n.messageCaption, QRect(203, top - 17, 190, 16));
+        row.FileCaption = Caption(ui.SendBox, n.fileCaption, QRect(423, top - 17, 168, 16));
 
-        row.check = MakeControl<QCheckBox>(ui.SendBox, n.check, QRect(2, top + 1, 17, 17));
-        row.time = MakeControl<widgets::TimePicker>(ui.SendBox, n.time, QRect(21, top, 77, 21));
-        row.time->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-        row.date = MakeControl<widgets::DatePicker>(ui.SendBox, n.date, QRect(99, top, 99, 21));
-        row.date->setMinimumDate(earliest);
+        row.Check = MakeControl<QCheckBox>(ui.SendBox, n.check, QRect(2, top + 1, 17, 17));
+        row.Time = MakeControl<widgets::TimePicker>(ui.SendBox, n.time, QRect(21, top, 77, 21));
+        row.Time->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+        row.Date = MakeControl<widgets::DatePicker>(ui.SendBox, n.date, QRect(99, top, 99, 21));
+        row.Date->setMinimumDate(earliest);
         // A date is stored with two digits of the year, read back in 2000..2099.
-        row.date->setMaximumDate(QDate(2099, 12, 31));
-        row.daily = MakeControl<QLineEdit>(ui.SendBox, n.daily, QRect(118, top + 2, 61, 17));
-        row.daily->setText(QString::fromLatin1(kDailyText));
-        row.daily->setReadOnly(true);
-        row.daily->setFrame(false);
-        row.daily->setFocusPolicy(Qt::NoFocus);
-        SetColour(row.daily, SystemColour::BtnFace);
-        row.message = MakeControl<QLineEdit>(ui.SendBox, n.message, QRect(201, top, 194, 21));
-        row.fileButton =
+        row.Date->setMaximumDate(QDate(2099, 12, 31));
+        row.Daily = MakeControl<QLineEdit>(ui.SendBox, n.daily, QRect(118, top + 2, 61, 17));
+        row.Daily->setText(QString::fromLatin1(kDailyText));
+        row.Daily->setReadOnly(true);
+        row.Daily->setFrame(false);
+        row.Daily->setFocusPolicy(Qt::NoFocus);
+        SetColour(row.Daily, SystemColour::BtnFace);
+        row.Message = MakeControl<QLineEdit>(ui.SendBox, n.message, QRect(201, top, 194, 21));
+        row.FileButton =
             MakeControl<QPushButton>(ui.SendBox, n.fileButton, QRect(399, top - 1, 22, 23));
-        row.fileButton->setIcon(openIcon);
-        row.fileButton->setAutoDefault(false);
-        row.file = MakeControl<widgets::FileEdit>(ui.SendBox, n.file, QRect(421, top, 172, 21));
-        row.beep = MakeControl<QCheckBox>(ui.SendBox, n.beep, QRect(596, top + 1, 17, 17));
+        row.FileButton->setIcon(openIcon);
+        row.FileButton->setAutoDefault(false);
+        row.File = MakeControl<widgets::FileEdit>(ui.SendBox, n.file, QRect(421, top, 172, 21));
+        row.Beep = MakeControl<QCheckBox>(ui.SendBox, n.beep, QRect(596, top + 1, 17, 17));
         NameRow(row, static_cast<int>(i) + 1);
     }
     // Tab order: row by row, switch, time, date, message, file button, beep box.
     QWidget* previous = nullptr;
-    for (const AlarmRowControls& row : ui.rows)
+    for (const AlarmRowControls& row : ui.Rows)
         for (QWidget* w :
-             {static_cast<QWidget*>(row.check), static_cast<QWidget*>(row.time),
-              static_cast<QWidget*>(row.date), static_cast<QWidget*>(row.message),
-              static_cast<QWidget*>(row.fileButton), static_cast<QWidget*>(row.beep)}) {
+             {static_cast<QWidget*>(row.Check), static_cast<QWidget*>(row.Time),
+              static_cast<QWidget*>(row.Date), static_cast<QWidget*>(row.Message),
+              static_cast<QWidget*>(row.FileButton), static_cast<QWidget*>(row.Beep)}) {
             if (previous)
                 QWidget::setTabOrder(previous, w);
             previous = w;

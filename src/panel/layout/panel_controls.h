@@ -31,16 +31,16 @@ class TrackBar;
 
 // One alarm row of the "Control" page; rows are numbered top down and row 1 edits slot Vddd.
 struct AlarmRowControls {
-    QCheckBox* check = nullptr;          // CheckVddd, CheckVccc, CheckVbbb, CheckVaaa
-    QTimeEdit* time = nullptr;           // TimeP1 .. TimeP4
-    widgets::DatePicker* date = nullptr; // Date_1 .. Date_4
-    QLineEdit* daily = nullptr;          // Ez1 .. Ez4: "     Daily" over the date
-    QLineEdit* message = nullptr;        // Es1 .. Es4
-    QPushButton* fileButton = nullptr;   // BitBtn1 .. BitBtn4
-    widgets::FileEdit* file = nullptr;   // Eo1 .. Eo4
-    QCheckBox* beep = nullptr;           // CheckBoxAdd4 .. CheckBoxAdd1
-    QLabel* messageCaption = nullptr;    // LCap1 .. LCap4
-    QLabel* fileCaption = nullptr;       // LFopen3, LFopen2, LFopen1, LFopen
+    QCheckBox* Check = nullptr;          // CheckVddd, CheckVccc, CheckVbbb, CheckVaaa
+    QTimeEdit* Time = nullptr;           // TimeP1 .. TimeP4
+    widgets::DatePicker* Date = nullptr; // Date_1 .. Date_4
+    QLineEdit* Daily = nullptr;          // Ez1 .. Ez4: "     Daily" over the date
+    QLineEdit* Message = nullptr;        // Es1 .. Es4
+    QPushButton* FileButton = nullptr;   // BitBtn1 .. BitBtn4
+    widgets::FileEdit* File = nullptr;   // Eo1 .. Eo4
+    QCheckBox* Beep = nullptr;           // CheckBoxAdd4 .. CheckBoxAdd1
+    QLabel* MessageCaption = nullptr;    // LCap1 .. LCap4
+    QLabel* FileCaption = nullptr;       // LFopen3, LFopen2, LFopen1, LFopen
 };
 
 struct TWinT1Controls {
@@ -57,7 +57,7 @@ struct TWinT1Controls {
 
     // "Control": the alarm rows and the skin line.
     QGroupBox* SendBox = nullptr;
-    std::array<AlarmRowControls, 4> rows{};
+    std::array<AlarmRowControls, 4> Rows{};
     QLabel* LWhen = nullptr;
     QLabel* STadd = nullptr;
     QLabel* LabelStrtMuv = nullptr;

@@ -26,7 +26,7 @@ inline constexpr std::array<int, 4> kRowTops{25, 62, 99, 137};
 
 // The pointer's points of each row's controls, rows top down, in the form's client area.
 struct RowPoints {
-    QPoint check, time, date, message, fileButton, beep;
+    QPoint Check, Time, Date, Message, FileButton, Beep;
 };
 inline constexpr std::array<RowPoints, 4> kRowPoints{{
     {{16, 210}, {36, 210}, {111, 210}, {300, 214}, {412, 210}, {608, 210}},

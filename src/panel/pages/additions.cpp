@@ -26,7 +26,7 @@ void ColourByText(QLineEdit* edit)
 
 Additions::Additions(PanelContext& context) : ctx_(context)
 {
-    TWinT1Controls& ui = ctx_.ui;
+    TWinT1Controls& ui = ctx_.Ui;
     for (QLineEdit* edit : {ui.ESobj, ui.ESet1, ui.ESet2, ui.EH1, ui.EH2, ui.EH3}) {
         connect(edit, &QLineEdit::textChanged, this, [edit] { ColourByText(edit); });
         ColourByText(edit);
@@ -44,7 +44,7 @@ bool Additions::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            const TWinT1Controls& ui = ctx_.ui;
+            const TWinT1Controls& ui = ctx_.Ui;
             if (watched == ui.ESobj || watched == ui.ESet1 || watched == ui.ESet2)
                 ui.BBS->click();
             else if (watched == ui.EH1 || watched == ui.EH2 || watched == ui.EH3)
@@ -56,36 +56,36 @@ bool Additions::eventFilter(QObject* watched, QEvent* event)
 
 void Additions::BBSClick()
 {
-    const bool clockFound = ctx_.services.remote->ClockRunning();
-    ctx_.services.sleeper->Sleep(0);
+    const bool clockFound = ctx_.Services.Remote->ClockRunning();
+    ctx_.Services.Sleeper->Sleep(0);
     // A store that failed has said so; "Settings saved" is said only after they were.
-    if (!ctx_.fullStore())
+    if (!ctx_.FullStore())
         return;
     if (clockFound)
-        ctx_.beeps.LongChime();
+        ctx_.Beeps.LongChime();
     else
-        ctx_.services.dialogs->Message(kClockNotStartedSaved, ctx_.applicationTitle(),
+        ctx_.Services.Dialogs->Message(kClockNotStartedSaved, ctx_.ApplicationTitle(),
                                        BoxIcon::Information);
 }
 
 void Additions::BBShClick()
 {
-    const TWinT1Controls& ui = ctx_.ui;
+    const TWinT1Controls& ui = ctx_.Ui;
     movie::Player& header = ui.SFlash1->player();
     if (header.PercentLoaded() == kFullyLoaded) {
         header.SetVariable("HSend1", ui.EH1->text().toStdString());
         header.SetVariable("HSend2", ui.EH2->text().toStdString());
         header.SetVariable("HSend3", ui.EH3->text().toStdString());
-        ctx_.beeps.LongChime();
+        ctx_.Beeps.LongChime();
     } else {
-        ctx_.services.dialogs->Message(kNoTopMovie, ctx_.applicationTitle(), BoxIcon::Information);
+        ctx_.Services.Dialogs->Message(kNoTopMovie, ctx_.ApplicationTitle(), BoxIcon::Information);
     }
-    ctx_.services.sleeper->Sleep(0);
+    ctx_.Services.Sleeper->Sleep(0);
 }
 
 void Additions::SpinEditEDelayChange()
 {
-    widgets::SpinEdit* spin = ctx_.ui.SpinEditEDelay;
+    widgets::SpinEdit* spin = ctx_.Ui.SpinEditEDelay;
     if (spin->value() < 0)
         spin->setValue(0);
 }

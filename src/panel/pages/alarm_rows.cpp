@@ -68,17 +68,17 @@ bool HasLineBreak(const QString& text)
 
 AlarmRows::AlarmRows(PanelContext& context) : ctx_(context)
 {
-    TWinT1Controls& ui = ctx_.ui;
-    for (std::size_t i = 0; i < ui.rows.size(); ++i) {
-        const AlarmRowControls& row = ui.rows[i];
+    TWinT1Controls& ui = ctx_.Ui;
+    for (std::size_t i = 0; i < ui.Rows.size(); ++i) {
+        const AlarmRowControls& row = ui.Rows[i];
         // The switch's click comes with every change of its state, the program's too, and only
         // then: the settings load relies on it.
-        QObject::connect(row.check, &QCheckBox::toggled, this, [this, i] { SwitchClick(i); });
-        QObject::connect(row.date, &widgets::DatePicker::changed, this,
+        QObject::connect(row.Check, &QCheckBox::toggled, this, [this, i] { SwitchClick(i); });
+        QObject::connect(row.Date, &widgets::DatePicker::changed, this,
                          [this, i] { DateChange(i); });
-        QObject::connect(row.fileButton, &QPushButton::clicked, this,
+        QObject::connect(row.FileButton, &QPushButton::clicked, this,
                          [this, i] { FileButtonClick(i); });
-        new TypingLimit(row.message, settings::edit_limits::kAlarmMessageLimit);
+        new TypingLimit(row.Message, settings::edit_limits::kAlarmMessageLimit);
     }
     QObject::connect(ui.Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
     QObject::connect(qApp, &QApplication::focusChanged, this,
@@ -88,46 +88,46 @@ AlarmRows::AlarmRows(PanelContext& context) : ctx_(context)
 
 void AlarmRows::ShowDailyLabels()
 {
-    for (const AlarmRowControls& row : ctx_.ui.rows)
-        row.daily->setVisible(!row.date->isChecked());
+    for (const AlarmRowControls& row : ctx_.Ui.Rows)
+        row.Daily->setVisible(!row.Date->isChecked());
 }
 
 void AlarmRows::RowOn(std::size_t i, bool setDateColour)
 {
-    const AlarmRowControls& row = ctx_.ui.rows[i];
-    SetFontColour(row.daily, SystemColour::WindowText);
-    SetColour(row.time, SystemColour::Window);
-    SetFontColour(row.message, SystemColour::WindowText);
-    row.message->setEnabled(true);
-    SetColour(row.message, SystemColour::Window);
-    SetFontColour(row.file, SystemColour::WindowText);
-    SetColour(row.file, SystemColour::Window);
-    row.beep->setEnabled(true);
+    const AlarmRowControls& row = ctx_.Ui.Rows[i];
+    SetFontColour(row.Daily, SystemColour::WindowText);
+    SetColour(row.Time, SystemColour::Window);
+    SetFontColour(row.Message, SystemColour::WindowText);
+    row.Message->setEnabled(true);
+    SetColour(row.Message, SystemColour::Window);
+    SetFontColour(row.File, SystemColour::WindowText);
+    SetColour(row.File, SystemColour::Window);
+    row.Beep->setEnabled(true);
     if (setDateColour)
-        SetColour(row.date, row.date->isChecked() ? SystemColour::Window : SystemColour::BtnFace);
+        SetColour(row.Date, row.Date->isChecked() ? SystemColour::Window : SystemColour::BtnFace);
 }
 
 void AlarmRows::RowOff(std::size_t i)
 {
-    const AlarmRowControls& row = ctx_.ui.rows[i];
-    SetColour(row.time, SystemColour::BtnFace);
-    SetColour(row.date, SystemColour::BtnFace);
-    SetColour(row.message, SystemColour::BtnFace);
-    SetColour(row.file, SystemColour::BtnFace);
-    SetFontColour(row.message, SystemColour::GrayText);
-    SetFontColour(row.file, SystemColour::GrayText);
-    row.message->setEnabled(false);
-    row.beep->setEnabled(false);
-    SetFontColour(row.daily, SystemColour::GrayText);
+    const AlarmRowControls& row = ctx_.Ui.Rows[i];
+    SetColour(row.Time, SystemColour::BtnFace);
+    SetColour(row.Date, SystemColour::BtnFace);
+    SetColour(row.Message, SystemColour::BtnFace);
+    SetColour(row.File, SystemColour::BtnFace);
+    SetFontColour(row.Message, SystemColour::GrayText);
+    SetFontColour(row.File, SystemColour::GrayText);
+    row.Message->setEnabled(false);
+    row.Beep->setEnabled(false);
+    SetFontColour(row.Daily, SystemColour::GrayText);
 }
 
 void AlarmRows::SwitchClick(std::size_t i)
 {
-    const AlarmRowControls& row = ctx_.ui.rows[i];
-    const bool on = row.check->isChecked();
-    row.time->setEnabled(on);
-    row.date->setEnabled(on);
-    row.fileButton->setEnabled(on);
+    const AlarmRowControls& row = ctx_.Ui.Rows[i];
+    const bool on = row.Check->isChecked();
+    row.Time->setEnabled(on);
+    row.Date->setEnabled(on);
+    row.FileButton->setEnabled(on);
     if (on)
         RowOn(i, true);
     else
@@ -136,11 +136,11 @@ void AlarmRows::SwitchClick(std::size_t i)
 
 void AlarmRows::Timer1Timer()
 {
-    TWinT1Controls& ui = ctx_.ui;
-    for (const AlarmRowControls& row : ui.rows)
-        row.fileButton->setEnabled(row.check->isChecked());
-    for (std::size_t i = 0; i < ui.rows.size(); ++i) {
-        if (ui.rows[i].check->isChecked())
+    TWinT1Controls& ui = ctx_.Ui;
+    for (const AlarmRowControls& row : ui.Rows)
+        row.FileButton->setEnabled(row.Check->isChecked());
+    for (std::size_t i = 0; i < ui.Rows.size(); ++i) {
+        if (ui.Rows[i].Check->isChecked())
             RowOn(i, false);
         else
             RowOff(i);
@@ -150,7 +150,7 @@ void AlarmRows::Timer1Timer()
 
 void AlarmRows::DateChange(std::size_t i)
 {
-    widgets::DatePicker* picker = ctx_.ui.rows[i].date;
+    widgets::DatePicker* picker = ctx_.Ui.Rows[i].Date;
     SetColour(picker, picker->isChecked() ? SystemColour::Window : SystemColour::BtnFace);
     ShowDailyLabels();
     // A row that had no date when the panel started offers today when its box gets ticked; a row
@@ -158,69 +158,69 @@ void AlarmRows::DateChange(std::size_t i)
     // is a change too, and must stay.
     const bool ticked = picker->isChecked() && !boxTicked_[i];
     boxTicked_[i] = picker->isChecked();
-    if (ctx_.state.dateStrings[i].empty() && ticked) {
-        const platform::LocalDateTime now = ctx_.services.time->Now();
+    if (ctx_.State.DateStrings[i].empty() && ticked) {
+        const platform::LocalDateTime now = ctx_.Services.Time->Now();
         picker->setDate(QDate(now.year, now.month, now.day));
     }
 }
 
 void AlarmRows::FileButtonClick(std::size_t i)
 {
-    TWinT1Controls& ui = ctx_.ui;
-    PanelState& state = ctx_.state;
+    TWinT1Controls& ui = ctx_.Ui;
+    PanelState& state = ctx_.State;
     ui.Pn1->setEnabled(false);
     {
-        QFileDialog dialog(&ctx_.window);
+        QFileDialog dialog(&ctx_.Window);
         dialog.setObjectName(QStringLiteral("OpenDialog1"));
         dialog.setNameFilter(QStringLiteral("All files (*)"));
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         // Qt's own dialog: a desktop's dialog may refuse the name of a script not written yet.
         dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.selectFile(QString::fromStdString(state.lastChosenFile));
+        dialog.selectFile(QString::fromStdString(state.LastChosenFile));
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
             TakeChosenFile(i, dialog.selectedFiles().constFirst());
         }
     }
-    ctx_.startTimerFl();
+    ctx_.StartTimerFl();
 }
 
 void AlarmRows::TakeChosenFile(std::size_t i, const QString& chosen)
 {
     if (HasLineBreak(chosen)) {
-        ctx_.services.dialogs->Message(kLineBreakInFileName, ctx_.applicationTitle(),
+        ctx_.Services.Dialogs->Message(kLineBreakInFileName, ctx_.ApplicationTitle(),
                                        BoxIcon::Information);
         return;
     }
-    ctx_.state.lastChosenFile = chosen.toStdString();
-    widgets::FileEdit* file = ctx_.ui.rows[i].file;
+    ctx_.State.LastChosenFile = chosen.toStdString();
+    widgets::FileEdit* file = ctx_.Ui.Rows[i].File;
     file->setText(chosen);
     file->SetCaret(settings::edit_limits::kCaretAtEnd);
 }
 
 void AlarmRows::MovePointerTo(int x, int y)
 {
-    if (!ctx_.focusFlag.Value())
+    if (!ctx_.FocusFlag.Value())
         return;
-    QCursor::setPos(ctx_.window.screen(), ctx_.window.mapToGlobal(QPoint(x, y)));
+    QCursor::setPos(ctx_.Window.screen(), ctx_.Window.mapToGlobal(QPoint(x, y)));
 }
 
 bool AlarmRows::PointOf(const QWidget* control, QPoint& point) const
 {
     if (control == nullptr)
         return false;
-    const TWinT1Controls& ui = ctx_.ui;
+    const TWinT1Controls& ui = ctx_.Ui;
     auto owns = [control](const QWidget* w) { return w == control || w->isAncestorOf(control); };
-    for (std::size_t i = 0; i < ui.rows.size(); ++i) {
-        const AlarmRowControls& row = ui.rows[i];
+    for (std::size_t i = 0; i < ui.Rows.size(); ++i) {
+        const AlarmRowControls& row = ui.Rows[i];
         const layout::RowPoints& p = layout::kRowPoints[i];
         const std::pair<const QWidget*, QPoint> controls[] = {
-            {row.check, p.check},
-            {row.time, p.time},
-            {row.date, p.date},
-            {row.message, p.message},
-            {row.fileButton, p.fileButton},
-            {row.beep, p.beep},
+            {row.Check, p.Check},
+            {row.Time, p.Time},
+            {row.Date, p.Date},
+            {row.Message, p.Message},
+            {row.FileButton, p.FileButton},
+            {row.Beep, p.Beep},
         };
         for (const auto& [w, at] : controls)
             if (owns(w)) {
@@ -251,7 +251,7 @@ bool AlarmRows::PointOf(const QWidget* control, QPoint& point) const
 // could still hold a Tab the panel saw before the user left it.
 void AlarmRows::FocusChanged(QWidget* old, QWidget* now)
 {
-    if (now == nullptr || now->window() != &ctx_.window)
+    if (now == nullptr || now->window() != &ctx_.Window)
         return;
     if (old == nullptr) {
         if (activated_)

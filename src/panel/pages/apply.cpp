@@ -24,13 +24,13 @@ ApplyCommands::ApplyCommands(PanelContext& context, MessageEditor& messageEditor
                              ClockHandling& clockHandling)
     : QObject(nullptr), ctx_(context), messageEditor_(messageEditor), clockHandling_(clockHandling)
 {
-    connect(ctx_.ui.BBok, &QPushButton::clicked, this, [this] { BBokClick(); });
-    connect(ctx_.ui.BBprimenit, &QPushButton::clicked, this, [this] { BBprimenitClick(); });
+    connect(ctx_.Ui.BBok, &QPushButton::clicked, this, [this] { BBokClick(); });
+    connect(ctx_.Ui.BBprimenit, &QPushButton::clicked, this, [this] { BBprimenitClick(); });
 }
 
 void ApplyCommands::SendHeaderVariables()
 {
-    const TWinT1Controls& ui = ctx_.ui;
+    const TWinT1Controls& ui = ctx_.Ui;
     movie::Player& header = ui.SFlash1->player();
     header.SetVariable("Okk", "true");
     header.SetVariable("HSend1", ui.EH1->text().toStdString());
@@ -40,9 +40,9 @@ void ApplyCommands::SendHeaderVariables()
 
 void ApplyCommands::ReloadClock(const char* notStarted)
 {
-    ClockRemote& remote = *ctx_.services.remote;
+    ClockRemote& remote = *ctx_.Services.Remote;
     if (!remote.HasControl(form::kReload))
-        ctx_.services.dialogs->Message(notStarted, ctx_.applicationTitle(), BoxIcon::Information);
+        ctx_.Services.Dialogs->Message(notStarted, ctx_.ApplicationTitle(), BoxIcon::Information);
     remote.SentPress(form::kReload);
 }
 
@@ -53,15 +53,15 @@ bool ApplyCommands::Autorun()
         qCWarning(log::panel, "no configuration folder: the autorun entry is left as it is");
         return true;
     }
-    const std::filesystem::path clock = ctx_.state.programFolder / settings::program_files::kClock;
-    const bool write = ctx_.ui.CheckWin->isChecked();
+    const std::filesystem::path clock = ctx_.State.ProgramFolder / settings::program_files::kClock;
+    const bool write = ctx_.Ui.CheckWin->isChecked();
     if (write ? settings::WriteAutorunEntry(*entry, clock) : settings::RemoveAutorunEntry(*entry))
         return true;
     std::string text = "Unable to write to " + entry->string();
     if (write && !settings::AutorunEntryText(clock))
         text += "\rThe name of the program folder cannot be written in it: "
-                + ctx_.state.programFolder.string();
-    ctx_.services.dialogs->Message(text, ctx_.applicationTitle(), BoxIcon::Error);
+                + ctx_.State.ProgramFolder.string();
+    ctx_.Services.Dialogs->Message(text, ctx_.ApplicationTitle(), BoxIcon::Error);
     return false;
 }
 
@@ -69,8 +69,8 @@ bool ApplyCommands::Autorun()
 // and took its text back into the field), so the user can correct and try again.
 void ApplyCommands::Unlock()
 {
-    TWinT1Controls& ui = ctx_.ui;
-    ctx_.controlUnlock();
+    TWinT1Controls& ui = ctx_.Ui;
+    ctx_.ControlUnlock();
     ui.FRW11->setEnabled(true);
     ui.RichEdit1->setEnabled(true);
     SetColour(ui.RichEdit1, SystemColour::Cream);
@@ -78,9 +78,9 @@ void ApplyCommands::Unlock()
 
 void ApplyCommands::BBokClick()
 {
-    TWinT1Controls& ui = ctx_.ui;
-    platform::Sleeper& sleeper = *ctx_.services.sleeper;
-    ctx_.controlLock();
+    TWinT1Controls& ui = ctx_.Ui;
+    platform::Sleeper& sleeper = *ctx_.Services.Sleeper;
+    ctx_.ControlLock();
     ui.FRW11->setEnabled(false);
     // The header gets the texts the edits hold before the editor gives its text back.
     SendHeaderVariables();
@@ -89,7 +89,7 @@ void ApplyCommands::BBokClick()
         sleeper.Sleep(0);
         sleeper.Sleep(100);
     }
-    if (!ctx_.fullStore()) {
+    if (!ctx_.FullStore()) {
         Unlock();
         return;
     }
@@ -101,17 +101,17 @@ void ApplyCommands::BBokClick()
         Unlock();
         return;
     }
-    ctx_.beeps.ShortChime();
+    ctx_.Beeps.ShortChime();
     // The window closes 100 ms later; until then nothing of it can be used.
     ui.TimerExit->start();
 }
 
 void ApplyCommands::BBprimenitClick()
 {
-    TWinT1Controls& ui = ctx_.ui;
-    platform::Sleeper& sleeper = *ctx_.services.sleeper;
+    TWinT1Controls& ui = ctx_.Ui;
+    platform::Sleeper& sleeper = *ctx_.Services.Sleeper;
     QApplication::processEvents();
-    ctx_.controlLock();
+    ctx_.ControlLock();
     ui.FRW11->setEnabled(false);
     SendHeaderVariables();
     if (ui.RichEdit1->isVisible()) {
@@ -121,14 +121,14 @@ void ApplyCommands::BBprimenitClick()
         ui.RichEdit1->setEnabled(true);
         SetColour(ui.RichEdit1, SystemColour::Cream);
     }
-    if (!ctx_.fullStore()) {
+    if (!ctx_.FullStore()) {
         Unlock();
         return;
     }
     const bool autorun = Autorun();
     sleeper.Sleep(120);
     ReloadClock(kApplyClockNotStarted);
-    ctx_.controlUnlock();
+    ctx_.ControlUnlock();
     // End Pos/Size: the clock leaves its position and size mode; the button's handler itself,
     // since the frame that holds the button is still disabled here. Its chime says all went
     // well, so not after an autorun entry that failed.

@@ -13,7 +13,7 @@ namespace form = settings::command_form;
 
 ClockHandling::ClockHandling(PanelContext& context) : ctx_(context)
 {
-    TWinT1Controls& ui = ctx_.ui;
+    TWinT1Controls& ui = ctx_.Ui;
     connect(ui.TrackBar1, &widgets::TrackBar::changed, this, [this] { TrackBar1Change(); });
     connect(ui.Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(ui.Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
@@ -32,9 +32,9 @@ bool ClockHandling::eventFilter(QObject* watched, QEvent* event)
     // must not act.
     if (event->type() == QEvent::MouseButtonRelease && watched->isWidgetType()
         && static_cast<QWidget*>(watched)->isEnabled()) {
-        if (watched == ctx_.ui.ShowDate)
+        if (watched == ctx_.Ui.ShowDate)
             ShowDateMouseUp();
-        else if (watched == ctx_.ui.ShowSec)
+        else if (watched == ctx_.Ui.ShowSec)
             ShowSecMouseUp();
     }
     return QObject::eventFilter(watched, event);
@@ -42,44 +42,44 @@ bool ClockHandling::eventFilter(QObject* watched, QEvent* event)
 
 void ClockHandling::TrackBar1Change()
 {
-    TWinT1Controls& ui = ctx_.ui;
-    ctx_.state.opacity = 10 * ui.TrackBar1->position() + 5;
-    ui.Edit1->setText(QString::number(ctx_.state.opacity));
-    ctx_.services.sleeper->Sleep(0);
-    ctx_.services.remote->SetText(form::kOpacityEdit, ui.Edit1->text().toStdString());
+    TWinT1Controls& ui = ctx_.Ui;
+    ctx_.State.Opacity = 10 * ui.TrackBar1->position() + 5;
+    ui.Edit1->setText(QString::number(ctx_.State.Opacity));
+    ctx_.Services.Sleeper->Sleep(0);
+    ctx_.Services.Remote->SetText(form::kOpacityEdit, ui.Edit1->text().toStdString());
 }
 
 void ClockHandling::Button1Click()
 {
-    TWinT1Controls& ui = ctx_.ui;
-    if (ctx_.services.remote->PostedPress(form::kSetPosSize))
+    TWinT1Controls& ui = ctx_.Ui;
+    if (ctx_.Services.Remote->PostedPress(form::kSetPosSize))
         ui.Button1->setEnabled(false);
     else
-        ctx_.services.dialogs->Message(kNoClockForPosSize, ctx_.applicationTitle(),
+        ctx_.Services.Dialogs->Message(kNoClockForPosSize, ctx_.ApplicationTitle(),
                                        BoxIcon::Information);
-    ctx_.beeps.ShortChime();
+    ctx_.Beeps.ShortChime();
 }
 
 void ClockHandling::Button2Click()
 {
     EndPosSize();
-    ctx_.beeps.ShortChime();
+    ctx_.Beeps.ShortChime();
 }
 
 void ClockHandling::EndPosSize()
 {
-    ctx_.services.remote->PostedPress(form::kSetTopScreen);
-    ctx_.ui.Button1->setEnabled(true);
+    ctx_.Services.Remote->PostedPress(form::kSetTopScreen);
+    ctx_.Ui.Button1->setEnabled(true);
 }
 
 void ClockHandling::ShowDateMouseUp()
 {
-    ctx_.services.remote->PostedPress(form::kDate);
+    ctx_.Services.Remote->PostedPress(form::kDate);
 }
 
 void ClockHandling::ShowSecMouseUp()
 {
-    ctx_.services.remote->PostedPress(form::kShowSeconds);
+    ctx_.Services.Remote->PostedPress(form::kShowSeconds);
 }
 
 } // namespace zentrik::panel

@@ -67,8 +67,8 @@ FlvrsNote ParseFlvrs(const QString& argument)
     const QString rest = QString::fromUcs4(
         reinterpret_cast<const char32_t*>(characters.data()) + split, characters.size() - split);
     FlvrsNote note;
-    note.number = settings::ParseInteger(Narrow(number)).value_or(0);
-    note.text = TextPart(Narrow(rest));
+    note.Number = settings::ParseInteger(Narrow(number)).value_or(0);
+    note.Text = TextPart(Narrow(rest));
     return note;
 }
 
@@ -188,7 +188,7 @@ HeaderCommands::HeaderCommands(PanelContext& context, AlarmRows& alarmRows)
     : ctx_(context), alarmRows_(alarmRows)
 {
     // A command from the header that comes while another command waits runs after it.
-    connect(ctx_.ui.SFlash1, &movie::MovieWidget::fsCommand, this,
+    connect(ctx_.Ui.SFlash1, &movie::MovieWidget::fsCommand, this,
             [this](const QString& command, const QString& args) {
                 RunOutsideWaits(this, [this, command, args] { SFlash1FSCommand(command, args); });
             });
@@ -196,7 +196,7 @@ HeaderCommands::HeaderCommands(PanelContext& context, AlarmRows& alarmRows)
 
 void HeaderCommands::SFlash1FSCommand(const QString& command, const QString& args)
 {
-    TWinT1Controls& ui = ctx_.ui;
+    TWinT1Controls& ui = ctx_.Ui;
     if (command == QLatin1String("Fscmod"))
         Fscmod(Narrow(args));
     else if (command == QLatin1String("Flrest"))
@@ -217,7 +217,7 @@ void HeaderCommands::SFlash1FSCommand(const QString& command, const QString& arg
 
 void HeaderCommands::ReportError(const std::string& text)
 {
-    ctx_.services.dialogs->Message(text, ctx_.applicationTitle(), BoxIcon::Error);
+    ctx_.Services.Dialogs->Message(text, ctx_.ApplicationTitle(), BoxIcon::Error);
 }
 
 void HeaderCommands::Fscmod(const std::string& argument)
@@ -227,12 +227,12 @@ void HeaderCommands::Fscmod(const std::string& argument)
         ReportError(settings::InvalidIntegerMessage(argument));
         return;
     }
-    ctx_.ui.SFlash1->player().SetScaleMode(*mode);
+    ctx_.Ui.SFlash1->player().SetScaleMode(*mode);
 }
 
 void HeaderCommands::Restart()
 {
-    TWinT1Controls& ui = ctx_.ui;
+    TWinT1Controls& ui = ctx_.Ui;
     // The open message editor disables the pages' frame, and with it Restart Clock, which Qt then
     // would not click; the header is outside the frame and stays usable, so the handler runs as a
     // click would. Anything else that disables the button (the control lock of a command that is
@@ -251,8 +251,8 @@ void HeaderCommands::Restart()
 
 void HeaderCommands::FldirT(const std::string& argument)
 {
-    TWinT1Controls& ui = ctx_.ui;
-    const std::optional<fs::path> skin = SkinInClk(ctx_.state.programFolder, argument);
+    TWinT1Controls& ui = ctx_.Ui;
+    const std::optional<fs::path> skin = SkinInClk(ctx_.State.ProgramFolder, argument);
     if (!skin) {
         qCWarning(log::panel,
                   "the header movie named the skin \"%s\", which is no file of Clk; refused",
@@ -261,8 +261,8 @@ void HeaderCommands::FldirT(const std::string& argument)
     }
     // Only the path changes here; it takes effect at the next store and reload or restart.
     ui.EStrtMuv->setText(QString::fromStdString(skin->string()));
-    ctx_.state.dateSupport = argument == "Clock4.ksn" || argument == "Clock5.ksn";
-    ui.ShowDate->setEnabled(!ctx_.state.dateSupport);
+    ctx_.State.DateSupport = argument == "Clock4.ksn" || argument == "Clock5.ksn";
+    ui.ShowDate->setEnabled(!ctx_.State.DateSupport);
 }
 
 void HeaderCommands::Flvrs(const QString& argument)
@@ -270,14 +270,14 @@ void HeaderCommands::Flvrs(const QString& argument)
     if (argument.isEmpty())
         return;
     const FlvrsNote note = ParseFlvrs(argument);
-    const std::string name = "Flvrs" + std::to_string(note.number);
-    const fs::path file = ctx_.state.ClkPath(name);
+    const std::string name = "Flvrs" + std::to_string(note.Number);
+    const fs::path file = ctx_.State.ClkPath(name);
     // Written beside it and renamed over it: a link or a special file someone put under that
     // name is replaced, never written through. The panel is the only writer of these files.
     platform::posix::ReplaceOptions options;
-    options.newFileMode = 0600;
-    options.keepModeAndOwner = false;
-    std::error_code ec = platform::posix::ReplaceFile(file, note.text, options);
+    options.NewFileMode = 0600;
+    options.KeepModeAndOwner = false;
+    std::error_code ec = platform::posix::ReplaceFile(file, note.Text, options);
     if (!ec)
         return;
     // A program folder that is not ours to write (a system installation's) leaves the file to the
@@ -287,7 +287,7 @@ void HeaderCommands::Flvrs(const QString& argument)
         if (const std::optional<fs::path> store =
                 platform::UserDataSubfolder("Clk", platform::FolderUse::Create)) {
             const fs::path stored = *store / name;
-            ec = platform::posix::ReplaceFile(stored, note.text, options);
+            ec = platform::posix::ReplaceFile(stored, note.Text, options);
             if (!ec)
                 return;
             ReportError("I/O error: cannot write " + stored.string() + ": " + ec.message());
@@ -299,7 +299,7 @@ void HeaderCommands::Flvrs(const QString& argument)
 
 void HeaderCommands::Urlr(const std::string& argument)
 {
-    const fs::path& folder = ctx_.state.programFolder;
+    const fs::path& folder = ctx_.State.ProgramFolder;
     std::optional<fs::path> target = InsideProgramFolder(folder, argument);
     if (!target) {
         qCWarning(log::panel,
@@ -316,7 +316,7 @@ void HeaderCommands::Urlr(const std::string& argument)
                 platform::UserDataSubfolder("Clk", platform::FolderUse::Existing)) {
             const fs::path stored = *store / relative.filename();
             if (fs::is_regular_file(fs::symlink_status(stored, ec))) {
-                ctx_.services.launcher->ShellExecute("", stored.string(), "", {},
+                ctx_.Services.Launcher->ShellExecute("", stored.string(), "", {},
                                                      platform::SW_RESTORE);
                 return;
             }
@@ -326,16 +326,16 @@ void HeaderCommands::Urlr(const std::string& argument)
         if (fs::is_regular_file(*twin, ec) && MayOpen(folder, *twin))
             target = *twin;
     }
-    ctx_.services.launcher->ShellExecute("", target->string(), "", {}, platform::SW_RESTORE);
+    ctx_.Services.Launcher->ShellExecute("", target->string(), "", {}, platform::SW_RESTORE);
 }
 
 void HeaderCommands::Setfoc()
 {
-    TWinT1Controls& ui = ctx_.ui;
-    ctx_.focusFlag.Set(true);
+    TWinT1Controls& ui = ctx_.Ui;
+    ctx_.FocusFlag.Set(true);
     if (ui.PageC1->currentIndex() == 0) {
-        ui.rows[0].check->setFocus(Qt::OtherFocusReason);
-        alarmRows_.MovePointerTo(layout::kRowPoints[0].check.x(), layout::kRowPoints[0].check.y());
+        ui.Rows[0].Check->setFocus(Qt::OtherFocusReason);
+        alarmRows_.MovePointerTo(layout::kRowPoints[0].Check.x(), layout::kRowPoints[0].Check.y());
     } else {
         ui.BBok->setFocus(Qt::OtherFocusReason);
         alarmRows_.MovePointerTo(layout::kOkPoint.x(), layout::kOkPoint.y());

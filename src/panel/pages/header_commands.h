@@ -28,8 +28,8 @@ class AlarmRows;
 // not a decimal integer), the rest the text with carriage returns removed, runs of blanks made
 // one and blanks and control characters trimmed from both ends.
 struct FlvrsNote {
-    int number = 0;
-    std::string text;
+    int Number = 0;
+    std::string Text;
 };
 FlvrsNote ParseFlvrs(const QString& argument);
 

@@ -68,7 +68,7 @@ QString OneLine(const QString& text)
 
 MessageEditor::MessageEditor(PanelContext& context) : QObject(nullptr), ctx_(context)
 {
-    TWinT1Controls& ui = ctx_.ui;
+    TWinT1Controls& ui = ctx_.Ui;
     for (const int code : kCodes) {
         QLineEdit* edit = EditOf(code);
         edit->installEventFilter(this);
@@ -81,12 +81,12 @@ MessageEditor::MessageEditor(PanelContext& context) : QObject(nullptr), ctx_(con
 
 QLineEdit* MessageEditor::EditOf(int code) const
 {
-    const TWinT1Controls& ui = ctx_.ui;
+    const TWinT1Controls& ui = ctx_.Ui;
     switch (code) {
-    case 11: return ui.rows[0].message;
-    case 12: return ui.rows[1].message;
-    case 13: return ui.rows[2].message;
-    case 14: return ui.rows[3].message;
+    case 11: return ui.Rows[0].Message;
+    case 12: return ui.Rows[1].Message;
+    case 13: return ui.Rows[2].Message;
+    case 14: return ui.Rows[3].Message;
     case 21: return ui.ESobj;
     case 22: return ui.ESet1;
     case 23: return ui.ESet2;
@@ -102,7 +102,7 @@ void MessageEditor::Open(int code)
     QLineEdit* edit = EditOf(code);
     if (edit == nullptr)
         return;
-    TWinT1Controls& ui = ctx_.ui;
+    TWinT1Controls& ui = ctx_.Ui;
     tag_ = code;
     // Whatever a command left it in, the editor opens ready for typing.
     ui.RichEdit1->setEnabled(true);
@@ -119,7 +119,7 @@ void MessageEditor::Open(int code)
 
 void MessageEditor::TakeBack(QLineEdit* edit)
 {
-    QPlainTextEdit* editor = ctx_.ui.RichEdit1;
+    QPlainTextEdit* editor = ctx_.Ui.RichEdit1;
     SetColour(editor, SystemColour::Light3D);
     editor->setEnabled(false);
     const QString text = OneLine(editor->toPlainText());
@@ -133,7 +133,7 @@ void MessageEditor::TakeBack(QLineEdit* edit)
 
 void MessageEditor::Close()
 {
-    TWinT1Controls& ui = ctx_.ui;
+    TWinT1Controls& ui = ctx_.Ui;
     if (QLineEdit* edit = EditOf(tag_)) {
         TakeBack(edit);
         if (IsAlarmMessage(tag_))
@@ -143,7 +143,7 @@ void MessageEditor::Close()
         else
             Click(ui.BBSh);
     }
-    ctx_.services.sleeper->Sleep(kClosingPauseMs);
+    ctx_.Services.Sleeper->Sleep(kClosingPauseMs);
     ui.FRW11->setEnabled(true);
     ui.RichEdit1->setEnabled(true);
     SetColour(ui.RichEdit1, SystemColour::Cream);
@@ -152,7 +152,7 @@ void MessageEditor::Close()
 bool MessageEditor::Commit()
 {
     QLineEdit* edit = EditOf(tag_);
-    if (!ctx_.ui.RichEdit1->isVisible() || edit == nullptr)
+    if (!ctx_.Ui.RichEdit1->isVisible() || edit == nullptr)
         return false;
     TakeBack(edit);
     return true;
@@ -160,14 +160,14 @@ bool MessageEditor::Commit()
 
 void MessageEditor::LengthWatch()
 {
-    if (!IsAlarmMessage(tag_) || ctx_.ui.RichEdit1->toPlainText().size() <= kAlarmMessageLimit)
+    if (!IsAlarmMessage(tag_) || ctx_.Ui.RichEdit1->toPlainText().size() <= kAlarmMessageLimit)
         return;
-    ctx_.services.dialogs->Message(kTooLongText, kTooLongCaption, BoxIcon::Information);
+    ctx_.Services.Dialogs->Message(kTooLongText, kTooLongCaption, BoxIcon::Information);
 }
 
 bool MessageEditor::eventFilter(QObject* watched, QEvent* event)
 {
-    QPlainTextEdit* editor = ctx_.ui.RichEdit1;
+    QPlainTextEdit* editor = ctx_.Ui.RichEdit1;
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == editor->viewport()) {
             Close();

@@ -26,38 +26,38 @@ namespace zentrik::panel {
 // What the form is given: where it lives and the facilities it acts through, so tests can run
 // it on a simulated clock with recording stand-ins.
 struct PanelServices {
-    std::filesystem::path programFolder;
-    std::filesystem::path settingsFolder;
-    platform::Launcher* launcher = nullptr;
-    platform::TimeSource* time = nullptr;
-    platform::Sleeper* sleeper = nullptr;
-    ToneSink* tones = nullptr;
-    ClockRemote* remote = nullptr;
-    Dialogs* dialogs = nullptr;
-    platform::LocaleFormats formats = platform::LocaleFormats::Default();
+    std::filesystem::path ProgramFolder;
+    std::filesystem::path SettingsFolder;
+    platform::Launcher* Launcher = nullptr;
+    platform::TimeSource* Time = nullptr;
+    platform::Sleeper* Sleeper = nullptr;
+    ToneSink* Tones = nullptr;
+    ClockRemote* Remote = nullptr;
+    panel::Dialogs* Dialogs = nullptr;
+    platform::LocaleFormats Formats = platform::LocaleFormats::Default();
     // The user's own time format (a Windows-style picture); without one the pickers' format is
     // made from the short time format.
-    std::optional<std::string> sTimeFormat;
-    BeepPath beepPath = BeepPath::KernelBeep;
+    std::optional<std::string> STimeFormat;
+    panel::BeepPath BeepPath = panel::BeepPath::KernelBeep;
 };
 
 struct PanelContext {
-    TWinT1Controls& ui;
-    PanelState& state;
-    const PanelServices& services;
-    ControlBeeps& beeps;
-    KeyboardFocusFlag& focusFlag;
+    TWinT1Controls& Ui;
+    PanelState& State;
+    const PanelServices& Services;
+    ControlBeeps& Beeps;
+    KeyboardFocusFlag& FocusFlag;
     // The panel's window: the owner of its dialogs, what the pointer's points are relative to.
-    QWidget& window;
+    QWidget& Window;
     // The control lock and unlock of a long command.
-    std::function<void()> controlLock;
-    std::function<void()> controlUnlock;
+    std::function<void()> ControlLock;
+    std::function<void()> ControlUnlock;
     // The full store; false when a write failed, which has been reported.
-    std::function<bool()> fullStore;
+    std::function<bool()> FullStore;
     // The application title, the caption of the panel's boxes.
-    std::function<std::string()> applicationTitle;
+    std::function<std::string()> ApplicationTitle;
     // Starts TimerFl (the header back after a dialog) unless it already runs.
-    std::function<void()> startTimerFl;
+    std::function<void()> StartTimerFl;
 };
 
 } // namespace zentrik::panel

@@ -12,7 +12,7 @@ namespace {
 int OpenFlags(const FileRules& rules)
 {
     // O_NONBLOCK: opening a FIFO without a writer, or a device, would otherwise wait in open().
-    return rules.extraFlags | O_NONBLOCK | O_NOCTTY | (rules.followLinks ? 0 : O_NOFOLLOW);
+    return rules.ExtraFlags | O_NONBLOCK | O_NOCTTY | (rules.FollowLinks ? 0 : O_NOFOLLOW);
 }
 
 CheckedFile Check(UniqueFd fd, const FileRules& rules, std::error_code& ec)
@@ -24,9 +24,9 @@ CheckedFile Check(UniqueFd fd, const FileRules& rules, std::error_code& ec)
         return file;
     if (!S_ISREG(file.st.st_mode))
         ec = Refusal::NotRegular;
-    else if (rules.ownedBySelf && file.st.st_uid != EffectiveUser())
+    else if (rules.OwnedBySelf && file.st.st_uid != EffectiveUser())
         ec = Refusal::NotOwned;
-    else if (static_cast<std::uintmax_t>(file.st.st_size) > rules.maxBytes)
+    else if (static_cast<std::uintmax_t>(file.st.st_size) > rules.MaxBytes)
         ec = Refusal::TooLarge;
     else
         ec = SetBlocking(fd.get(), true);
@@ -40,14 +40,14 @@ CheckedFile Check(UniqueFd fd, const FileRules& rules, std::error_code& ec)
 CheckedFile OpenRegularFile(const std::filesystem::path& path, const FileRules& rules,
                             std::error_code& ec)
 {
-    UniqueFd fd = Open(path, OpenFlags(rules), rules.createMode, ec);
+    UniqueFd fd = Open(path, OpenFlags(rules), rules.CreateMode, ec);
     return Check(std::move(fd), rules, ec);
 }
 
 CheckedFile OpenRegularFileAt(int folderFd, const char* name, const FileRules& rules,
                               std::error_code& ec)
 {
-    UniqueFd fd = OpenAt(folderFd, name, OpenFlags(rules), rules.createMode, ec);
+    UniqueFd fd = OpenAt(folderFd, name, OpenFlags(rules), rules.CreateMode, ec);
     return Check(std::move(fd), rules, ec);
 }
 
@@ -75,7 +75,7 @@ CheckedFile OpenRegularFileInside(const std::filesystem::path& realFolder,
         return {};
     }
     FileRules noLink = rules;
-    noLink.followLinks = false;
+    noLink.FollowLinks = false;
     CheckedFile file = OpenRegularFile(*real, noLink, ec);
     if (!file.fd)
         return file;
@@ -93,7 +93,7 @@ std::optional<std::string> ReadChecked(const CheckedFile& file, const FileRules&
 {
     std::string content;
     // The size was checked, but a file can grow while it is read: the limit holds here too.
-    if ((ec = ReadAll(file.fd.get(), content, rules.maxBytes)))
+    if ((ec = ReadAll(file.fd.get(), content, rules.MaxBytes)))
         return std::nullopt;
     return content;
 }

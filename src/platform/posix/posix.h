@@ -144,11 +144,11 @@ std::error_code RemoveBelow(int folderFd, const std::filesystem::path& relative,
 // device never holds the caller), and checked on the opened descriptor, so nothing can be
 // swapped in between the check and the use.
 struct FileRules {
-    std::size_t maxBytes = 1 << 20;
-    bool followLinks = true;  // false: a symbolic link itself is refused (ELOOP)
-    bool ownedBySelf = false; // true: only a file of this process's effective user
-    int extraFlags = 0;       // O_RDWR to be able to lock it, O_CREAT ...
-    mode_t createMode = 0600; // for a file O_CREAT makes
+    std::size_t MaxBytes = 1 << 20;
+    bool FollowLinks = true;  // false: a symbolic link itself is refused (ELOOP)
+    bool OwnedBySelf = false; // true: only a file of this process's effective user
+    int ExtraFlags = 0;       // O_RDWR to be able to lock it, O_CREAT ...
+    mode_t CreateMode = 0600; // for a file O_CREAT makes
 };
 
 // An open regular file that passed the rules; the descriptor is blocking again.
@@ -203,16 +203,16 @@ std::filesystem::path ResolveLinks(const std::filesystem::path& path, std::error
 struct ReplaceOptions {
     // The mode a new file gets (the umask applies). A file that is replaced keeps its mode and
     // owner (owner only as far as the system lets this user give files away).
-    mode_t newFileMode = 0600;
+    mode_t NewFileMode = 0600;
     // Where the content is written first, in the file's folder; ".<name>.tmp" when empty. A
     // leftover of a killed writer is replaced, so the caller must be the only writer (a lock).
-    std::filesystem::path tempPath;
+    std::filesystem::path TempPath;
     // fsync of the new file before the rename.
-    bool sync = false;
+    bool Sync = false;
     // false: the new file gets newFileMode and this user, and a symbolic link, FIFO, socket or
     // device in its place is replaced instead of written through or refused (for files only we
     // may own, where whatever is in place may have been planted). A folder is refused either way.
-    bool keepModeAndOwner = true;
+    bool KeepModeAndOwner = true;
 };
 
 // Replaces the file (the target of a symbolic link, see keepModeAndOwner) by one holding

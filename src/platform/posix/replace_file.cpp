@@ -36,7 +36,7 @@ std::error_code ReplaceFile(const fs::path& path, std::string_view content,
                             const ReplaceOptions& options)
 {
     std::error_code ec;
-    const fs::path target = options.keepModeAndOwner ? ResolveLinks(path, ec) : path;
+    const fs::path target = options.KeepModeAndOwner ? ResolveLinks(path, ec) : path;
     if (ec)
         return ec;
     const std::string name = target.filename().string();
@@ -51,7 +51,7 @@ std::error_code ReplaceFile(const fs::path& path, std::string_view content,
     if (Sys().lstat(target.c_str(), &old) == 0) {
         // A file of ours may be replaced whatever was planted in its place, but a folder cannot
         // be renamed over (and may hold what is not ours to drop).
-        if (S_ISDIR(old.st_mode) || (!S_ISREG(old.st_mode) && options.keepModeAndOwner))
+        if (S_ISDIR(old.st_mode) || (!S_ISREG(old.st_mode) && options.KeepModeAndOwner))
             return Refusal::NotRegular;
         exists = S_ISREG(old.st_mode);
     } else if (errno != ENOENT) {
@@ -59,11 +59,11 @@ std::error_code ReplaceFile(const fs::path& path, std::string_view content,
     }
 
     const fs::path temp =
-        options.tempPath.empty() ? folder / ("." + name + ".tmp") : options.tempPath;
+        options.TempPath.empty() ? folder / ("." + name + ".tmp") : options.TempPath;
     if (Sys().unlink(temp.c_str()) != 0 && errno != ENOENT)
         return LastError();
-    const bool keep = exists && options.keepModeAndOwner;
-    const mode_t mode = keep ? (old.st_mode & 07777) : options.newFileMode;
+    const bool keep = exists && options.KeepModeAndOwner;
+    const mode_t mode = keep ? (old.st_mode & 07777) : options.NewFileMode;
     UniqueFd out = Open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode, ec);
     if (!out)
         return ec;
@@ -76,7 +76,7 @@ std::error_code ReplaceFile(const fs::path& path, std::string_view content,
     }
     if (!ec)
         ec = WriteAll(out.get(), content);
-    if (!ec && options.sync)
+    if (!ec && options.Sync)
         ec = Fsync(out.get());
     if (std::error_code closed = out.close(); !ec)
         ec = closed;

@@ -63,8 +63,8 @@ std::string DateTimeSettingsCommandLine()
             order.push_back(&t);
     for (const SettingsTool* t : order) {
         detail::Resolved found = detail::FindOnPath(t->program);
-        if (found.error == 0)
-            return CommandLine(found.path.string(), t->arguments);
+        if (found.Error == 0)
+            return CommandLine(found.Path.string(), t->arguments);
     }
     return {};
 }

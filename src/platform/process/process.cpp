@@ -62,9 +62,9 @@ std::vector<std::string> SplitParameters(std::string_view parameters)
 int OpenWithDesktop(const std::string& target, const fs::path& folder)
 {
     detail::Resolved opener = detail::FindOnPath("xdg-open");
-    if (opener.error != 0)
+    if (opener.Error != 0)
         return NoAssociation;
-    int rc = detail::Spawn(opener.path, {opener.path.string(), target}, folder);
+    int rc = detail::Spawn(opener.Path, {opener.Path.string(), target}, folder);
     return rc == 0 ? ShellSuccess : FailureCode(rc);
 }
 
@@ -75,7 +75,7 @@ fs::path FindProgram(std::string_view name)
     if (name.empty() || name.find('/') != std::string_view::npos)
         return {};
     detail::Resolved found = detail::FindOnPath(std::string(name));
-    return found.error == 0 ? found.path : fs::path();
+    return found.Error == 0 ? found.Path : fs::path();
 }
 
 int WinExec(std::string_view commandLine, int /*showCommand*/)
@@ -84,10 +84,10 @@ int WinExec(std::string_view commandLine, int /*showCommand*/)
     if (args.empty() || args[0].empty())
         return ERROR_FILE_NOT_FOUND_RESULT;
     detail::Resolved program = detail::ResolveProgram(args[0], {}, true);
-    if (program.error != 0)
-        return FailureCode(program.error);
-    args[0] = program.path.string();
-    int rc = detail::Spawn(program.path, args, {});
+    if (program.Error != 0)
+        return FailureCode(program.Error);
+    args[0] = program.Path.string();
+    int rc = detail::Spawn(program.Path, args, {});
     return rc == 0 ? SUCCESS_RESULT : FailureCode(rc);
 }
 
@@ -119,8 +119,8 @@ int ShellExecute(std::string_view verb, std::string_view file, std::string_view 
         target = detail::ExistingFile(name, ProgramFolder());
     if (target.empty() && bare) {
         detail::Resolved onPath = detail::FindOnPath(name);
-        if (onPath.error == 0)
-            target = onPath.path;
+        if (onPath.Error == 0)
+            target = onPath.Path;
     }
     if (target.empty())
         return ERROR_FILE_NOT_FOUND_RESULT;
@@ -151,7 +151,7 @@ bool NamesExistingFile(std::string_view text)
         return true;
     if (fs::path(name).is_relative() && !detail::ExistingFile(name, ProgramFolder()).empty())
         return true;
-    return bare && detail::FindOnPath(name).error == 0;
+    return bare && detail::FindOnPath(name).Error == 0;
 }
 
 int SystemLauncher::WinExec(std::string_view commandLine, int showCommand)

@@ -47,13 +47,13 @@ Resolved ResolveProgram(const std::string& name, const fs::path& base, bool sear
     // A bare name: the program folder first (where the system's own programs lie), then PATH.
     // The current folder is deliberately not searched, so a file planted there is never run.
     Resolved best = Try(ProgramFolder() / name, mapExe);
-    if (best.error == 0 || !searchPath)
+    if (best.Error == 0 || !searchPath)
         return best;
     Resolved onPath = FindOnPath(name);
-    if (onPath.error == 0)
+    if (onPath.Error == 0)
         return onPath;
-    if (best.error == ENOENT || best.error == ENOTDIR)
-        best.error = onPath.error;
+    if (best.Error == ENOENT || best.Error == ENOTDIR)
+        best.Error = onPath.Error;
     return best;
 }
 
@@ -73,10 +73,10 @@ Resolved FindOnPath(const std::string& name)
         if (dir.empty() || dir[0] != '/')
             continue; // relative PATH entries would depend on the current folder
         Resolved r = Try(fs::path(dir) / name, mapExe);
-        if (r.error == 0)
+        if (r.Error == 0)
             return r;
-        if (best.error == ENOENT || best.error == ENOTDIR)
-            best.error = r.error;
+        if (best.Error == ENOENT || best.Error == ENOTDIR)
+            best.Error = r.Error;
     }
     return best;
 }

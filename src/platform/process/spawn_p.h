@@ -10,8 +10,8 @@ namespace zentrik::platform::detail {
 
 // Where a program name leads: an executable regular file, or why not.
 struct Resolved {
-    std::filesystem::path path; // set when found
-    int error = 0;              // errno-style reason when not: ENOENT, EACCES, ENOTDIR ...
+    std::filesystem::path Path; // set when found
+    int Error = 0;              // errno-style reason when not: ENOENT, EACCES, ENOTDIR ...
 };
 
 // `name` as written when it holds a "/" (relative to `base` when relative), else in the program

@@ -60,7 +60,7 @@ constexpr std::int64_t kSettledNanoseconds = 200'000'000;
 
 // A settings file is a few kilobytes; one far larger is refused rather than parsed and rewritten
 // at every key. Read without blocking (a FIFO in its place never holds the program).
-constexpr posix::FileRules kReadRules{.maxBytes = kMaxProfileFile};
+constexpr posix::FileRules kReadRules{.MaxBytes = kMaxProfileFile};
 
 bool IsSettled(const struct stat& st)
 {
@@ -227,7 +227,7 @@ private:
         // Whatever is there must be a plain file: a FIFO or a link planted in its place is not
         // opened for waiting on.
         posix::FileRules rules;
-        rules.followLinks = false;
+        rules.FollowLinks = false;
         return std::move(posix::OpenRegularFile(path, rules, ec).fd);
     }
 
@@ -317,7 +317,7 @@ std::error_code ReadLocked(const fs::path& target, profile_detail::HeldStore* st
     }
     std::error_code ec;
     posix::FileRules rules = kReadRules;
-    rules.followLinks = false; // links were followed before; one swapped in since is refused
+    rules.FollowLinks = false; // links were followed before; one swapped in since is refused
     std::optional<std::string> before = posix::ReadRegularFile(target, rules, ec, &st);
     if (!before)
         return ec == std::errc::no_such_file_or_directory ? std::error_code() : ec;
@@ -375,14 +375,14 @@ std::error_code WriteKey(const KeyWrite& write, const fs::path& file)
     std::string after = profile.WithValue(write.section, write.key, write.text);
     if (current && after == profile.Bytes())
         return {};
-    if (after.size() > kReadRules.maxBytes)
+    if (after.size() > kReadRules.MaxBytes)
         return posix::Refusal::TooLarge;
 
     // No fsync here: a rename is atomic against a killed writer, and the filesystems we run on
     // flush a file's data before a rename that replaces another file commits. Durability is
     // asked for once per store with FlushPrivateProfile, not paid for by every key.
     posix::ReplaceOptions options;
-    options.newFileMode = 0666;
+    options.NewFileMode = 0666;
     if ((ec = posix::ReplaceFile(target, after, options)))
         return ec;
     Cache().Forget(target.string());

@@ -101,67 +101,67 @@ Profile::Profile(std::string bytes) : bytes_(std::move(bytes))
     std::size_t nextCr = all.find('\r', pos);
     while (pos < all.size()) {
         Line line;
-        line.begin = pos;
+        line.Begin = pos;
         if (nextCr != std::string_view::npos && nextCr < pos)
             nextCr = all.find('\r', pos);
         const std::size_t stop = std::min(all.find('\n', pos), nextCr);
         if (stop == std::string_view::npos) {
-            line.end = line.next = all.size();
+            line.End = line.Next = all.size();
         } else {
-            line.end = stop;
-            line.next = (all[stop] == '\r' && stop + 1 < all.size() && all[stop + 1] == '\n')
+            line.End = stop;
+            line.Next = (all[stop] == '\r' && stop + 1 < all.size() && all[stop + 1] == '\n')
                             ? stop + 2
                             : stop + 1;
             if (!newlineSeen) {
-                newline_ = std::string(all.substr(stop, line.next - stop));
+                newline_ = std::string(all.substr(stop, line.Next - stop));
                 newlineSeen = true;
             }
         }
 
-        std::size_t p = line.begin;
-        while (p < line.end && IsProfileBlank(all[p]))
+        std::size_t p = line.Begin;
+        while (p < line.End && IsProfileBlank(all[p]))
             ++p;
-        if (p == line.end) {
-            line.kind = LineKind::Blank;
+        if (p == line.End) {
+            line.Kind = LineKind::Blank;
         } else if (all[p] == ';') {
-            line.kind = LineKind::Comment;
+            line.Kind = LineKind::Comment;
         } else {
-            std::string_view content = all.substr(p, line.end - p);
+            std::string_view content = all.substr(p, line.End - p);
             std::size_t close = content[0] == '[' ? content.rfind(']') : std::string_view::npos;
             std::size_t equals = content.find('=');
             auto setName = [&](std::size_t from, std::size_t to) {
                 std::string_view n = TrimBlanks(all.substr(from, to - from));
-                line.nameBegin = static_cast<std::size_t>(n.data() - all.data());
-                line.nameEnd = line.nameBegin + n.size();
+                line.NameBegin = static_cast<std::size_t>(n.data() - all.data());
+                line.NameEnd = line.NameBegin + n.size();
             };
             if (close != std::string_view::npos && close > 0) {
-                line.kind = LineKind::Section;
+                line.Kind = LineKind::Section;
                 setName(p + 1, p + close);
             } else if (equals != std::string_view::npos) {
-                line.kind = LineKind::Key;
+                line.Kind = LineKind::Key;
                 setName(p, p + equals);
                 std::string_view v =
-                    TrimBlanks(all.substr(p + equals + 1, line.end - p - equals - 1));
-                line.valueBegin =
-                    v.empty() ? line.end : static_cast<std::size_t>(v.data() - all.data());
-                line.valueEnd = line.valueBegin + v.size();
+                    TrimBlanks(all.substr(p + equals + 1, line.End - p - equals - 1));
+                line.ValueBegin =
+                    v.empty() ? line.End : static_cast<std::size_t>(v.data() - all.data());
+                line.ValueEnd = line.ValueBegin + v.size();
             } else {
-                line.kind = LineKind::Other;
+                line.Kind = LineKind::Other;
             }
         }
         lines_.push_back(line);
-        pos = line.next;
+        pos = line.Next;
     }
 }
 
 std::string_view Profile::Name(const Line& line) const
 {
-    return std::string_view(bytes_).substr(line.nameBegin, line.nameEnd - line.nameBegin);
+    return std::string_view(bytes_).substr(line.NameBegin, line.NameEnd - line.NameBegin);
 }
 
 std::string_view Profile::RawValue(const Line& line) const
 {
-    return std::string_view(bytes_).substr(line.valueBegin, line.valueEnd - line.valueBegin);
+    return std::string_view(bytes_).substr(line.ValueBegin, line.ValueEnd - line.ValueBegin);
 }
 
 namespace {
@@ -172,13 +172,13 @@ Located Locate(const Profile& profile, std::string_view section, std::string_vie
     key = TrimBlanks(key);
     Located found;
     for (const Line& line : profile.Lines()) {
-        if (line.kind == LineKind::Section) {
+        if (line.Kind == LineKind::Section) {
             // Only the first section of a name counts; a later duplicate is never reached.
             if (found.section != nullptr)
                 break;
             if (EqualsNoCase(profile.Name(line), section))
                 found.section = &line;
-        } else if (line.kind == LineKind::Key && found.section != nullptr) {
+        } else if (line.Kind == LineKind::Key && found.section != nullptr) {
             found.lastKey = &line;
             if (found.key == nullptr && EqualsNoCase(profile.Name(line), key))
                 found.key = &line;
@@ -232,11 +232,11 @@ std::string Profile::WithValue(std::string_view section, std::string_view key,
         return bytes_;
     if (found.key != nullptr) {
         // The line is rewritten in its plain form; the file's spelling of the name stays.
-        out.append(all.substr(0, found.key->begin));
+        out.append(all.substr(0, found.key->Begin));
         out.append(Name(*found.key));
         out.push_back('=');
         out.append(value);
-        out.append(all.substr(found.key->end));
+        out.append(all.substr(found.key->End));
         return out;
     }
 
@@ -244,20 +244,20 @@ std::string Profile::WithValue(std::string_view section, std::string_view key,
         // A new key goes right after the section's last key, ahead of any blank lines and
         // comments that separate it from the next section.
         const Line& anchor = found.lastKey != nullptr ? *found.lastKey : *found.section;
-        out.append(all.substr(0, anchor.next));
-        if (anchor.next == anchor.end)
+        out.append(all.substr(0, anchor.Next));
+        if (anchor.Next == anchor.End)
             out.append(newline_);
         out.append(key);
         out.push_back('=');
         out.append(value);
         out.append(newline_);
-        out.append(all.substr(anchor.next));
+        out.append(all.substr(anchor.Next));
         return out;
     }
 
     // A new section is added at the end of the file, directly after its last line.
     out.append(all);
-    if (!lines_.empty() && lines_.back().next == lines_.back().end)
+    if (!lines_.empty() && lines_.back().Next == lines_.back().End)
         out.append(newline_);
     out.push_back('[');
     out.append(section);

@@ -13,14 +13,14 @@ namespace zentrik::platform::profile_detail {
 enum class LineKind { Blank, Comment, Section, Key, Other };
 
 struct Line {
-    std::size_t begin = 0; // first byte of the line
-    std::size_t end = 0;   // one past its last byte, before the line end
-    std::size_t next = 0;  // one past its line end (== end for a last line without one)
-    LineKind kind = LineKind::Blank;
+    std::size_t Begin = 0; // first byte of the line
+    std::size_t End = 0;   // one past its last byte, before the line end
+    std::size_t Next = 0;  // one past its line end (== end for a last line without one)
+    LineKind Kind = LineKind::Blank;
     // Section: the name inside the brackets, trimmed. Key: the name before "=", trimmed.
-    std::size_t nameBegin = 0, nameEnd = 0;
+    std::size_t NameBegin = 0, NameEnd = 0;
     // Key: the value after "=", trimmed of blanks (quotes still on).
-    std::size_t valueBegin = 0, valueEnd = 0;
+    std::size_t ValueBegin = 0, ValueEnd = 0;
 };
 
 class Profile {

@@ -44,7 +44,7 @@ bool ValidName(std::string_view name)
 // A lock or table that another user left in the folder (while it was open to others) is not
 // ours to trust: it is set aside and replaced by one of our own.
 constexpr posix::FileRules kOwnFile{
-    .maxBytes = 16u << 20, .followLinks = false, .ownedBySelf = true};
+    .MaxBytes = 16u << 20, .FollowLinks = false, .OwnedBySelf = true};
 
 // How long a start waits for another process's change of the table: a change takes
 // milliseconds, so a lock held this long is held by something that will not let go.
@@ -59,7 +59,7 @@ posix::FileLock LockTable(const fs::path& folder)
     posix::CheckedFile file;
     for (int attempt = 0; attempt < 2 && !file.fd; ++attempt) {
         posix::FileRules rules = kOwnFile;
-        rules.extraFlags = O_RDWR | O_CREAT;
+        rules.ExtraFlags = O_RDWR | O_CREAT;
         file = posix::OpenRegularFile(path, rules, ec);
         if (!file.fd && ec != std::errc::no_such_file_or_directory) {
             qCWarning(log::session, "setting aside %s (%s)", path.c_str(), ec.message().c_str());
@@ -95,8 +95,8 @@ std::string ReadTable(const fs::path& file, bool& missing)
 bool WriteTable(const fs::path& folder, const std::string& text)
 {
     posix::ReplaceOptions options;
-    options.tempPath = folder / "atoms.tmp";
-    options.keepModeAndOwner = false;
+    options.TempPath = folder / "atoms.tmp";
+    options.KeepModeAndOwner = false;
     if (std::error_code ec = posix::ReplaceFile(folder / "atoms", text, options)) {
         qCWarning(log::session, "cannot store the atom table in %s: %s", folder.c_str(),
                   ec.message().c_str());
@@ -118,8 +118,8 @@ std::optional<AtomOwner> Self()
 // process of another user cannot be one of ours, whatever an entry says.
 bool Alive(const AtomOwner& owner)
 {
-    return posix::ProcessStartTime(static_cast<pid_t>(owner.pid)) == owner.start
-           && posix::ProcessUser(static_cast<pid_t>(owner.pid)) == posix::EffectiveUser();
+    return posix::ProcessStartTime(static_cast<pid_t>(owner.Pid)) == owner.Start
+           && posix::ProcessUser(static_cast<pid_t>(owner.Pid)) == posix::EffectiveUser();
 }
 
 void ReportFull()
@@ -209,7 +209,7 @@ Atom GlobalAddAtomIfAbsent(std::string_view name)
             // A marker whose process has died (killed, crashed) marks nothing any more; left
             // alone it would keep every later instance from starting until the session ends.
             const AtomTable::Entry* entry = table.EntryOf(existing);
-            if (self && entry != nullptr && entry->owner && !Alive(*entry->owner)) {
+            if (self && entry != nullptr && entry->Owner && !Alive(*entry->Owner)) {
                 table.Claim(existing, *self);
                 changed = true;
                 return existing;

@@ -78,8 +78,8 @@ bool ParseOwner(std::string_view text, std::optional<AtomOwner>& owner)
         return true;
     std::size_t dot = text.find('.');
     AtomOwner o;
-    if (dot == std::string_view::npos || !ParseNumber(text.substr(0, dot), o.pid, 10)
-        || !ParseNumber(text.substr(dot + 1), o.start, 10) || o.pid <= 0)
+    if (dot == std::string_view::npos || !ParseNumber(text.substr(0, dot), o.Pid, 10)
+        || !ParseNumber(text.substr(dot + 1), o.Start, 10) || o.Pid <= 0)
         return false;
     owner = o;
     return true;
@@ -90,7 +90,7 @@ bool ParseOwner(std::string_view text, std::optional<AtomOwner>& owner)
 const AtomTable::Entry* AtomTable::EntryOf(Atom atom) const
 {
     for (const Entry& e : entries_)
-        if (e.atom == atom)
+        if (e.Atom == atom)
             return &e;
     return nullptr;
 }
@@ -98,9 +98,9 @@ const AtomTable::Entry* AtomTable::EntryOf(Atom atom) const
 void AtomTable::Claim(Atom atom, const AtomOwner& owner)
 {
     for (Entry& e : entries_) {
-        if (e.atom == atom) {
-            e.references = 1;
-            e.owner = owner;
+        if (e.Atom == atom) {
+            e.References = 1;
+            e.Owner = owner;
         }
     }
 }
@@ -131,23 +131,23 @@ bool AtomTable::Parse(std::string_view text)
         if (!ParseNumber(line.substr(0, s1), atom, 16) || atom < FirstStringAtom
             || atom > LastStringAtom)
             return false;
-        if (!ParseNumber(line.substr(s1 + 1, s2 - s1 - 1), entry.references, 10)
-            || entry.references == 0 || entry.references > MaxReferences)
+        if (!ParseNumber(line.substr(s1 + 1, s2 - s1 - 1), entry.References, 10)
+            || entry.References == 0 || entry.References > MaxReferences)
             return false;
         std::size_t s3 = line.find(' ', s2 + 1);
         if (s3 == std::string_view::npos
-            || !ParseOwner(line.substr(s2 + 1, s3 - s2 - 1), entry.owner))
+            || !ParseOwner(line.substr(s2 + 1, s3 - s2 - 1), entry.Owner))
             return false;
-        if (!Unescape(line.substr(s3 + 1), entry.name) || entry.name.empty()
-            || entry.name.size() > 255)
+        if (!Unescape(line.substr(s3 + 1), entry.Name) || entry.Name.empty()
+            || entry.Name.size() > 255)
             return false;
-        entry.atom = static_cast<Atom>(atom);
-        if (!atoms.insert(entry.atom).second || !names.insert(FoldedKey(entry.name)).second)
+        entry.Atom = static_cast<Atom>(atom);
+        if (!atoms.insert(entry.Atom).second || !names.insert(FoldedKey(entry.Name)).second)
             return false;
         entries.push_back(std::move(entry));
     }
     std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return a.atom < b.atom; });
+              [](const Entry& a, const Entry& b) { return a.Atom < b.Atom; });
     entries_ = std::move(entries);
     return true;
 }
@@ -157,16 +157,16 @@ std::string AtomTable::Serialize() const
     std::string text(Header);
     char number[16];
     for (const Entry& e : entries_) {
-        auto [end, ec] = std::to_chars(number, number + sizeof number, e.atom, 16);
+        auto [end, ec] = std::to_chars(number, number + sizeof number, e.Atom, 16);
         for (char* p = number; p != end; ++p)
             *p = ToUpperAscii(*p);
         text.append(number, end);
         text += ' ';
-        text += std::to_string(e.references);
+        text += std::to_string(e.References);
         text += ' ';
-        text += e.owner ? std::to_string(e.owner->pid) + "." + std::to_string(e.owner->start) : "-";
+        text += e.Owner ? std::to_string(e.Owner->Pid) + "." + std::to_string(e.Owner->Start) : "-";
         text += ' ';
-        text += Escape(e.name);
+        text += Escape(e.Name);
         text += '\n';
     }
     return text;
@@ -175,24 +175,24 @@ std::string AtomTable::Serialize() const
 Atom AtomTable::Find(std::string_view name) const
 {
     for (const Entry& e : entries_)
-        if (EqualsNoCase(e.name, name))
-            return e.atom;
+        if (EqualsNoCase(e.Name, name))
+            return e.Atom;
     return 0;
 }
 
 Atom AtomTable::Add(std::string_view name)
 {
     for (Entry& e : entries_) {
-        if (EqualsNoCase(e.name, name)) {
-            if (e.references < MaxReferences)
-                ++e.references;
-            return e.atom;
+        if (EqualsNoCase(e.Name, name)) {
+            if (e.References < MaxReferences)
+                ++e.References;
+            return e.Atom;
         }
     }
     // The lowest free value, as values of deleted names are given out again.
     unsigned candidate = FirstStringAtom;
     auto it = entries_.begin();
-    for (; it != entries_.end() && it->atom == candidate; ++it)
+    for (; it != entries_.end() && it->Atom == candidate; ++it)
         ++candidate;
     if (candidate > LastStringAtom)
         return 0;
@@ -204,10 +204,10 @@ Atom AtomTable::Add(std::string_view name)
 bool AtomTable::Release(Atom atom)
 {
     auto it = std::find_if(entries_.begin(), entries_.end(),
-                           [&](const Entry& e) { return e.atom == atom; });
+                           [&](const Entry& e) { return e.Atom == atom; });
     if (it == entries_.end())
         return false;
-    if (--it->references == 0)
+    if (--it->References == 0)
         entries_.erase(it);
     return true;
 }

@@ -17,18 +17,18 @@ inline constexpr Atom LastStringAtom = 0xFFFF;
 // The process that holds an instance marker: pid and its start time (clock ticks after boot),
 // so that a reused pid is not taken for it.
 struct AtomOwner {
-    long pid = 0;
-    unsigned long long start = 0;
+    long Pid = 0;
+    unsigned long long Start = 0;
     friend bool operator==(const AtomOwner&, const AtomOwner&) = default;
 };
 
 class AtomTable {
 public:
     struct Entry {
-        Atom atom = 0;
-        unsigned references = 0;
-        std::string name;
-        std::optional<AtomOwner> owner; // set for names added as an instance marker
+        platform::Atom Atom = 0;
+        unsigned References = 0;
+        std::string Name;
+        std::optional<AtomOwner> Owner; // set for names added as an instance marker
     };
 
     // False for anything that is not a well-formed table (the table is then left empty).

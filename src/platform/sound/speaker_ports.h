@@ -23,8 +23,8 @@ public:
     std::uint8_t In(std::uint16_t port) const;
 
     struct Write {
-        std::uint16_t port;
-        std::uint8_t value;
+        std::uint16_t Port;
+        std::uint8_t Value;
         friend bool operator==(const Write&, const Write&) = default;
     };
     // The bytes written last (up to 1024), in order.

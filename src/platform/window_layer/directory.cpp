@@ -22,7 +22,7 @@ constexpr std::string_view kChanging = "changing";
 
 // A form of ten controls with captions of the longest text an edit takes fits many times over.
 constexpr posix::FileRules kEntryRules{
-    .maxBytes = 1 << 20, .followLinks = false, .ownedBySelf = true};
+    .MaxBytes = 1 << 20, .FollowLinks = false, .OwnedBySelf = true};
 
 std::string Escape(std::string_view text)
 {
@@ -157,12 +157,12 @@ bool OwnerAlive(pid_t pid, std::uint64_t start)
 std::string Serialize(const Entry& entry)
 {
     std::string out(kFileHeader);
-    out += "\npid\t" + std::to_string(entry.pid) + "\nstart\t" + std::to_string(entry.start) + "\n";
-    for (const Window& w : entry.windows)
-        out += "w\t" + std::to_string(w.id) + "\t" + std::to_string(w.parent) + "\t"
-               + Escape(w.className) + "\t" + Escape(w.caption)
-               + (w.checked ? (*w.checked ? "\t1" : "\t0") : "")
-               + (w.changing ? "\t" + std::string(kChanging) : "") + "\n";
+    out += "\npid\t" + std::to_string(entry.Pid) + "\nstart\t" + std::to_string(entry.Start) + "\n";
+    for (const Window& w : entry.Windows)
+        out += "w\t" + std::to_string(w.Id) + "\t" + std::to_string(w.Parent) + "\t"
+               + Escape(w.ClassName) + "\t" + Escape(w.Caption)
+               + (w.Checked ? (*w.Checked ? "\t1" : "\t0") : "")
+               + (w.Changing ? "\t" + std::string(kChanging) : "") + "\n";
     return out;
 }
 
@@ -174,8 +174,8 @@ std::optional<Entry> Parse(std::string_view text)
     Entry entry;
     std::vector<std::string_view> pid = Split(lines[1], '\t');
     std::vector<std::string_view> start = Split(lines[2], '\t');
-    if (pid.size() != 2 || pid[0] != "pid" || !ToNumber(pid[1], entry.pid) || start.size() != 2
-        || start[0] != "start" || !ToNumber(start[1], entry.start))
+    if (pid.size() != 2 || pid[0] != "pid" || !ToNumber(pid[1], entry.Pid) || start.size() != 2
+        || start[0] != "start" || !ToNumber(start[1], entry.Start))
         return std::nullopt;
     for (std::size_t i = 3; i < lines.size(); ++i) {
         if (lines[i].empty())
@@ -183,33 +183,33 @@ std::optional<Entry> Parse(std::string_view text)
         std::vector<std::string_view> f = Split(lines[i], '\t');
         Window w;
         std::optional<std::string> className, caption;
-        if (f.size() < 5 || f[0] != "w" || !ToNumber(f[1], w.id) || w.id == 0
-            || !ToNumber(f[2], w.parent) || !(className = Unescape(f[3]))
+        if (f.size() < 5 || f[0] != "w" || !ToNumber(f[1], w.Id) || w.Id == 0
+            || !ToNumber(f[2], w.Parent) || !(className = Unescape(f[3]))
             || !(caption = Unescape(f[4])))
             return std::nullopt;
         // Then a check box's state and the mark of a changing caption, each optional, in order.
         std::size_t next = 5;
         if (next < f.size() && (f[next] == "0" || f[next] == "1"))
-            w.checked = f[next++] == "1";
+            w.Checked = f[next++] == "1";
         if (next < f.size() && f[next] == kChanging) {
-            w.changing = true;
+            w.Changing = true;
             ++next;
         }
         if (next != f.size())
             return std::nullopt;
-        w.className = std::move(*className);
-        w.caption = std::move(*caption);
-        entry.windows.push_back(std::move(w));
+        w.ClassName = std::move(*className);
+        w.Caption = std::move(*caption);
+        entry.Windows.push_back(std::move(w));
     }
     return entry;
 }
 
 bool Write(const fs::path& folder, const Entry& entry)
 {
-    const fs::path target = EntryPath(folder, entry.pid, entry.start);
+    const fs::path target = EntryPath(folder, entry.Pid, entry.Start);
     posix::ReplaceOptions options;
-    options.tempPath = target.string() + ".tmp";
-    options.keepModeAndOwner = false;
+    options.TempPath = target.string() + ".tmp";
+    options.KeepModeAndOwner = false;
     return !posix::ReplaceFile(target, Serialize(entry), options);
 }
 
@@ -255,11 +255,11 @@ std::vector<Entry> LiveEntries()
         if (!text)
             continue;
         std::optional<Entry> entry = Parse(*text);
-        if (entry && entry->pid == pid && entry->start == start)
+        if (entry && entry->Pid == pid && entry->Start == start)
             entries.push_back(std::move(*entry));
     }
     std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return a.pid < b.pid; });
+              [](const Entry& a, const Entry& b) { return a.Pid < b.Pid; });
     return entries;
 }
 

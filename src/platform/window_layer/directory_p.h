@@ -15,20 +15,20 @@
 namespace zentrik::platform::directory {
 
 struct Window {
-    std::uint32_t id = 0;
-    std::uint32_t parent = 0; // 0 for a top-level window
-    std::string className;
-    std::string caption;
-    std::optional<bool> checked; // a check box's state; nothing for other windows
-    // The caption changes too often to be kept here: ask the owner (WM_GETTEXT). `caption` is
+    std::uint32_t Id = 0;
+    std::uint32_t Parent = 0; // 0 for a top-level window
+    std::string ClassName;
+    std::string Caption;
+    std::optional<bool> Checked; // a check box's state; nothing for other windows
+    // The caption changes too often to be kept here: ask the owner (WM_GETTEXT). `Caption` is
     // one it had, for when the owner cannot answer.
-    bool changing = false;
+    bool Changing = false;
 };
 
 struct Entry {
-    pid_t pid = 0;
-    std::uint64_t start = 0;
-    std::vector<Window> windows; // a top-level window is followed by its children in tab order
+    pid_t Pid = 0;
+    std::uint64_t Start = 0;
+    std::vector<Window> Windows; // a top-level window is followed by its children in tab order
 };
 
 // <runtime folder>/windows, created with mode 0700; nothing when it cannot be used (the log says

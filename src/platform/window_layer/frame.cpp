@@ -26,16 +26,16 @@ T Get(const char* p)
 std::string Encode(const Frame& frame)
 {
     std::string out;
-    out.reserve(kHeaderSize + frame.text.size());
+    out.reserve(kHeaderSize + frame.Text.size());
     Put<std::uint32_t>(out, kMagic);
     Put<std::uint16_t>(out, kVersion);
-    Put<std::uint16_t>(out, static_cast<std::uint16_t>(frame.kind));
-    Put<std::uint32_t>(out, frame.message);
-    Put<std::uint32_t>(out, frame.window);
-    Put<std::uint64_t>(out, frame.wParam);
-    Put<std::int64_t>(out, frame.lParam);
-    Put<std::uint32_t>(out, static_cast<std::uint32_t>(frame.text.size()));
-    out += frame.text;
+    Put<std::uint16_t>(out, static_cast<std::uint16_t>(frame.Type));
+    Put<std::uint32_t>(out, frame.Message);
+    Put<std::uint32_t>(out, frame.Window);
+    Put<std::uint64_t>(out, frame.WParam);
+    Put<std::int64_t>(out, frame.LParam);
+    Put<std::uint32_t>(out, static_cast<std::uint32_t>(frame.Text.size()));
+    out += frame.Text;
     return out;
 }
 
@@ -64,12 +64,12 @@ Parse Decode(std::string_view data, Reader reader, Frame& frame, std::size_t& us
                            : kind == static_cast<std::uint16_t>(Kind::Reply);
     if (!taken)
         return Parse::Unknown;
-    frame.kind = static_cast<Kind>(kind);
-    frame.message = Get<std::uint32_t>(p + 8);
-    frame.window = Get<std::uint32_t>(p + 12);
-    frame.wParam = Get<std::uint64_t>(p + 16);
-    frame.lParam = Get<std::int64_t>(p + 24);
-    frame.text.assign(p + kHeaderSize, textLength);
+    frame.Type = static_cast<Kind>(kind);
+    frame.Message = Get<std::uint32_t>(p + 8);
+    frame.Window = Get<std::uint32_t>(p + 12);
+    frame.WParam = Get<std::uint64_t>(p + 16);
+    frame.LParam = Get<std::int64_t>(p + 24);
+    frame.Text.assign(p + kHeaderSize, textLength);
     return Parse::Ok;
 }
 

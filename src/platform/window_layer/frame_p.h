@@ -3,7 +3,7 @@
 //   u32 magic "ZWM1" | u16 version | u16 kind | u32 message | u32 window | u64 wParam |
 //   i64 lParam | u32 text length | text (UTF-8, at most kMaxText bytes)
 //
-// A reply carries the status in `message` and the result in `lParam`.
+// A reply carries the status in `Message` and the result in `LParam`.
 #pragma once
 
 #include <cstddef>
@@ -29,12 +29,12 @@ enum class Status : std::uint32_t { Handled = 0, NoWindow = 1 };
 inline constexpr std::uint32_t kForegroundMessage = 0x7FFF0001;
 
 struct Frame {
-    Kind kind = Kind::Post;
-    std::uint32_t message = 0;
-    std::uint32_t window = 0;
-    std::uint64_t wParam = 0;
-    std::int64_t lParam = 0;
-    std::string text;
+    Kind Type = Kind::Post;
+    std::uint32_t Message = 0;
+    std::uint32_t Window = 0;
+    std::uint64_t WParam = 0;
+    std::int64_t LParam = 0;
+    std::string Text;
 };
 
 std::string Encode(const Frame& frame);

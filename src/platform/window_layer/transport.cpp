@@ -173,7 +173,7 @@ std::optional<Answer> Deliver(const HWND& window, const wire::Frame& frame,
 {
     if (!window || window.pid <= 0)
         return std::nullopt;
-    if (frame.text.size() > wire::kMaxText)
+    if (frame.Text.size() > wire::kMaxText)
         return std::nullopt;
 
     // Our own windows are reached in memory. A handle kept from an earlier process that had
@@ -185,18 +185,18 @@ std::optional<Answer> Deliver(const HWND& window, const wire::Frame& frame,
             std::lock_guard lock(serverMutex);
             server = localServer;
         }
-        if (server && server->queue) {
-            if (frame.kind == wire::Kind::Send && server->onServingThread())
-                return server->handle(frame);
-            if (frame.kind == wire::Kind::Post)
-                return server->queue->Post(frame) ? std::optional<Answer>(Answer{}) : std::nullopt;
-            return server->queue->Send(frame, replyDeadline);
+        if (server && server->Queue) {
+            if (frame.Type == wire::Kind::Send && server->OnServingThread())
+                return server->Handle(frame);
+            if (frame.Type == wire::Kind::Post)
+                return server->Queue->Post(frame) ? std::optional<Answer>(Answer{}) : std::nullopt;
+            return server->Queue->Send(frame, replyDeadline);
         }
     }
 
     const auto key = std::make_pair(window.pid, window.ownerStart);
     const std::string bytes = wire::Encode(frame);
-    const bool post = frame.kind == wire::Kind::Post;
+    const bool post = frame.Type == wire::Kind::Post;
     const Clock::time_point deadline = post ? Clock::now() + kPostPatience : kForever;
 
     // A cached connection the owner has dropped in the meantime is replaced once; what was
@@ -246,9 +246,9 @@ std::optional<Answer> Deliver(const HWND& window, const wire::Frame& frame,
                 continue;
             return std::nullopt;
         }
-        if (reply->message != static_cast<std::uint32_t>(wire::Status::Handled))
+        if (reply->Message != static_cast<std::uint32_t>(wire::Status::Handled))
             return std::nullopt;
-        return Answer{static_cast<std::intptr_t>(reply->lParam), std::move(reply->text)};
+        return Answer{static_cast<std::intptr_t>(reply->LParam), std::move(reply->Text)};
     }
     return std::nullopt;
 }

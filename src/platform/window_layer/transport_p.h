@@ -17,8 +17,8 @@ inline constexpr Clock::time_point kForever = Clock::time_point::max();
 
 // What an owner answers to a send: the message's result and, for WM_GETTEXT, the text.
 struct Answer {
-    std::intptr_t result = 0;
-    std::string text;
+    std::intptr_t Result = 0;
+    std::string Text;
 };
 
 // Messages a process sends or posts to its own windows, from any of its threads, handed to the
@@ -54,9 +54,9 @@ private:
 // does for a window of the calling thread; every other message to one's own windows goes through
 // the queue.
 struct LocalServer {
-    std::function<bool()> onServingThread;
-    SelfQueue::Handler handle;
-    std::shared_ptr<SelfQueue> queue;
+    std::function<bool()> OnServingThread;
+    SelfQueue::Handler Handle;
+    std::shared_ptr<SelfQueue> Queue;
 };
 void SetLocalServer(std::optional<LocalServer> server);
 

@@ -16,41 +16,41 @@ constexpr std::chrono::milliseconds kCaptionPatience{1000};
 
 HWND HandleOf(const directory::Entry& entry, const directory::Window& w)
 {
-    return HWND{entry.pid, entry.start, w.id};
+    return HWND{entry.Pid, entry.Start, w.Id};
 }
 
 std::optional<std::string> AskCaption(const HWND& window, transport::Clock::time_point deadline)
 {
     wire::Frame frame;
-    frame.kind = wire::Kind::Send;
-    frame.message = WM_GETTEXT;
-    frame.window = window.id;
+    frame.Type = wire::Kind::Send;
+    frame.Message = WM_GETTEXT;
+    frame.Window = window.id;
     std::optional<transport::Answer> answer = transport::Deliver(window, frame, deadline);
     if (!answer)
         return std::nullopt;
-    return std::move(answer->text);
+    return std::move(answer->Text);
 }
 
 // The caption as it is now: the entry's, or the owner's own word for one that keeps changing.
 std::string CurrentCaption(const directory::Entry& entry, const directory::Window& w)
 {
-    if (!w.changing)
-        return w.caption;
+    if (!w.Changing)
+        return w.Caption;
     return AskCaption(HandleOf(entry, w), transport::Clock::now() + kCaptionPatience)
-        .value_or(w.caption);
+        .value_or(w.Caption);
 }
 
 bool Matches(const directory::Entry& entry, const directory::Window& w, std::string_view className,
              std::optional<std::string_view> caption)
 {
-    return directory::SameText(w.className, className)
+    return directory::SameText(w.ClassName, className)
            && (!caption || directory::SameText(CurrentCaption(entry, w), *caption));
 }
 
 const directory::Entry* EntryOf(const std::vector<directory::Entry>& entries, const HWND& window)
 {
     for (const directory::Entry& e : entries)
-        if (e.pid == window.pid && e.start == window.ownerStart)
+        if (e.Pid == window.pid && e.Start == window.ownerStart)
             return &e;
     return nullptr;
 }
@@ -59,11 +59,11 @@ wire::Frame MakeFrame(wire::Kind kind, unsigned message, std::uintptr_t wParam,
                       std::intptr_t lParam, std::string_view text)
 {
     wire::Frame frame;
-    frame.kind = kind;
-    frame.message = message;
-    frame.wParam = wParam;
-    frame.lParam = lParam;
-    frame.text.assign(text);
+    frame.Type = kind;
+    frame.Message = message;
+    frame.WParam = wParam;
+    frame.LParam = lParam;
+    frame.Text.assign(text);
     return frame;
 }
 
@@ -82,10 +82,10 @@ HWND FindWindowEx(HWND parent, HWND childAfter, std::string_view className,
     bool passed = !childAfter;
     std::vector<HWND> matches;
     for (const directory::Entry& entry : entries) {
-        if (parent && (entry.pid != parent.pid || entry.start != parent.ownerStart))
+        if (parent && (entry.Pid != parent.pid || entry.Start != parent.ownerStart))
             continue;
-        for (const directory::Window& w : entry.windows) {
-            if (w.parent != parent.id)
+        for (const directory::Window& w : entry.Windows) {
+            if (w.Parent != parent.id)
                 continue;
             if (!passed) {
                 passed = HandleOf(entry, w) == childAfter;
@@ -93,7 +93,7 @@ HWND FindWindowEx(HWND parent, HWND childAfter, std::string_view className,
             }
             // One window per owner: the owner's first match.
             if (Matches(entry, w, className, caption)
-                && (matches.empty() || matches.back().pid != entry.pid)) {
+                && (matches.empty() || matches.back().pid != entry.Pid)) {
                 matches.push_back(HandleOf(entry, w));
                 break;
             }
@@ -112,7 +112,7 @@ bool PostMessage(HWND window, unsigned message, std::uintptr_t wParam, std::intp
                  std::string_view text)
 {
     wire::Frame frame = MakeFrame(wire::Kind::Post, message, wParam, lParam, text);
-    frame.window = window.id;
+    frame.Window = window.id;
     return transport::Deliver(window, frame).has_value();
 }
 
@@ -120,11 +120,11 @@ std::optional<std::intptr_t> SendMessage(HWND window, unsigned message, std::uin
                                          std::intptr_t lParam, std::string_view text)
 {
     wire::Frame frame = MakeFrame(wire::Kind::Send, message, wParam, lParam, text);
-    frame.window = window.id;
+    frame.Window = window.id;
     std::optional<transport::Answer> answer = transport::Deliver(window, frame);
     if (!answer)
         return std::nullopt;
-    return answer->result;
+    return answer->Result;
 }
 
 std::optional<std::string> GetWindowText(HWND window)
@@ -153,7 +153,7 @@ bool SendPress(HWND control)
 bool SetForegroundWindow(HWND window)
 {
     wire::Frame frame = MakeFrame(wire::Kind::Post, wire::kForegroundMessage, 0, 0, {});
-    frame.window = window.id;
+    frame.Window = window.id;
     return transport::Deliver(window, frame).has_value();
 }
 
@@ -163,9 +163,9 @@ pid_t GetWindowThreadProcessId(HWND window)
         return 0;
     const std::vector<directory::Entry> entries = directory::LiveEntries();
     if (const directory::Entry* entry = EntryOf(entries, window))
-        for (const directory::Window& w : entry->windows)
-            if (w.id == window.id)
-                return transport::OwnerConfirmed(window) ? entry->pid : 0;
+        for (const directory::Window& w : entry->Windows)
+            if (w.Id == window.id)
+                return transport::OwnerConfirmed(window) ? entry->Pid : 0;
     return 0;
 }
 
@@ -181,17 +181,17 @@ std::vector<WindowInfo> EnumWindows()
 {
     std::vector<WindowInfo> result;
     for (const directory::Entry& entry : directory::LiveEntries()) {
-        for (const directory::Window& w : entry.windows) {
+        for (const directory::Window& w : entry.Windows) {
             WindowInfo info{
-                HandleOf(entry, w), w.className, CurrentCaption(entry, w), w.checked, {}};
-            if (w.parent == 0) {
+                HandleOf(entry, w), w.ClassName, CurrentCaption(entry, w), w.Checked, {}};
+            if (w.Parent == 0) {
                 result.push_back(std::move(info));
                 continue;
             }
             // Children follow their top-level window in the entry.
             for (auto it = result.rbegin(); it != result.rend(); ++it)
-                if (it->handle.pid == entry.pid && it->handle.id == w.parent) {
-                    it->children.push_back(std::move(info));
+                if (it->Handle.pid == entry.Pid && it->Handle.id == w.Parent) {
+                    it->Children.push_back(std::move(info));
                     break;
                 }
         }

@@ -83,11 +83,11 @@ pid_t GetWindowThreadProcessId(HWND window);
 bool TerminateProcess(pid_t pid, unsigned exitCode);
 
 struct WindowInfo {
-    HWND handle;
-    std::string className;
-    std::string caption;         // the current one, as FindWindow compares it
-    std::optional<bool> checked; // a check box's state as its owner last published it
-    std::vector<WindowInfo> children;
+    HWND Handle;
+    std::string ClassName;
+    std::string Caption;         // the current one, as FindWindow compares it
+    std::optional<bool> Checked; // a check box's state as its owner last published it
+    std::vector<WindowInfo> Children;
 };
 
 // Every live top-level window in the directory, with its children.

@@ -45,7 +45,7 @@ const std::string kUsageText =
         "\n"
         "Example: zentrik-msg press ")
     + std::string(form::kClassName) + " '" + std::string(form::kCaption) + "' "
-    + std::string(form::kReload.className) + " " + std::string(form::kReload.caption)
+    + std::string(form::kReload.ClassName) + " " + std::string(form::kReload.Caption)
     + "\n"
       "         zentrik-msg press TWinT1 - TButton 'Close    \\nClock   '\n"
       "\n"
@@ -125,12 +125,12 @@ std::string Quote(std::string_view text)
 int List()
 {
     for (const zp::WindowInfo& window : zp::EnumWindows()) {
-        std::printf("%s %s pid %d\n", window.className.c_str(), Quote(window.caption).c_str(),
-                    static_cast<int>(window.handle.pid));
-        for (const zp::WindowInfo& child : window.children)
-            std::printf("    %s %s%s\n", child.className.c_str(), Quote(child.caption).c_str(),
-                        !child.checked   ? ""
-                        : *child.checked ? " checked"
+        std::printf("%s %s pid %d\n", window.ClassName.c_str(), Quote(window.Caption).c_str(),
+                    static_cast<int>(window.Handle.pid));
+        for (const zp::WindowInfo& child : window.Children)
+            std::printf("    %s %s%s\n", child.ClassName.c_str(), Quote(child.Caption).c_str(),
+                        !child.Checked   ? ""
+                        : *child.Checked ? " checked"
                                          : " unchecked");
     }
     return kDone;

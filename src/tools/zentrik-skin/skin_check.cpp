@@ -10,15 +10,15 @@ namespace zentrik::movie::tool {
 int CheckSkin(const std::string& path, std::ostream& out)
 {
     LoadOutcome loaded = LoadMovieFile(path);
-    if (!loaded.movie) {
-        out << path << ": error: does not load (PercentLoaded below 100): " << loaded.error << "\n";
+    if (!loaded.Movie) {
+        out << path << ": error: does not load (PercentLoaded below 100): " << loaded.Error << "\n";
         return 1;
     }
-    const MovieDocument& m = *loaded.movie;
+    const MovieDocument& m = *loaded.Movie;
     int errors = 0;
     for (const char* hand : {"hourhand", "minutehand", "secondhand"}) {
-        auto it = m.byId.find(hand);
-        if (it == m.byId.end()) {
+        auto it = m.ById.find(hand);
+        if (it == m.ById.end()) {
             out << path << ": error: no clip \"" << hand << "\"\n";
             ++errors;
         } else if (!m.IsDrawn(it->second)) {
@@ -26,14 +26,14 @@ int CheckSkin(const std::string& path, std::ostream& out)
                 << it->second.name() << ">)\n";
             ++errors;
         } else if (!it->second.attribute(m.Zm("pivot").c_str())
-                   && !it->second.attribute((m.inkscapePrefix + "transform-center-x").c_str())
-                   && !it->second.attribute((m.inkscapePrefix + "transform-center-y").c_str())) {
+                   && !it->second.attribute((m.InkscapePrefix + "transform-center-x").c_str())
+                   && !it->second.attribute((m.InkscapePrefix + "transform-center-y").c_str())) {
             out << path << ": note: \"" << hand << "\" turns about the centre of the stage\n";
         }
     }
     auto bound = [&](const std::string& var) {
-        for (const TextBinding& t : m.texts)
-            if (t.variable == var)
+        for (const TextBinding& t : m.Texts)
+            if (t.Variable == var)
                 return true;
         return false;
     };
@@ -44,7 +44,7 @@ int CheckSkin(const std::string& path, std::ostream& out)
     if (!bound("date"))
         out << path
             << ": note: no text shows the variable \"date\" (a skin without a date field)\n";
-    for (const std::string& a : m.unknownAttributes) {
+    for (const std::string& a : m.UnknownAttributes) {
         out << path << ": error: unknown attribute " << a << "\n";
         ++errors;
     }
@@ -54,8 +54,8 @@ int CheckSkin(const std::string& path, std::ostream& out)
         out << path << ": error: does not load " << problem << "\n";
         ++errors;
     }
-    if (m.onload)
-        out << path << ": sends \"" << m.onload->first << "\" at load\n";
+    if (m.Onload)
+        out << path << ": sends \"" << m.Onload->first << "\" at load\n";
     if (errors == 0)
         out << path << ": ok\n";
     return errors == 0 ? 0 : 1;

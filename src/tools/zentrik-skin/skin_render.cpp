@@ -37,36 +37,36 @@ int RenderSkin(const std::string& path, const std::string& png, const RenderOpti
     player.LoadMovie(0, path);
     std::filesystem::path folder = std::filesystem::absolute(path).parent_path();
     player.SetBase("file://" + folder.string());
-    player.SetScaleMode(o.scaleMode);
+    player.SetScaleMode(o.ScaleMode);
     if (player.PercentLoaded() != 100) {
         err << "zentrik-skin: " << path << ": " << player.LoadError() << "\n";
         return 1;
     }
     // The face driver's cycle, once.
-    const int h = o.hour, m = o.minute, s = o.second;
+    const int h = o.Hour, m = o.Minute, s = o.Second;
     player.TSetPropertyNum("hourhand", kPropertyRotation, h * 30 + m / 2.0);
     player.TSetPropertyNum("minutehand", kPropertyRotation, m * 6 + s / 10.0);
     player.TSetPropertyNum("secondhand", kPropertyRotation, s * 6);
-    player.TSetPropertyNum("secondhand", kPropertyVisibility, o.seconds ? 1 : 0);
+    player.TSetPropertyNum("secondhand", kPropertyVisibility, o.Seconds ? 1 : 0);
     std::string shortTime = TwoDigits(h) + ":" + TwoDigits(m);
-    player.SetVariable("time", o.seconds ? shortTime + ":" + TwoDigits(s) : shortTime);
-    player.SetVariable("date", o.date ? *o.date : Today());
+    player.SetVariable("time", o.Seconds ? shortTime + ":" + TwoDigits(s) : shortTime);
+    player.SetVariable("date", o.Date ? *o.Date : Today());
     player.DispatchCommands([&](const FSCommand& c) {
-        out << "command at load: \"" << c.command << "\" \"" << c.args << "\"\n";
+        out << "command at load: \"" << c.Command << "\" \"" << c.Args << "\"\n";
     });
 
     Frame frame;
-    int w = o.width, hgt = o.height;
+    int w = o.Width, hgt = o.Height;
     if (w == 0) {
         LoadOutcome doc = LoadMovieFile(path);
-        w = doc.movie ? std::max(1, static_cast<int>(std::lround(doc.movie->naturalWidth))) : 1;
-        hgt = doc.movie ? std::max(1, static_cast<int>(std::lround(doc.movie->naturalHeight))) : 1;
+        w = doc.Movie ? std::max(1, static_cast<int>(std::lround(doc.Movie->NaturalWidth))) : 1;
+        hgt = doc.Movie ? std::max(1, static_cast<int>(std::lround(doc.Movie->NaturalHeight))) : 1;
         w = std::min(w, 8192);
         hgt = std::min(hgt, 8192);
     }
     player.Render(frame, w, hgt, 1.0);
     cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        frame.pixels.data(), CAIRO_FORMAT_ARGB32, frame.width, frame.height, frame.stride);
+        frame.Pixels.data(), CAIRO_FORMAT_ARGB32, frame.Width, frame.Height, frame.Stride);
     cairo_status_t st = cairo_surface_write_to_png(surface, png.c_str());
     cairo_surface_destroy(surface);
     if (st != CAIRO_STATUS_SUCCESS) {

@@ -8,12 +8,12 @@
 namespace zentrik::movie::tool {
 
 struct RenderOptions {
-    int width = 0; // 0: the movie's own size
-    int height = 0;
-    int hour = 10, minute = 8, second = 30;
-    std::optional<std::string> date; // nothing: today's date
-    bool seconds = true;
-    int scaleMode = 2;
+    int Width = 0; // 0: the movie's own size
+    int Height = 0;
+    int Hour = 10, Minute = 8, Second = 30;
+    std::optional<std::string> Date; // nothing: today's date
+    bool Seconds = true;
+    int ScaleMode = 2;
 };
 
 // Renders `movie` to a PNG file as the clock shows it at the given time. Returns the exit status.

@@ -36,27 +36,27 @@ int main(int argc, char** argv)
             return Usage();
         std::string v = argv[++i];
         if (opt == "--size") {
-            if (std::sscanf(v.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width <= 0
-                || o.height <= 0 || o.width > 8192 || o.height > 8192) {
+            if (std::sscanf(v.c_str(), "%dx%d", &o.Width, &o.Height) != 2 || o.Width <= 0
+                || o.Height <= 0 || o.Width > 8192 || o.Height > 8192) {
                 std::cerr << "zentrik-skin: --size wants WxH, each 1 to 8192\n";
                 return 2;
             }
         } else if (opt == "--time") {
-            if (std::sscanf(v.c_str(), "%d:%d:%d", &o.hour, &o.minute, &o.second) != 3 || o.hour < 0
-                || o.hour > 23 || o.minute < 0 || o.minute > 59 || o.second < 0 || o.second > 59) {
+            if (std::sscanf(v.c_str(), "%d:%d:%d", &o.Hour, &o.Minute, &o.Second) != 3 || o.Hour < 0
+                || o.Hour > 23 || o.Minute < 0 || o.Minute > 59 || o.Second < 0 || o.Second > 59) {
                 std::cerr << "zentrik-skin: --time wants HH:MM:SS\n";
                 return 2;
             }
         } else if (opt == "--date") {
-            o.date = v;
+            o.Date = v;
         } else if (opt == "--seconds") {
             if (v != "on" && v != "off")
                 return Usage();
-            o.seconds = v == "on";
+            o.Seconds = v == "on";
         } else if (opt == "--scale-mode") {
             if (v.size() != 1 || v[0] < '0' || v[0] > '3')
                 return Usage();
-            o.scaleMode = v[0] - '0';
+            o.ScaleMode = v[0] - '0';
         } else {
             return Usage();
         }

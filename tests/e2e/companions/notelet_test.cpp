@@ -70,7 +70,7 @@ protected:
     std::optional<p::WindowInfo> Note(pid_t pid)
     {
         for (const p::WindowInfo& w : p::EnumWindows())
-            if (w.className == "Notelet" && w.handle.pid == pid)
+            if (w.ClassName == "Notelet" && w.Handle.pid == pid)
                 return w;
         return std::nullopt;
     }
@@ -94,7 +94,7 @@ protected:
     bool ShowsNote(pid_t pid, const std::string& message)
     {
         const auto note = Note(pid);
-        if (!note || note->caption != message)
+        if (!note || note->Caption != message)
             return false;
         for (const auto& [id, name] : VisibleXWindows(pid))
             if (name == message)
@@ -105,7 +105,7 @@ protected:
     bool Press(pid_t pid, const std::string& button)
     {
         const auto note = Note(pid);
-        return note && p::SendPress(p::FindWindowEx(note->handle, {}, "TButton", button));
+        return note && p::SendPress(p::FindWindowEx(note->Handle, {}, "TButton", button));
     }
 
     // A notification service on a session bus of the test's own (the bus is made at the first
@@ -160,7 +160,7 @@ TEST_F(NoteletTest, EachSwitchShowsItsSlotsMessageUntilDismissed)
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].first);
         ASSERT_TRUE(WaitFor([&] { return ShowsNote(notes[i].Pid(), cases[i].second); }, 15s))
-            << "caption: " << (Note(notes[i].Pid()) ? Note(notes[i].Pid())->caption : "(none)");
+            << "caption: " << (Note(notes[i].Pid()) ? Note(notes[i].Pid())->Caption : "(none)");
         const auto windows = VisibleXWindows(notes[i].Pid());
         ASSERT_FALSE(windows.empty());
         places.push_back(
@@ -313,7 +313,7 @@ TEST_F(NoteletTest, AMissedAlarmShowsWhenItWasDueAboveTheMessage)
 
         Child note = Start(c.args, {*busEnv});
         ASSERT_TRUE(WaitFor([&] { return ShowsNote(note.Pid(), c.caption); }, 15s))
-            << "caption: " << (Note(note.Pid()) ? Note(note.Pid())->caption : "(none)");
+            << "caption: " << (Note(note.Pid()) ? Note(note.Pid())->Caption : "(none)");
         ASSERT_TRUE(WaitFor([&] { return Lines(log).size() >= 1 + c.body.size(); }, 10s));
         std::vector<std::string> lines = Lines(log);
         // "Notify|id|app|replaces|icon|summary|body...|actions|urgency|timeout": the body's

@@ -29,7 +29,7 @@ std::set<std::string> FilesBelow(const fs::path& root)
 std::optional<p::WindowInfo> Window(const std::string& className)
 {
     for (const p::WindowInfo& w : p::EnumWindows())
-        if (w.className == className)
+        if (w.ClassName == className)
             return w;
     return std::nullopt;
 }
@@ -71,7 +71,7 @@ protected:
         if (!WaitFor([&] { return Window(className).has_value(); }, 20s))
             return false;
         const p::HWND control =
-            p::FindWindowEx(Window(className)->handle, {}, controlClass,
+            p::FindWindowEx(Window(className)->Handle, {}, controlClass,
                             caption ? std::optional<std::string_view>(*caption) : std::nullopt);
         return control && p::SendPress(control);
     }
@@ -127,9 +127,9 @@ TEST_F(UninstallTest, RemovesTheFolderInstallationAndAutorunKeepingWhatTheUserCh
         if (c.deleteAdded) {
             const auto dialog = Window("Uninstall");
             ASSERT_TRUE(dialog);
-            const p::HWND settings = p::FindWindowEx(dialog->handle, {}, "TCheckBox", std::nullopt);
+            const p::HWND settings = p::FindWindowEx(dialog->Handle, {}, "TCheckBox", std::nullopt);
             ASSERT_TRUE(
-                p::SendPress(p::FindWindowEx(dialog->handle, settings, "TCheckBox", std::nullopt)));
+                p::SendPress(p::FindWindowEx(dialog->Handle, settings, "TCheckBox", std::nullopt)));
         }
         ASSERT_TRUE(Press("Uninstall", "TButton", "Remove"));
         ASSERT_TRUE(Press("UninstallDone", "TButton", "OK"));

@@ -100,7 +100,7 @@ TEST_F(PanelE2E, ADateTickedBeforeABoxIsStoredByOk)
         XRun(*desktop_, {"xdotool", "key", "Return"});
     };
     const QDate today = QDate::currentDate();
-    click(panel::layout::kRowPoints[0].date); // the box of the top row's date
+    click(panel::layout::kRowPoints[0].Date); // the box of the top row's date
     click(panel::layout::kApplyPoint);
     dismissBox();
     ASSERT_TRUE(WaitFor([&] { return ActiveWindow() == main; }, 10s));

@@ -18,7 +18,7 @@ namespace {
 const form::Control* ControlCaptioned(std::string_view caption)
 {
     for (const form::Control& c : form::kControls)
-        if (c.caption == caption)
+        if (c.Caption == caption)
             return &c;
     return nullptr;
 }

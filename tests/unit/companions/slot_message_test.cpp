@@ -37,9 +37,9 @@ TEST(SlotMessageTest, EachSwitchReadsItsSlotsMessageAndBeep)
         const settings::AlarmSlotKeys* slot = SlotOfSwitch(c.sw);
         ASSERT_NE(slot, nullptr);
         const SlotMessage m = ReadSlotMessage(*slot, file, env);
-        EXPECT_EQ(m.slotName, c.slot);
-        EXPECT_EQ(m.message, c.message);
-        EXPECT_EQ(m.beep, c.beep);
+        EXPECT_EQ(m.SlotName, c.slot);
+        EXPECT_EQ(m.Message, c.message);
+        EXPECT_EQ(m.Beep, c.beep);
     }
 }
 
@@ -54,7 +54,7 @@ TEST(SlotMessageTest, AnythingButOneKnownSwitchIsRefused)
     }
     const std::vector<std::string> good{"-c"};
     ASSERT_NE(SlotOfArguments(good), nullptr);
-    EXPECT_EQ(SlotOfArguments(good)->name, "Vccc");
+    EXPECT_EQ(SlotOfArguments(good)->Name, "Vccc");
 }
 
 // The clock adds "--not-started" after the switch when the slot's command could not be
@@ -63,24 +63,24 @@ TEST(SlotMessageTest, NotStartedAfterTheSwitchAsksTheNoteToNameTheCommand)
 {
     using Args = std::vector<std::string>;
     const NoteRequest told = RequestOfArguments(Args{"-b", "--not-started"});
-    ASSERT_NE(told.slot, nullptr);
-    EXPECT_EQ(told.slot->name, "Vbbb");
-    EXPECT_TRUE(told.commandNotStarted);
-    EXPECT_FALSE(RequestOfArguments(Args{"-b"}).commandNotStarted);
+    ASSERT_NE(told.Slot, nullptr);
+    EXPECT_EQ(told.Slot->Name, "Vbbb");
+    EXPECT_TRUE(told.CommandNotStarted);
+    EXPECT_FALSE(RequestOfArguments(Args{"-b"}).CommandNotStarted);
     for (const Args& bad :
          {Args{"--not-started", "-b"}, Args{"-b", "--not-started", "x"},
           Args{"-b", "--Not-Started"}, Args{"--not-started"}, Args{"-e", "--not-started"}}) {
         SCOPED_TRACE(bad.front());
-        EXPECT_EQ(RequestOfArguments(bad).slot, nullptr);
+        EXPECT_EQ(RequestOfArguments(bad).Slot, nullptr);
         EXPECT_EQ(SlotOfArguments(bad), nullptr);
     }
 
     TempFolder temp;
     const auto ini = temp / "Vantor.ini";
     WriteBytes(ini, "[vars]\nVVbbb=Tea\n[direct]\nYDirect=  /opt/tea/kettle --boil  \n");
-    const SlotMessage m = ReadSlotMessage(*told.slot, platform::IniFile(ini), {temp.Path(), 0});
-    EXPECT_EQ(m.message, "Tea");
-    EXPECT_EQ(m.command, "/opt/tea/kettle --boil");
+    const SlotMessage m = ReadSlotMessage(*told.Slot, platform::IniFile(ini), {temp.Path(), 0});
+    EXPECT_EQ(m.Message, "Tea");
+    EXPECT_EQ(m.Command, "/opt/tea/kettle --boil");
 }
 
 // A missed alarm comes as the switch, "--missed" and the slot's time as stored: two-digit hour,
@@ -110,13 +110,13 @@ TEST(SlotMessageTest, MissedTakesTheSlotsStoredTimeAndNothingElse)
           Good{{"-b", "--missed", "07\xec\x8b\x9c 00"}, "Vbbb", "07\xec\x8b\x9c 00"}}) {
         SCOPED_TRACE(g.args.back());
         const NoteRequest r = RequestOfArguments(g.args);
-        ASSERT_NE(r.slot, nullptr);
-        EXPECT_EQ(r.slot->name, g.slot);
-        EXPECT_EQ(r.missedAt, g.at);
-        EXPECT_FALSE(r.commandNotStarted);
+        ASSERT_NE(r.Slot, nullptr);
+        EXPECT_EQ(r.Slot->Name, g.slot);
+        EXPECT_EQ(r.MissedAt, g.at);
+        EXPECT_FALSE(r.CommandNotStarted);
     }
-    EXPECT_EQ(RequestOfArguments(Args{"-a"}).missedAt, "");
-    EXPECT_EQ(RequestOfArguments(Args{"-a", "--not-started"}).missedAt, "");
+    EXPECT_EQ(RequestOfArguments(Args{"-a"}).MissedAt, "");
+    EXPECT_EQ(RequestOfArguments(Args{"-a", "--not-started"}).MissedAt, "");
 
     const std::vector<Args> bad = {
         {"-a", "--missed"},
@@ -163,8 +163,8 @@ TEST(SlotMessageTest, MissedTakesTheSlotsStoredTimeAndNothingElse)
     for (const Args& args : bad) {
         SCOPED_TRACE(::testing::PrintToString(args));
         const NoteRequest r = RequestOfArguments(args);
-        EXPECT_EQ(r.slot, nullptr);
-        EXPECT_EQ(r.missedAt, "");
+        EXPECT_EQ(r.Slot, nullptr);
+        EXPECT_EQ(r.MissedAt, "");
         EXPECT_EQ(SlotOfArguments(args), nullptr);
     }
 }
@@ -177,14 +177,14 @@ TEST(SlotMessageTest, MissingFileOrBlankMessageGivesNothingToShow)
     const settings::Environment env{temp.Path(), 0};
     const SlotMessage none =
         ReadSlotMessage(*SlotOfSwitch("-d"), platform::IniFile(temp / "absent.ini"), env);
-    EXPECT_EQ(none.message, "");
-    EXPECT_TRUE(none.beep);
+    EXPECT_EQ(none.Message, "");
+    EXPECT_TRUE(none.Beep);
 
     const auto ini = temp / "Vantor.ini";
     WriteBytes(ini, "[vars]\nVVddd=   \t \nVVccc=\n");
     const platform::IniFile file(ini);
-    EXPECT_EQ(ReadSlotMessage(*SlotOfSwitch("-d"), file, env).message, "");
-    EXPECT_EQ(ReadSlotMessage(*SlotOfSwitch("-c"), file, env).message, "");
+    EXPECT_EQ(ReadSlotMessage(*SlotOfSwitch("-d"), file, env).Message, "");
+    EXPECT_EQ(ReadSlotMessage(*SlotOfSwitch("-c"), file, env).Message, "");
 }
 
 } // namespace

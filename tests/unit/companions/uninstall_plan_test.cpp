@@ -50,15 +50,15 @@ TEST(UninstallPlanTest, ListsShippedAddedAndBesideFilesWithoutTouchingThem)
 {
     Installation inst;
     const UninstallPlan plan = PlanRemoval(inst.folder);
-    EXPECT_EQ(plan.programFolder, inst.folder);
-    EXPECT_EQ(plan.shipped.size(), 6u);
-    EXPECT_TRUE(Contains(plan.shipped, inst.folder / "Clk/Clock1.ksn"));
-    EXPECT_TRUE(Contains(plan.shipped, inst.folder / "Uninstall/unins000"));
-    EXPECT_EQ(plan.added, std::vector<fs::path>{inst.folder / "Clk/Mine.ksn"});
-    EXPECT_EQ(plan.beside.size(), 2u);
-    EXPECT_TRUE(Contains(plan.beside, inst.prefix / "bin/vantor"));
+    EXPECT_EQ(plan.ProgramFolder, inst.folder);
+    EXPECT_EQ(plan.Shipped.size(), 6u);
+    EXPECT_TRUE(Contains(plan.Shipped, inst.folder / "Clk/Clock1.ksn"));
+    EXPECT_TRUE(Contains(plan.Shipped, inst.folder / "Uninstall/unins000"));
+    EXPECT_EQ(plan.Added, std::vector<fs::path>{inst.folder / "Clk/Mine.ksn"});
+    EXPECT_EQ(plan.Beside.size(), 2u);
+    EXPECT_TRUE(Contains(plan.Beside, inst.prefix / "bin/vantor"));
     EXPECT_TRUE(
-        Contains(plan.beside, inst.prefix / "share/applications/org.zentrik.Vantor.desktop"));
+        Contains(plan.Beside, inst.prefix / "share/applications/org.zentrik.Vantor.desktop"));
     EXPECT_TRUE(fs::exists(inst.folder / "Vantor")); // planning deletes nothing
 }
 
@@ -68,8 +68,8 @@ TEST(UninstallPlanTest, CarryOutKeepsAddedFilesUnlessAsked)
         SCOPED_TRACE(withAdded);
         Installation inst;
         const RemovalReport report = CarryOut(PlanRemoval(inst.folder), withAdded);
-        EXPECT_TRUE(report.failures.empty());
-        EXPECT_EQ(report.removed, withAdded ? 9 : 8);
+        EXPECT_TRUE(report.Failures.empty());
+        EXPECT_EQ(report.Removed, withAdded ? 9 : 8);
         EXPECT_FALSE(fs::exists(inst.folder / "Vantor"));
         EXPECT_FALSE(fs::exists(inst.folder / "Uninstall"));
         EXPECT_FALSE(fs::is_symlink(inst.prefix / "bin/vantor"));
@@ -99,8 +99,8 @@ TEST(UninstallPlanTest, TheHelpDocumentsTwinIsShipped)
     Installation inst;
     WriteBytes(inst.folder / "Clk/Help.html", "<html/>");
     const UninstallPlan plan = PlanRemoval(inst.folder);
-    EXPECT_TRUE(Contains(plan.shipped, inst.folder / "Clk/Help.html"));
-    EXPECT_EQ(plan.added, std::vector<fs::path>{inst.folder / "Clk/Mine.ksn"});
+    EXPECT_TRUE(Contains(plan.Shipped, inst.folder / "Clk/Help.html"));
+    EXPECT_EQ(plan.Added, std::vector<fs::path>{inst.folder / "Clk/Mine.ksn"});
 }
 
 // Files elsewhere that bear the names of an installation's files, and something of the user's.
@@ -130,13 +130,13 @@ TEST(UninstallPlanTest, AFolderThatIsALinkLeadsNowhere)
         fs::create_directory_symlink(outside, inst.folder / "Clk");
 
         const UninstallPlan plan = PlanRemoval(inst.folder);
-        for (const fs::path& p : plan.shipped)
+        for (const fs::path& p : plan.Shipped)
             EXPECT_NE(*p.lexically_relative(inst.folder).begin(), "Clk") << p;
-        EXPECT_EQ(plan.added, std::vector<fs::path>{inst.folder / "Clk"});
+        EXPECT_EQ(plan.Added, std::vector<fs::path>{inst.folder / "Clk"});
         EXPECT_TRUE(IsRemovableProgramFolder(inst.folder));
 
         const RemovalReport report = CarryOut(plan, withAdded);
-        EXPECT_TRUE(report.failures.empty());
+        EXPECT_TRUE(report.Failures.empty());
         ExpectUntouched(outside);
         EXPECT_FALSE(fs::exists(inst.folder / "Vantor"));
         EXPECT_EQ(fs::is_symlink(inst.folder / "Clk"), !withAdded);
@@ -163,7 +163,7 @@ TEST(UninstallPlanTest, AFolderSwappedForALinkAfterPlanningIsNotFollowed)
         const RemovalReport report = CarryOut(plan, true);
         ExpectUntouched(outside);
         EXPECT_EQ(testing::ReadBytes(outside / "Clk/Clock1.ksn"), "outside Clock1.ksn");
-        EXPECT_FALSE(report.failures.empty());
+        EXPECT_FALSE(report.Failures.empty());
         EXPECT_TRUE(fs::is_symlink(folder));
         if (*swapped != '\0') {
             EXPECT_FALSE(fs::exists(inst.folder / "Vantor")); // the rest went as planned

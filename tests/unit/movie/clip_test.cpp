@@ -113,7 +113,7 @@ TEST(Clip, UnknownTargetsAndPropertiesChangeNothing)
     EXPECT_FALSE(p.NeedsRender());
     Frame after = before;
     EXPECT_FALSE(p.Render(after, 200, 200));
-    EXPECT_EQ(before.pixels, after.pixels);
+    EXPECT_EQ(before.Pixels, after.Pixels);
 }
 
 TEST(Clip, RenderReportsOnlyRealChanges)
@@ -131,7 +131,7 @@ TEST(Clip, RenderReportsOnlyRealChanges)
     EXPECT_FALSE(p.Render(f, 200, 200)) << "the same value again is no change";
     EXPECT_TRUE(p.Render(f, 100, 100)) << "a new size is";
     EXPECT_FALSE(p.Render(f, 100000, 100)) << "a size no buffer should take is refused";
-    EXPECT_EQ(f.width, 100);
+    EXPECT_EQ(f.Width, 100);
 }
 
 } // namespace

@@ -31,7 +31,7 @@ void DumpOnRequest(Frame& layered, Frame& whole)
     ++n;
     for (auto [frame, name] : {std::pair{&layered, "layered"}, std::pair{&whole, "whole"}}) {
         cairo_surface_t* s = cairo_image_surface_create_for_data(
-            frame->pixels.data(), CAIRO_FORMAT_ARGB32, frame->width, frame->height, frame->stride);
+            frame->Pixels.data(), CAIRO_FORMAT_ARGB32, frame->Width, frame->Height, frame->Stride);
         std::string path = std::string(dir) + "/" + std::to_string(n) + "-" + name + ".png";
         cairo_surface_write_to_png(s, path.c_str());
         cairo_surface_destroy(s);
@@ -96,7 +96,7 @@ TEST(Layers, TheClockTickChangesOnlyWhatMoved)
     p.Render(a, 200, 200);
     DriveAt(p, 10, 8, 31, true);
     ASSERT_TRUE(p.Render(b, 200, 200));
-    EXPECT_NE(a.pixels, b.pixels);
+    EXPECT_NE(a.Pixels, b.Pixels);
     // The 9 on the left of the face is static and stays exactly as it was.
     for (int y = 95; y < 106; ++y)
         for (int x = 30; x < 46; ++x)
@@ -129,7 +129,7 @@ TEST(Layers, ForeseenTextsLookExactlyAsTextsLaidOutOnTheSpot)
                     DriveAt(*p, 10, 8, 10 + s, true);
                 ahead.Render(a, w, h, dpr);
                 onTheSpot.Render(b, w, h, dpr);
-                ASSERT_EQ(a.pixels, b.pixels) << w << "x" << h << " at second " << 10 + s;
+                ASSERT_EQ(a.Pixels, b.Pixels) << w << "x" << h << " at second " << 10 + s;
             }
         }
     }
@@ -151,19 +151,19 @@ TEST(Layers, FramesDrawnOnlyWhereTheyChangedLookAsFramesDrawnWhole)
                 DriveAt(p, 10, 8 + s / 3, 10 + 7 * s, s != 5);
                 ASSERT_TRUE(p.Render(kept, w, h, dpr));
                 long long drawn = 0;
-                for (const FrameRect& r : kept.changed)
-                    drawn += 1LL * r.width * r.height;
+                for (const FrameRect& r : kept.Changed)
+                    drawn += 1LL * r.Width * r.Height;
                 if (s == 0)
-                    EXPECT_EQ(drawn, 1LL * kept.width * kept.height);
+                    EXPECT_EQ(drawn, 1LL * kept.Width * kept.Height);
                 else
-                    EXPECT_LT(drawn, 1LL * kept.width * kept.height);
+                    EXPECT_LT(drawn, 1LL * kept.Width * kept.Height);
                 // The host keys, reshapes and sends each area: none may hold another's pixels.
-                for (size_t i = 0; i < kept.changed.size(); ++i)
-                    for (size_t j = i + 1; j < kept.changed.size(); ++j) {
-                        const FrameRect& a = kept.changed[i];
-                        const FrameRect& b = kept.changed[j];
-                        EXPECT_TRUE(a.x + a.width <= b.x || b.x + b.width <= a.x
-                                    || a.y + a.height <= b.y || b.y + b.height <= a.y)
+                for (size_t i = 0; i < kept.Changed.size(); ++i)
+                    for (size_t j = i + 1; j < kept.Changed.size(); ++j) {
+                        const FrameRect& a = kept.Changed[i];
+                        const FrameRect& b = kept.Changed[j];
+                        EXPECT_TRUE(a.X + a.Width <= b.X || b.X + b.Width <= a.X
+                                    || a.Y + a.Height <= b.Y || b.Y + b.Height <= a.Y)
                             << "tick " << s << ": areas " << i << " and " << j << " overlap";
                     }
                 Frame fresh;
@@ -172,21 +172,21 @@ TEST(Layers, FramesDrawnOnlyWhereTheyChangedLookAsFramesDrawnWhole)
                 q.SetScaleMode(2);
                 DriveAt(q, 10, 8 + s / 3, 10 + 7 * s, s != 5);
                 q.Render(fresh, w, h, dpr);
-                ASSERT_EQ(kept.pixels, fresh.pixels) << w << "x" << h << " tick " << s;
+                ASSERT_EQ(kept.Pixels, fresh.Pixels) << w << "x" << h << " tick " << s;
             }
             // A mark the host made outside what changes next stays; a frame that is not the one
             // drawn last is drawn whole.
             const size_t corner = 0;
-            kept.pixels[corner] = 0x5A;
+            kept.Pixels[corner] = 0x5A;
             DriveAt(p, 11, 0, 1, true);
             ASSERT_TRUE(p.Render(kept, w, h, dpr));
-            EXPECT_EQ(kept.pixels[corner], 0x5A);
+            EXPECT_EQ(kept.Pixels[corner], 0x5A);
             Frame copy = kept;
             DriveAt(p, 11, 0, 2, true);
             ASSERT_TRUE(p.Render(copy, w, h, dpr));
-            EXPECT_EQ(copy.pixels[corner], 0) << "a copy of the frame was not drawn whole";
-            ASSERT_EQ(copy.changed.size(), 1u);
-            EXPECT_EQ(copy.changed[0], (FrameRect{0, 0, copy.width, copy.height}));
+            EXPECT_EQ(copy.Pixels[corner], 0) << "a copy of the frame was not drawn whole";
+            ASSERT_EQ(copy.Changed.size(), 1u);
+            EXPECT_EQ(copy.Changed[0], (FrameRect{0, 0, copy.Width, copy.Height}));
         }
     }
 }

@@ -114,9 +114,9 @@ TEST(Load, BadInputLeavesAnEmptyStage)
         EXPECT_FALSE(p.LoadError().empty());
         Frame f;
         EXPECT_TRUE(p.Render(f, 64, 48));
-        ASSERT_EQ(f.width, 64);
-        ASSERT_EQ(f.height, 48);
-        EXPECT_TRUE(std::all_of(f.pixels.begin(), f.pixels.end(), [](std::uint8_t b) {
+        ASSERT_EQ(f.Width, 64);
+        ASSERT_EQ(f.Height, 48);
+        EXPECT_TRUE(std::all_of(f.Pixels.begin(), f.Pixels.end(), [](std::uint8_t b) {
             return b == 0;
         })) << "the stage stays empty and transparent";
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
@@ -173,8 +173,8 @@ TEST(Commands, LoadCommandIsSentOnceAfterEachLoad)
         std::vector<FSCommand> got;
         p.DispatchCommands([&](const FSCommand& cmd) { got.push_back(cmd); });
         ASSERT_EQ(got.size(), 1u);
-        EXPECT_EQ(got[0].command, c.want.command);
-        EXPECT_EQ(got[0].args, c.want.args);
+        EXPECT_EQ(got[0].Command, c.want.Command);
+        EXPECT_EQ(got[0].Args, c.want.Args);
         p.DispatchCommands([&](const FSCommand& cmd) { got.push_back(cmd); });
         EXPECT_EQ(got.size(), 1u) << "sent once";
         p.LoadMovie(0, path);
@@ -212,8 +212,8 @@ TEST(Commands, ClickSendsTheTopmostCommandUnderThePointer)
             continue;
         }
         ASSERT_EQ(got.size(), 1u);
-        EXPECT_EQ(got[0].command, c.command);
-        EXPECT_EQ(got[0].args, c.arg);
+        EXPECT_EQ(got[0].Command, c.command);
+        EXPECT_EQ(got[0].Args, c.arg);
     }
     p.SetVariable("mode", "edit");
     p.Render(f, 400, 200);
@@ -221,7 +221,7 @@ TEST(Commands, ClickSendsTheTopmostCommandUnderThePointer)
     std::vector<FSCommand> got;
     p.DispatchCommands([&](const FSCommand& cmd) { got.push_back(cmd); });
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].command, "Flrest");
+    EXPECT_EQ(got[0].Command, "Flrest");
 }
 
 TEST(Commands, HoverStylesTheButtonUnderThePointer)
@@ -260,8 +260,8 @@ TEST(Commands, ButtonsAreListedNamedPlacedAndPressedAsClicksReachThem)
     EXPECT_EQ(buttons[0].Box, (FrameRect{20, 20, 200, 80}));
     EXPECT_EQ(buttons[1].Id, "worded");
     EXPECT_EQ(buttons[1].Name, "Open the help");
-    EXPECT_LE(buttons[1].Box.x, 160);
-    EXPECT_GE(buttons[1].Box.x + buttons[1].Box.width, 280);
+    EXPECT_LE(buttons[1].Box.X, 160);
+    EXPECT_GE(buttons[1].Box.X + buttons[1].Box.Width, 280);
     EXPECT_EQ(buttons[2].Id, "wordless");
     EXPECT_EQ(buttons[2].Name, "");
     // A 20-unit square turned 45 degrees about its centre (160, 20), at twice the size.
@@ -281,7 +281,7 @@ TEST(Commands, ButtonsAreListedNamedPlacedAndPressedAsClicksReachThem)
         EXPECT_EQ(p.Press(c.id), *c.sent != '\0');
         std::string sent;
         p.DispatchCommands(
-            [&](const FSCommand& cmd) { sent += cmd.command + "(" + cmd.args + ")"; });
+            [&](const FSCommand& cmd) { sent += cmd.Command + "(" + cmd.Args + ")"; });
         EXPECT_EQ(sent, c.sent);
     }
 

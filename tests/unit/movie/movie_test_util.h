@@ -32,11 +32,11 @@ struct Argb {
 // Off the frame there is nothing: transparent black, never a read past the buffer.
 inline Argb PixelAt(const Frame& f, int x, int y)
 {
-    if (x < 0 || y < 0 || x >= f.width || y >= f.height)
+    if (x < 0 || y < 0 || x >= f.Width || y >= f.Height)
         return {0, 0, 0, 0};
     std::uint32_t v;
     std::memcpy(
-        &v, f.pixels.data() + static_cast<size_t>(y) * f.stride + static_cast<size_t>(x) * 4, 4);
+        &v, f.Pixels.data() + static_cast<size_t>(y) * f.Stride + static_cast<size_t>(x) * 4, 4);
     return {static_cast<int>(v >> 24), static_cast<int>((v >> 16) & 0xff),
             static_cast<int>((v >> 8) & 0xff), static_cast<int>(v & 0xff)};
 }
@@ -61,11 +61,11 @@ struct Difference {
 inline Difference Compare(const Frame& a, const Frame& b, int threshold)
 {
     Difference d;
-    if (a.width != b.width || a.height != b.height)
+    if (a.Width != b.Width || a.Height != b.Height)
         return {255, 1};
     long above = 0;
-    for (int y = 0; y < a.height; ++y) {
-        for (int x = 0; x < a.width; ++x) {
+    for (int y = 0; y < a.Height; ++y) {
+        for (int x = 0; x < a.Width; ++x) {
             Argb p = PixelAt(a, x, y), q = PixelAt(b, x, y);
             int m = std::max({std::abs(p.a - q.a), std::abs(p.r - q.r), std::abs(p.g - q.g),
                               std::abs(p.b - q.b)});
@@ -74,7 +74,7 @@ inline Difference Compare(const Frame& a, const Frame& b, int threshold)
                 ++above;
         }
     }
-    d.fractionAbove = static_cast<double>(above) / (static_cast<double>(a.width) * a.height);
+    d.fractionAbove = static_cast<double>(above) / (static_cast<double>(a.Width) * a.Height);
     return d;
 }
 
@@ -83,11 +83,11 @@ inline Difference Compare(const Frame& a, const Frame& b, int threshold)
 inline Difference CompareBlocks(const Frame& a, const Frame& b, int block, int threshold)
 {
     Difference d;
-    if (a.width != b.width || a.height != b.height)
+    if (a.Width != b.Width || a.Height != b.Height)
         return {255, 1};
     long above = 0, blocks = 0;
-    for (int by = 0; by + block <= a.height; by += block) {
-        for (int bx = 0; bx + block <= a.width; bx += block) {
+    for (int by = 0; by + block <= a.Height; by += block) {
+        for (int bx = 0; bx + block <= a.Width; bx += block) {
             int sum[2][4] = {};
             for (int y = by; y < by + block; ++y) {
                 for (int x = bx; x < bx + block; ++x) {

@@ -72,11 +72,11 @@ Frame ReadPng(const std::string& path)
     Frame f;
     cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
     if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
-        f.width = cairo_image_surface_get_width(s);
-        f.height = cairo_image_surface_get_height(s);
-        f.stride = cairo_image_surface_get_stride(s);
+        f.Width = cairo_image_surface_get_width(s);
+        f.Height = cairo_image_surface_get_height(s);
+        f.Stride = cairo_image_surface_get_stride(s);
         const uint8_t* data = cairo_image_surface_get_data(s);
-        f.pixels.assign(data, data + static_cast<size_t>(f.stride) * f.height);
+        f.Pixels.assign(data, data + static_cast<size_t>(f.Stride) * f.Height);
     }
     cairo_surface_destroy(s);
     return f;
@@ -160,7 +160,7 @@ TEST(Resources, OnlyRegularFilesInsideTheFolderAsWrittenLoad)
         ToolResult r = RenderWithTool(movie, png);
         ASSERT_EQ(r.status, 0) << r.output;
         Frame f = ReadPng(png);
-        ASSERT_EQ(f.width, 20);
+        ASSERT_EQ(f.Width, 20);
         if (c.shows == Shows::Inside)
             EXPECT_TRUE(IsColour(f, 10, 10, 0, 255, 0));
         else
@@ -175,9 +175,9 @@ TEST(Resources, ResolverTakesOnlyCheckedImages)
     std::optional<std::string> folder = CanonicalResourceFolder(dir.Path().string());
     ASSERT_TRUE(folder);
     ResolvedReference png = ResolveReference("a.png", folder);
-    ASSERT_TRUE(png.dataUrl) << png.error;
-    EXPECT_EQ(png.dataUrl->rfind("data:image/png;base64,", 0), 0u);
-    EXPECT_EQ(ResolveReference(*png.dataUrl, std::nullopt).dataUrl, png.dataUrl)
+    ASSERT_TRUE(png.DataUrl) << png.Error;
+    EXPECT_EQ(png.DataUrl->rfind("data:image/png;base64,", 0), 0u);
+    EXPECT_EQ(ResolveReference(*png.DataUrl, std::nullopt).DataUrl, png.DataUrl)
         << "an embedded image is re-encoded as it was";
 
     // An image whose header promises more pixels than we decode.
@@ -202,8 +202,8 @@ TEST(Resources, ResolverTakesOnlyCheckedImages)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reference);
         ResolvedReference r = ResolveReference(c.reference, c.folder);
-        EXPECT_FALSE(r.dataUrl);
-        EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
+        EXPECT_FALSE(r.DataUrl);
+        EXPECT_NE(r.Error.find(c.says), std::string::npos) << r.Error;
     }
     EXPECT_FALSE(CanonicalResourceFolder("/")) << "the root would admit every file";
     EXPECT_FALSE(CanonicalResourceFolder("relative/folder"));

@@ -102,11 +102,11 @@ TEST(SkinTool, RenderDrawsTheSkinAtTheGivenTime)
     ASSERT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
     EXPECT_EQ(cairo_image_surface_get_width(s), 200);
     Frame f;
-    f.width = cairo_image_surface_get_width(s);
-    f.height = cairo_image_surface_get_height(s);
-    f.stride = cairo_image_surface_get_stride(s);
+    f.Width = cairo_image_surface_get_width(s);
+    f.Height = cairo_image_surface_get_height(s);
+    f.Stride = cairo_image_surface_get_stride(s);
     const uint8_t* data = cairo_image_surface_get_data(s);
-    f.pixels.assign(data, data + static_cast<size_t>(f.stride) * f.height);
+    f.Pixels.assign(data, data + static_cast<size_t>(f.Stride) * f.Height);
     cairo_surface_destroy(s);
     // At three o'clock the hour hand points right, the minute hand up.
     EXPECT_TRUE(IsColour(f, 140, 100, 0x1a, 0x1a, 0x1a));

@@ -44,9 +44,9 @@ TEST(CheckedFiles, OnlyRegularFilesWithinTheRulesAreRead)
         FileRules rules;
         std::error_code expected;
     };
-    const FileRules plain{.maxBytes = 1000};
-    const FileRules noLinks{.maxBytes = 1000, .followLinks = false};
-    const FileRules own{.maxBytes = 1000, .ownedBySelf = true};
+    const FileRules plain{.MaxBytes = 1000};
+    const FileRules noLinks{.MaxBytes = 1000, .FollowLinks = false};
+    const FileRules own{.MaxBytes = 1000, .OwnedBySelf = true};
     const Case cases[] = {
         {"plain", plain, {}},
         {"link", plain, {}},
@@ -59,8 +59,8 @@ TEST(CheckedFiles, OnlyRegularFilesWithinTheRulesAreRead)
         {"foreign", plain, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + (c.rules.followLinks ? "" : " (no links)")
-                     + (c.rules.ownedBySelf ? " (own)" : ""));
+        SCOPED_TRACE(std::string(c.name) + (c.rules.FollowLinks ? "" : " (no links)")
+                     + (c.rules.OwnedBySelf ? " (own)" : ""));
         std::error_code ec;
         const std::optional<std::string> text = ReadRegularFile(dir / c.name, c.rules, ec);
         EXPECT_EQ(ec, c.expected) << ec.message();
@@ -76,7 +76,7 @@ TEST(CheckedFiles, AFileThatGrowsPastTheLimitWhileReadIsRefused)
 {
     // /proc files report size 0 and give more: the limit holds on what is read, not on st_size.
     std::error_code ec;
-    EXPECT_FALSE(ReadRegularFile("/proc/self/maps", FileRules{.maxBytes = 16}, ec));
+    EXPECT_FALSE(ReadRegularFile("/proc/self/maps", FileRules{.MaxBytes = 16}, ec));
     EXPECT_EQ(ec, Refusal::TooLarge);
 }
 
@@ -114,11 +114,11 @@ TEST(CheckedFiles, ConfinedToAFolderByRealPaths)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         const CheckedFile file =
-            OpenRegularFileInside(*folder, dir / c.path, FileRules{.maxBytes = 100}, ec);
+            OpenRegularFileInside(*folder, dir / c.path, FileRules{.MaxBytes = 100}, ec);
         EXPECT_EQ(ec, c.expected) << ec.message();
         EXPECT_EQ(file.fd.valid(), !c.expected);
         if (file.fd) {
-            EXPECT_EQ(ReadChecked(file, FileRules{.maxBytes = 100}, ec).value_or(""), "inside");
+            EXPECT_EQ(ReadChecked(file, FileRules{.MaxBytes = 100}, ec).value_or(""), "inside");
         }
     }
 }
@@ -238,7 +238,7 @@ TEST(Replace, WritesThroughLinksAndKeepsModeAndOwner)
 
     // A dangling link: the target is created, the link stays a link.
     ReplaceOptions options;
-    options.newFileMode = 0640;
+    options.NewFileMode = 0640;
     ASSERT_FALSE(ReplaceFile(dir / "link.ini", "one", options));
     EXPECT_TRUE(S_ISLNK(ModeOf(dir / "link.ini")));
     EXPECT_EQ(ReadBytes(dir / "real/settings.ini"), "one");
@@ -281,7 +281,7 @@ TEST(Replace, WithoutKeepingModeAndOwnerWhatWasPlantedIsReplaced)
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
     fs::create_directory(dir / "folder");
     ReplaceOptions options;
-    options.keepModeAndOwner = false;
+    options.KeepModeAndOwner = false;
     for (const char* name : {"link", "fifo"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(ReplaceFile(dir / name, "new", options));

@@ -167,7 +167,7 @@ TEST(AtomTableTest, StoredFormRoundTrips)
     ASSERT_EQ(copy.Entries().size(), 3u);
     EXPECT_EQ(copy.Find("line\r\nbreak"), 0xC001);
     EXPECT_EQ(copy.Find("50% \x7f"), 0xC002);
-    EXPECT_EQ(copy.Entries()[0].references, 2u);
+    EXPECT_EQ(copy.Entries()[0].References, 2u);
     EXPECT_EQ(copy.Serialize(), table.Serialize());
 }
 
@@ -182,8 +182,8 @@ TEST(AtomTableTest, OwnersAreStored)
     AtomTable copy;
     ASSERT_TRUE(copy.Parse(table.Serialize()));
     ASSERT_NE(copy.EntryOf(marker), nullptr);
-    EXPECT_EQ(copy.EntryOf(marker)->owner, (AtomOwner{4242, 987654321ull}));
-    EXPECT_FALSE(copy.EntryOf(0xC001)->owner.has_value());
+    EXPECT_EQ(copy.EntryOf(marker)->Owner, (AtomOwner{4242, 987654321ull}));
+    EXPECT_FALSE(copy.EntryOf(0xC001)->Owner.has_value());
 }
 
 TEST(AtomTableTest, FullTableRefusesNewNames)

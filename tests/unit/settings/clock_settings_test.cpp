@@ -82,7 +82,7 @@ TEST(ClockSettingsLoad, SlotsTakeTheirKeysWithTheReversedDates)
         {false, "06:01", "123125", "a", "/x", true}, // Vaaa: DateVddd
     };
     for (std::size_t i = 0; i < 4; ++i) {
-        SCOPED_TRACE(AlarmSlots()[i].name);
+        SCOPED_TRACE(AlarmSlots()[i].Name);
         EXPECT_EQ(s.Slots[i].Armed, expected[i].armed);
         EXPECT_EQ(s.Slots[i].AlarmTime, expected[i].time);
         EXPECT_EQ(s.Slots[i].AlarmDate, expected[i].date);

@@ -95,7 +95,7 @@ const std::vector<Expected> kExpected = {
 
 std::string Name(const KeyRef& k)
 {
-    return std::string(k.section) + "/" + std::string(k.name);
+    return std::string(k.Section) + "/" + std::string(k.Name);
 }
 
 TEST(SettingsTable, EveryKeyWithItsKindAndBothDefaults)
@@ -105,26 +105,26 @@ TEST(SettingsTable, EveryKeyWithItsKindAndBothDefaults)
         SCOPED_TRACE(std::string(e.section) + "/" + e.key);
         const KeyInfo* entry = FindKey({e.section, e.key});
         ASSERT_NE(entry, nullptr);
-        EXPECT_EQ(entry->key.section, e.section) << "the file's spelling";
-        EXPECT_EQ(entry->key.name, e.key);
-        EXPECT_EQ(entry->kind, e.kind);
+        EXPECT_EQ(entry->Key.Section, e.section) << "the file's spelling";
+        EXPECT_EQ(entry->Key.Name, e.key);
+        EXPECT_EQ(entry->ValueType, e.kind);
         if (e.panel) {
-            EXPECT_NE(entry->panel.source, DefaultSource::NotUsed);
-            EXPECT_EQ(DefaultText(entry->panel, kEnv), e.panel);
+            EXPECT_NE(entry->Panel.Source, DefaultSource::NotUsed);
+            EXPECT_EQ(DefaultText(entry->Panel, kEnv), e.panel);
         } else {
-            EXPECT_EQ(entry->panel.source, DefaultSource::NotUsed);
+            EXPECT_EQ(entry->Panel.Source, DefaultSource::NotUsed);
         }
         if (e.clock) {
-            EXPECT_NE(entry->clock.source, DefaultSource::NotUsed);
-            EXPECT_EQ(DefaultText(entry->clock, kEnv), e.clock);
+            EXPECT_NE(entry->Clock.Source, DefaultSource::NotUsed);
+            EXPECT_EQ(DefaultText(entry->Clock, kEnv), e.clock);
         } else {
-            EXPECT_EQ(entry->clock.source, DefaultSource::NotUsed);
+            EXPECT_EQ(entry->Clock.Source, DefaultSource::NotUsed);
         }
         seen.insert(std::string(e.section) + "/" + e.key);
     }
     std::set<std::string> inTable;
     for (const KeyInfo& entry : AllKeys())
-        inTable.insert(Name(entry.key));
+        inTable.insert(Name(entry.Key));
     EXPECT_EQ(inTable, seen) << "the table has keys the file does not, or lacks some";
     EXPECT_EQ(AllKeys().size(), kExpected.size()) << "a key appears twice";
 }
@@ -132,21 +132,21 @@ TEST(SettingsTable, EveryKeyWithItsKindAndBothDefaults)
 TEST(SettingsTable, EnvironmentDefaultsFollowTheMachine)
 {
     const Environment other{"/home/u/apps/zentrik", 1366};
-    EXPECT_EQ(DefaultNumber(FindKey(Keys::Position::CX)->clock, other), 1136);
-    EXPECT_EQ(DefaultText(FindKey(Keys::Main::Clk)->clock, other),
+    EXPECT_EQ(DefaultNumber(FindKey(Keys::Position::CX)->Clock, other), 1136);
+    EXPECT_EQ(DefaultText(FindKey(Keys::Main::Clk)->Clock, other),
               "/home/u/apps/zentrik/Clk/Clock1.ksn");
-    EXPECT_EQ(DefaultText(FindKey(Keys::Main::Clk)->panel, other),
+    EXPECT_EQ(DefaultText(FindKey(Keys::Main::Clk)->Panel, other),
               "/home/u/apps/zentrik/Clk/Clock1.ksn");
-    EXPECT_EQ(DefaultText(FindKey(Keys::Position::AddExec)->panel, other),
+    EXPECT_EQ(DefaultText(FindKey(Keys::Position::AddExec)->Panel, other),
               "/home/u/apps/zentrik/Chimer");
-    EXPECT_EQ(DefaultNumber(FindKey(Keys::Main::Opacity)->panel, other), 120);
-    EXPECT_EQ(DefaultNumber(FindKey(Keys::Main::Sec)->clock, other), 1);
+    EXPECT_EQ(DefaultNumber(FindKey(Keys::Main::Opacity)->Panel, other), 120);
+    EXPECT_EQ(DefaultNumber(FindKey(Keys::Main::Sec)->Clock, other), 1);
 }
 
 TEST(SettingsTable, FindKeyIgnoresCaseLikeTheFile)
 {
     ASSERT_NE(FindKey({"MAIN", "opacity"}), nullptr);
-    EXPECT_EQ(FindKey({"MAIN", "opacity"})->key, Keys::Main::Opacity);
+    EXPECT_EQ(FindKey({"MAIN", "opacity"})->Key, Keys::Main::Opacity);
     EXPECT_EQ(FindKey({"Main", "Nope"}), nullptr);
     EXPECT_EQ(FindKey({"vars", "XDirect"}), nullptr) << "the file keys live in \"direct\"";
 }
@@ -178,20 +178,20 @@ TEST(SettingsTable, AlarmSlotsPairTheirKeys)
         const Slot& e = expected[i];
         const AlarmSlotKeys& s = slots[i];
         SCOPED_TRACE(e.name);
-        EXPECT_EQ(s.name, e.name);
-        EXPECT_EQ(s.row, e.row);
-        EXPECT_EQ(s.armed, (KeyRef{"vars", e.on}));
-        EXPECT_EQ(s.time, (KeyRef{"vars", e.time}));
-        EXPECT_EQ(s.date, (KeyRef{"vars", e.date}));
-        EXPECT_EQ(s.message, (KeyRef{"vars", e.message}));
-        EXPECT_EQ(s.file, (KeyRef{"direct", e.file}));
-        EXPECT_EQ(s.beep, (KeyRef{"vars", e.beep}));
-        EXPECT_EQ(s.beepNumber, e.beepNumber);
-        EXPECT_EQ(s.noteletSwitch, e.noteletSwitch);
-        EXPECT_EQ(s.panelTime, e.panelTime);
-        EXPECT_EQ(s.clockTime, e.clockTime);
+        EXPECT_EQ(s.Name, e.name);
+        EXPECT_EQ(s.Row, e.row);
+        EXPECT_EQ(s.Armed, (KeyRef{"vars", e.on}));
+        EXPECT_EQ(s.Time, (KeyRef{"vars", e.time}));
+        EXPECT_EQ(s.Date, (KeyRef{"vars", e.date}));
+        EXPECT_EQ(s.Message, (KeyRef{"vars", e.message}));
+        EXPECT_EQ(s.File, (KeyRef{"direct", e.file}));
+        EXPECT_EQ(s.Beep, (KeyRef{"vars", e.beep}));
+        EXPECT_EQ(s.BeepNumber, e.beepNumber);
+        EXPECT_EQ(s.NoteletSwitch, e.noteletSwitch);
+        EXPECT_EQ(s.PanelTime, e.panelTime);
+        EXPECT_EQ(s.ClockTime, e.clockTime);
         EXPECT_EQ(AlarmSlotOfRow(e.row), &s);
-        EXPECT_EQ(bottomUp[3 - i].name, s.name);
+        EXPECT_EQ(bottomUp[3 - i].Name, s.Name);
     }
     EXPECT_EQ(AlarmSlotOfRow(0), nullptr);
     EXPECT_EQ(AlarmSlotOfRow(5), nullptr);
@@ -223,9 +223,9 @@ TEST(SettingsTable, CaptionsInTheOrderThePanelAppliesThem)
     auto captions = Captions();
     ASSERT_EQ(captions.size(), controls.size());
     for (std::size_t i = 0; i < controls.size(); ++i) {
-        EXPECT_EQ(captions[i].key, (KeyRef{"captions", controls[i].first}));
-        EXPECT_EQ(captions[i].control, controls[i].second);
-        EXPECT_EQ(captions[i].defaultText, DefaultText(FindKey(captions[i].key)->panel, kEnv));
+        EXPECT_EQ(captions[i].Key, (KeyRef{"captions", controls[i].first}));
+        EXPECT_EQ(captions[i].Control, controls[i].second);
+        EXPECT_EQ(captions[i].DefaultText, DefaultText(FindKey(captions[i].Key)->Panel, kEnv));
     }
 }
 
@@ -241,8 +241,8 @@ std::set<std::string> WithAccess(unsigned bit)
 {
     std::set<std::string> out;
     for (const KeyInfo& entry : AllKeys())
-        if (entry.access & bit)
-            out.insert(Name(entry.key));
+        if (entry.Access & bit)
+            out.insert(Name(entry.Key));
     return out;
 }
 
@@ -305,8 +305,8 @@ TEST(SettingsTable, WhoReadsAndWritesWhat)
     const unsigned writers = Access::PanelFullStore | Access::PanelExitStore
                              | Access::ClockSavePosition | Access::ClockSaveMain;
     for (const KeyInfo& entry : AllKeys()) {
-        if (entry.key.section == "captions" || entry.key.name == "transmit") {
-            EXPECT_EQ(entry.access & writers, 0u) << Name(entry.key);
+        if (entry.Key.Section == "captions" || entry.Key.Name == "transmit") {
+            EXPECT_EQ(entry.Access & writers, 0u) << Name(entry.Key);
         }
     }
 }

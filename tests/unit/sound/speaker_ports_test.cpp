@@ -74,7 +74,7 @@ TEST(SpeakerPorts, TheWriteLogKeepsTheLatestBytesInOrder)
     ASSERT_LE(writes.size(), 1024u);
     EXPECT_EQ(writes.back(), (W{0x80, static_cast<std::uint8_t>(1499)}));
     for (std::size_t i = 1; i < writes.size(); ++i)
-        EXPECT_EQ(static_cast<std::uint8_t>(writes[i - 1].value + 1), writes[i].value);
+        EXPECT_EQ(static_cast<std::uint8_t>(writes[i - 1].Value + 1), writes[i].Value);
 }
 
 } // namespace

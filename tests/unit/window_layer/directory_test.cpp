@@ -30,12 +30,12 @@ namespace {
 TEST(WindowFrame, RoundTripsAndRefusesWhatIsNotAFrame)
 {
     wire::Frame sent;
-    sent.kind = wire::Kind::Send;
-    sent.message = zp::WM_SETTEXT;
-    sent.window = 7;
-    sent.wParam = 0xFFFFFFFFFFFFFFFFull;
-    sent.lParam = -5;
-    sent.text = std::string("a\0b\r", 4);
+    sent.Type = wire::Kind::Send;
+    sent.Message = zp::WM_SETTEXT;
+    sent.Window = 7;
+    sent.WParam = 0xFFFFFFFFFFFFFFFFull;
+    sent.LParam = -5;
+    sent.Text = std::string("a\0b\r", 4);
     const std::string bytes = wire::Encode(sent);
     ASSERT_EQ(bytes.size(), wire::kHeaderSize + 4);
 
@@ -43,12 +43,12 @@ TEST(WindowFrame, RoundTripsAndRefusesWhatIsNotAFrame)
     std::size_t used = 0;
     ASSERT_EQ(wire::Decode(bytes + "tail", wire::Reader::Owner, got, used), wire::Parse::Ok);
     EXPECT_EQ(used, bytes.size());
-    EXPECT_EQ(got.kind, wire::Kind::Send);
-    EXPECT_EQ(got.message, sent.message);
-    EXPECT_EQ(got.window, 7u);
-    EXPECT_EQ(got.wParam, sent.wParam);
-    EXPECT_EQ(got.lParam, -5);
-    EXPECT_EQ(got.text, sent.text);
+    EXPECT_EQ(got.Type, wire::Kind::Send);
+    EXPECT_EQ(got.Message, sent.Message);
+    EXPECT_EQ(got.Window, 7u);
+    EXPECT_EQ(got.WParam, sent.WParam);
+    EXPECT_EQ(got.LParam, -5);
+    EXPECT_EQ(got.Text, sent.Text);
 
     for (std::size_t cut = 0; cut < bytes.size(); ++cut)
         EXPECT_EQ(wire::Decode(bytes.substr(0, cut), wire::Reader::Owner, got, used),
@@ -85,27 +85,27 @@ TEST(WindowFrame, RoundTripsAndRefusesWhatIsNotAFrame)
 TEST(WindowDirectoryEntry, RoundTripsAnyCaptionAndRejectsDamagedEntries)
 {
     dir::Entry entry{1234, 987654, {}};
-    entry.windows.push_back({1, 0, "TMainClkXP", "Corvell`s Vantor Clock", std::nullopt});
-    entry.windows.push_back({2, 1, "TCheckBox", "ShowTheSeconds/ LongTimeFormat", true});
-    entry.windows.push_back({6, 1, "TCheckBox", "Date", false});
-    entry.windows.push_back({3, 1, "TButton", "Close    \rClock   ", std::nullopt});
-    entry.windows.push_back({4, 1, "TEdit", "tab\there\\n new\nline ", std::nullopt});
-    entry.windows.push_back({5, 1, "TEdit", "", std::nullopt});
+    entry.Windows.push_back({1, 0, "TMainClkXP", "Corvell`s Vantor Clock", std::nullopt});
+    entry.Windows.push_back({2, 1, "TCheckBox", "ShowTheSeconds/ LongTimeFormat", true});
+    entry.Windows.push_back({6, 1, "TCheckBox", "Date", false});
+    entry.Windows.push_back({3, 1, "TButton", "Close    \rClock   ", std::nullopt});
+    entry.Windows.push_back({4, 1, "TEdit", "tab\there\\n new\nline ", std::nullopt});
+    entry.Windows.push_back({5, 1, "TEdit", "", std::nullopt});
     // Captions that change every second: the entry holds one they had and the mark.
-    entry.windows.push_back({7, 0, "TWinT1", "       16:07:08", std::nullopt, true});
-    entry.windows.push_back({8, 7, "TCheckBox", "ticking", true, true});
+    entry.Windows.push_back({7, 0, "TWinT1", "       16:07:08", std::nullopt, true});
+    entry.Windows.push_back({8, 7, "TCheckBox", "ticking", true, true});
     const std::optional<dir::Entry> parsed = dir::Parse(dir::Serialize(entry));
     ASSERT_TRUE(parsed);
-    EXPECT_EQ(parsed->pid, 1234);
-    EXPECT_EQ(parsed->start, 987654u);
-    ASSERT_EQ(parsed->windows.size(), entry.windows.size());
-    for (std::size_t i = 0; i < entry.windows.size(); ++i) {
-        EXPECT_EQ(parsed->windows[i].id, entry.windows[i].id);
-        EXPECT_EQ(parsed->windows[i].parent, entry.windows[i].parent);
-        EXPECT_EQ(parsed->windows[i].className, entry.windows[i].className);
-        EXPECT_EQ(parsed->windows[i].caption, entry.windows[i].caption);
-        EXPECT_EQ(parsed->windows[i].checked, entry.windows[i].checked);
-        EXPECT_EQ(parsed->windows[i].changing, entry.windows[i].changing) << i;
+    EXPECT_EQ(parsed->Pid, 1234);
+    EXPECT_EQ(parsed->Start, 987654u);
+    ASSERT_EQ(parsed->Windows.size(), entry.Windows.size());
+    for (std::size_t i = 0; i < entry.Windows.size(); ++i) {
+        EXPECT_EQ(parsed->Windows[i].Id, entry.Windows[i].Id);
+        EXPECT_EQ(parsed->Windows[i].Parent, entry.Windows[i].Parent);
+        EXPECT_EQ(parsed->Windows[i].ClassName, entry.Windows[i].ClassName);
+        EXPECT_EQ(parsed->Windows[i].Caption, entry.Windows[i].Caption);
+        EXPECT_EQ(parsed->Windows[i].Checked, entry.Windows[i].Checked);
+        EXPECT_EQ(parsed->Windows[i].Changing, entry.Windows[i].Changing) << i;
     }
 
     const std::string good = dir::Serialize(entry);
@@ -169,7 +169,7 @@ TEST(WindowDirectory, EntriesOfDeadOrReplacedOwnersAreIgnoredAndRemoved)
 
     const std::vector<dir::Entry> entries = dir::LiveEntries();
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].windows[0].className, "TLive");
+    EXPECT_EQ(entries[0].Windows[0].ClassName, "TLive");
     EXPECT_FALSE(std::filesystem::exists(dir::EntryPath(folder, self, start - 1)));
     EXPECT_FALSE(std::filesystem::exists(dir::SocketPath(folder, self, start - 1)));
     EXPECT_TRUE(std::filesystem::exists(dir::EntryPath(folder, self, start)));
@@ -250,7 +250,7 @@ TEST(WindowDirectory, HostileEntriesNeitherHangNorFloodTheReader)
     ASSERT_EQ(::symlink("/dev/zero", path(1).c_str()), 0);
     {
         dir::Entry huge{bystanders[2], StartOf(bystanders[2]), {}};
-        huge.windows.push_back({1, 0, "THuge", std::string(3 << 20, 'h'), std::nullopt});
+        huge.Windows.push_back({1, 0, "THuge", std::string(3 << 20, 'h'), std::nullopt});
         std::ofstream(path(2), std::ios::binary) << dir::Serialize(huge);
     }
 
@@ -307,10 +307,10 @@ TEST(WindowTransport, ASendResetBeforeItsReplyIsTriedOnceMore)
             buffer.append(chunk, static_cast<std::size_t>(n));
         }
         wire::Frame reply;
-        reply.kind = wire::Kind::Reply;
-        reply.message = static_cast<std::uint32_t>(wire::Status::Handled);
-        reply.window = frame.window;
-        reply.lParam = 7;
+        reply.Type = wire::Kind::Reply;
+        reply.Message = static_cast<std::uint32_t>(wire::Status::Handled);
+        reply.Window = frame.Window;
+        reply.LParam = 7;
         const std::string bytes = wire::Encode(reply);
         (void)!::send(second, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         ::close(second);

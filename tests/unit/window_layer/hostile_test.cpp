@@ -74,10 +74,10 @@ protected:
                              std::string text = {})
     {
         wire::Frame f;
-        f.kind = kind;
-        f.message = message;
-        f.window = window;
-        f.text = std::move(text);
+        f.Type = kind;
+        f.Message = message;
+        f.Window = window;
+        f.Text = std::move(text);
         return wire::Encode(f);
     }
 

@@ -91,21 +91,21 @@ TEST_F(WindowMessages, ControlsFollowTabOrderAndChildAfterWalksThem)
     std::vector<std::string> buttons;
     for (zp::HWND after{}; (after = zp::FindWindowEx(form(), after, "TButton", std::nullopt));) {
         for (const zp::WindowInfo& w : zp::EnumWindows())
-            for (const zp::WindowInfo& child : w.children)
-                if (child.handle == after)
-                    buttons.push_back(child.caption);
+            for (const zp::WindowInfo& child : w.Children)
+                if (child.Handle == after)
+                    buttons.push_back(child.Caption);
     }
     EXPECT_EQ(buttons,
               (std::vector<std::string>{"Count", "Sleepy", "Hang", "Temp34", "Worker", "SelfSend",
                                         "Rename", "Crash", "Report", "Drop", "Grow"}));
     const std::vector<zp::WindowInfo> all = zp::EnumWindows();
     ASSERT_EQ(all.size(), 1u);
-    EXPECT_EQ(all[0].className, "TTestForm");
-    ASSERT_EQ(all[0].children.size(), 14u);
-    EXPECT_EQ(all[0].children[9].className, "TCheckBox");
-    EXPECT_EQ(all[0].children[11].className, "TEdit");
-    EXPECT_EQ(all[0].children[11].caption, "185");
-    EXPECT_EQ(all[0].children[13].caption, "Grow");
+    EXPECT_EQ(all[0].ClassName, "TTestForm");
+    ASSERT_EQ(all[0].Children.size(), 14u);
+    EXPECT_EQ(all[0].Children[9].ClassName, "TCheckBox");
+    EXPECT_EQ(all[0].Children[11].ClassName, "TEdit");
+    EXPECT_EQ(all[0].Children[11].Caption, "185");
+    EXPECT_EQ(all[0].Children[13].Caption, "Grow");
 }
 
 TEST_F(WindowMessages, PostedPressIsExactlyOneClickOnTheGuiThread)
@@ -194,9 +194,9 @@ TEST_F(WindowMessages, ACaptionThatKeepsChangingIsAskedForInsteadOfRewritten)
     for (int i = 0; i < 10 && found == 0; ++i) {
         const std::vector<zp::WindowInfo> all = zp::EnumWindows();
         ASSERT_EQ(all.size(), 1u);
-        const int shown = std::stoi(all[0].caption.substr(5));
-        EXPECT_GE(shown, 25) << all[0].caption;
-        found += bool(zp::FindWindow("TTestForm", all[0].caption));
+        const int shown = std::stoi(all[0].Caption.substr(5));
+        EXPECT_GE(shown, 25) << all[0].Caption;
+        found += bool(zp::FindWindow("TTestForm", all[0].Caption));
     }
     EXPECT_EQ(found, 1);
 
@@ -218,8 +218,8 @@ TEST_F(WindowMessages, ACaptionThatKeepsChangingIsAskedForInsteadOfRewritten)
     // back instead of waiting for it.
     const std::vector<zp::directory::Entry> entries = zp::directory::LiveEntries();
     ASSERT_EQ(entries.size(), 1u);
-    ASSERT_TRUE(entries[0].windows[0].changing);
-    const std::string held = entries[0].windows[0].caption;
+    ASSERT_TRUE(entries[0].Windows[0].Changing);
+    const std::string held = entries[0].Windows[0].Caption;
     ASSERT_NE(held, *caption);
     ASSERT_TRUE(zp::PostPress(zp::FindWindowEx(window, zp::HWND{}, "TButton", "Hang")));
     ASSERT_TRUE(helper.WaitFor("click Hang start"));

@@ -100,7 +100,7 @@ protected:
         form.setController(controller.get());
         form.setOnClosed([this] { ++closedCount; });
         face->setOnCommand(
-            [this](const movie::FSCommand& c) { controller->Flash1FSCommand(c.command, c.args); });
+            [this](const movie::FSCommand& c) { controller->Flash1FSCommand(c.Command, c.Args); });
         face->setOnClose([this] { form.CloseForm(); });
     }
     ~ClockFormsTest() override { CloseBoxes(); }

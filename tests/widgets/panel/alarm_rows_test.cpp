@@ -47,10 +47,10 @@ RowLook LookOf(const AlarmRowControls& r)
         return SystemColour::Cream;
     };
     return {
-        r.time->isEnabled(), r.date->isEnabled(), r.message->isEnabled(), r.fileButton->isEnabled(),
-        r.file->isEnabled(), r.beep->isEnabled(), colour(r.time),         colour(r.date),
-        colour(r.message),   text(r.message),     colour(r.file),         text(r.file),
-        text(r.daily)};
+        r.Time->isEnabled(), r.Date->isEnabled(), r.Message->isEnabled(), r.FileButton->isEnabled(),
+        r.File->isEnabled(), r.Beep->isEnabled(), colour(r.Time),         colour(r.Date),
+        colour(r.Message),   text(r.Message),     colour(r.File),         text(r.File),
+        text(r.Daily)};
 }
 
 void ExpectLook(const AlarmRowControls& r, const RowLook& want, const std::string& where)
@@ -114,30 +114,30 @@ TEST_F(SwitchRule, EveryRowFollowsItsSwitchWithItsDateBox)
     f.show();
     f.FormActivate();
     for (std::size_t i = 0; i < 4; ++i) {
-        const AlarmRowControls& r = Ui().rows[i];
+        const AlarmRowControls& r = Ui().Rows[i];
         const std::string row = "row " + std::to_string(i + 1);
         ExpectLook(r, kOnDaily, row + " as loaded: on, no date");
 
-        r.check->click();
+        r.Check->click();
         ExpectLook(r, kOff, row + " switched off");
-        EXPECT_TRUE(r.check->isEnabled());
-        r.file->setFocus();
-        QTest::keyClicks(r.file, "/typed");
-        EXPECT_EQ(r.file->text(), "/typed") << "the file edit of an off row still takes typing";
+        EXPECT_TRUE(r.Check->isEnabled());
+        r.File->setFocus();
+        QTest::keyClicks(r.File, "/typed");
+        EXPECT_EQ(r.File->text(), "/typed") << "the file edit of an off row still takes typing";
 
-        r.date->setChecked(true);
-        EXPECT_FALSE(r.date->isEnabled());
-        r.check->click();
+        r.Date->setChecked(true);
+        EXPECT_FALSE(r.Date->isEnabled());
+        r.Check->click();
         ExpectLook(r, kOnWithDate, row + " on again with its date box ticked");
-        r.date->setChecked(false);
+        r.Date->setChecked(false);
         ExpectLook(r, kOnDaily, row + " date box cleared");
-        EXPECT_TRUE(r.daily->isVisible());
+        EXPECT_TRUE(r.Daily->isVisible());
 
         // The other rows are not touched.
         for (std::size_t j = 0; j < 4; ++j) {
             if (j == i)
                 continue;
-            EXPECT_TRUE(Ui().rows[j].message->isEnabled()) << row << " touched row " << j + 1;
+            EXPECT_TRUE(Ui().Rows[j].Message->isEnabled()) << row << " touched row " << j + 1;
         }
     }
 }
@@ -146,10 +146,10 @@ TEST_F(SwitchRule, SettingTheSameStateRunsNothing)
 {
     TWinT1& f = MakeForm();
     f.show();
-    const AlarmRowControls& r = Ui().rows[1];
-    r.message->setEnabled(false); // a state the rule would undo
-    r.check->setChecked(true);    // already ticked
-    EXPECT_FALSE(r.message->isEnabled());
+    const AlarmRowControls& r = Ui().Rows[1];
+    r.Message->setEnabled(false); // a state the rule would undo
+    r.Check->setChecked(true);    // already ticked
+    EXPECT_FALSE(r.Message->isEnabled());
 }
 
 using StartupRefresh = PanelTest;
@@ -158,28 +158,28 @@ TEST_F(StartupRefresh, ARowStoredOffGetsItsLookInThreeSteps)
 {
     WriteIni("[vars]\nCheckVbbb=0\n");
     TWinT1& f = MakeForm();
-    const AlarmRowControls& off = Ui().rows[2];
+    const AlarmRowControls& off = Ui().Rows[2];
 
     // The load: only the time picker follows the switch.
-    EXPECT_FALSE(off.time->isEnabled());
-    EXPECT_TRUE(off.date->isEnabled());
-    EXPECT_TRUE(off.message->isEnabled());
-    EXPECT_TRUE(off.fileButton->isEnabled());
-    EXPECT_TRUE(off.beep->isEnabled());
+    EXPECT_FALSE(off.Time->isEnabled());
+    EXPECT_TRUE(off.Date->isEnabled());
+    EXPECT_TRUE(off.Message->isEnabled());
+    EXPECT_TRUE(off.FileButton->isEnabled());
+    EXPECT_TRUE(off.Beep->isEnabled());
     ASSERT_TRUE(Ui().Timer1->isActive()) << "Timer1 runs from the form's creation";
     EXPECT_EQ(Ui().Timer1->interval(), 200);
 
     // The activation: the date picker too.
     f.show();
     f.FormActivate();
-    EXPECT_FALSE(off.date->isEnabled());
-    EXPECT_TRUE(off.message->isEnabled());
+    EXPECT_FALSE(off.Date->isEnabled());
+    EXPECT_TRUE(off.Message->isEnabled());
 
     // The refresh, about 200 ms after the creation, once.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Ui().Timer1->isActive(); }, 2000));
     ExpectLook(off, kOff, "row 3 after the refresh");
-    ExpectLook(Ui().rows[0], kOnDaily, "row 1, on, keeps its look");
-    ExpectLook(Ui().rows[3], kOnDaily, "row 4, on, keeps its look");
+    ExpectLook(Ui().Rows[0], kOnDaily, "row 1, on, keeps its look");
+    ExpectLook(Ui().Rows[3], kOnDaily, "row 4, on, keeps its look");
 }
 
 TEST_F(StartupRefresh, LeavesThePickersEnabledStateAndTheDateColourOfOnRows)
@@ -188,12 +188,12 @@ TEST_F(StartupRefresh, LeavesThePickersEnabledStateAndTheDateColourOfOnRows)
     TWinT1& f = MakeForm();
     f.show();
     f.FormActivate();
-    SetColour(Ui().rows[0].date, SystemColour::BtnFace); // not what its ticked box says
-    Ui().rows[3].time->setEnabled(true);
+    SetColour(Ui().Rows[0].Date, SystemColour::BtnFace); // not what its ticked box says
+    Ui().Rows[3].Time->setEnabled(true);
     f.alarmRows().Timer1Timer();
-    EXPECT_TRUE(HasColour(Ui().rows[0].date, SystemColour::BtnFace));
-    EXPECT_TRUE(Ui().rows[3].time->isEnabled());
-    EXPECT_FALSE(Ui().rows[3].fileButton->isEnabled());
+    EXPECT_TRUE(HasColour(Ui().Rows[0].Date, SystemColour::BtnFace));
+    EXPECT_TRUE(Ui().Rows[3].Time->isEnabled());
+    EXPECT_FALSE(Ui().Rows[3].FileButton->isEnabled());
     EXPECT_FALSE(Ui().Timer1->isActive());
 }
 
@@ -208,39 +208,39 @@ TEST_F(DateRule, TodayOnlyForARowThatHadNoDate)
     f.FormActivate();
 
     // Row 2 had none: ticking its box shows today, from the panel's clock.
-    const AlarmRowControls& fresh = Ui().rows[1];
-    fresh.date->setDate(QDate(2030, 1, 1));
-    EXPECT_TRUE(fresh.daily->isVisible());
-    fresh.date->setChecked(true);
-    EXPECT_EQ(fresh.date->date(), QDate(2031, 3, 4));
-    EXPECT_TRUE(HasColour(fresh.date, SystemColour::Window));
-    EXPECT_FALSE(fresh.daily->isVisible());
+    const AlarmRowControls& fresh = Ui().Rows[1];
+    fresh.Date->setDate(QDate(2030, 1, 1));
+    EXPECT_TRUE(fresh.Daily->isVisible());
+    fresh.Date->setChecked(true);
+    EXPECT_EQ(fresh.Date->date(), QDate(2031, 3, 4));
+    EXPECT_TRUE(HasColour(fresh.Date, SystemColour::Window));
+    EXPECT_FALSE(fresh.Daily->isVisible());
     // A date the user then picks stays.
-    fresh.date->setDate(QDate(2031, 5, 6));
-    EXPECT_EQ(fresh.date->date(), QDate(2031, 5, 6));
-    fresh.date->edit()->setFocus();
-    QTest::keyClick(fresh.date->edit(), Qt::Key_Up); // one step of its first field
-    EXPECT_NE(fresh.date->date(), QDate(2031, 3, 4));
-    fresh.date->setChecked(false);
-    EXPECT_TRUE(HasColour(fresh.date, SystemColour::BtnFace));
-    EXPECT_TRUE(fresh.daily->isVisible()) << "     Daily over a clear date box";
-    EXPECT_EQ(fresh.daily->text(), "     Daily");
+    fresh.Date->setDate(QDate(2031, 5, 6));
+    EXPECT_EQ(fresh.Date->date(), QDate(2031, 5, 6));
+    fresh.Date->edit()->setFocus();
+    QTest::keyClick(fresh.Date->edit(), Qt::Key_Up); // one step of its first field
+    EXPECT_NE(fresh.Date->date(), QDate(2031, 3, 4));
+    fresh.Date->setChecked(false);
+    EXPECT_TRUE(HasColour(fresh.Date, SystemColour::BtnFace));
+    EXPECT_TRUE(fresh.Daily->isVisible()) << "     Daily over a clear date box";
+    EXPECT_EQ(fresh.Daily->text(), "     Daily");
 
     // Row 1 had one: clearing and ticking the box keeps the date on show.
-    const AlarmRowControls& dated = Ui().rows[0];
-    ASSERT_EQ(dated.date->date(), QDate(2024, 6, 19));
-    dated.date->setChecked(false);
-    dated.date->setChecked(true);
-    EXPECT_EQ(dated.date->date(), QDate(2024, 6, 19));
-    EXPECT_FALSE(dated.daily->isVisible());
+    const AlarmRowControls& dated = Ui().Rows[0];
+    ASSERT_EQ(dated.Date->date(), QDate(2024, 6, 19));
+    dated.Date->setChecked(false);
+    dated.Date->setChecked(true);
+    EXPECT_EQ(dated.Date->date(), QDate(2024, 6, 19));
+    EXPECT_FALSE(dated.Daily->isVisible());
 }
 
 TEST_F(DateRule, EarliestSelectableDate)
 {
     MakeForm();
-    for (const AlarmRowControls& r : Ui().rows) {
-        r.date->setDate(QDate(2001, 1, 1));
-        EXPECT_EQ(r.date->date(), QDate(2005, 10, 28));
+    for (const AlarmRowControls& r : Ui().Rows) {
+        r.Date->setDate(QDate(2001, 1, 1));
+        EXPECT_EQ(r.Date->date(), QDate(2005, 10, 28));
     }
 }
 
@@ -249,20 +249,20 @@ TEST_F(DateRule, EarliestSelectableDate)
 TEST_F(DateRule, LatestSelectableDateComesBackFromTheFile)
 {
     MakeForm();
-    Ui().rows[0].check->setChecked(true);
+    Ui().Rows[0].Check->setChecked(true);
     for (const auto& [picked, shown] :
          std::vector<std::pair<QDate, QDate>>{{QDate(2099, 12, 31), QDate(2099, 12, 31)},
                                               {QDate(2100, 1, 1), QDate(2099, 12, 31)},
                                               {QDate(2137, 6, 5), QDate(2099, 12, 31)}}) {
-        Ui().rows[0].date->setChecked(true);
-        Ui().rows[0].date->setDate(picked);
-        EXPECT_EQ(Ui().rows[0].date->date(), shown) << picked.toString(Qt::ISODate).toStdString();
+        Ui().Rows[0].Date->setChecked(true);
+        Ui().Rows[0].Date->setDate(picked);
+        EXPECT_EQ(Ui().Rows[0].Date->date(), shown) << picked.toString(Qt::ISODate).toStdString();
         ASSERT_TRUE(Form().FullStore());
         form_.reset();
         MakeForm();
         Form().show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Ui().rows[0].date->isChecked(); }, 2000));
-        EXPECT_EQ(Ui().rows[0].date->date(), shown) << "as stored";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Ui().Rows[0].Date->isChecked(); }, 2000));
+        EXPECT_EQ(Ui().Rows[0].Date->date(), shown) << "as stored";
     }
 }
 
@@ -276,7 +276,7 @@ TEST_F(FileChoice, ConfirmedFromTheLastChosenFileOfAnyDialog)
     MakeExecutable(script);
     TWinT1& f = MakeForm();
     f.show();
-    f.state().lastChosenFile = skin.string(); // as the skin chooser leaves it
+    f.state().LastChosenFile = skin.string(); // as the skin chooser leaves it
 
     bool seen = false;
     WhenDialogOpens([&](QFileDialog& dialog) {
@@ -289,24 +289,24 @@ TEST_F(FileChoice, ConfirmedFromTheLastChosenFileOfAnyDialog)
         dialog.selectFile(QString::fromStdString(script.string()));
         static_cast<QDialog&>(dialog).accept();
     });
-    Ui().rows[1].fileButton->click();
+    Ui().Rows[1].FileButton->click();
     ASSERT_TRUE(seen);
-    widgets::FileEdit* file = Ui().rows[1].file;
+    widgets::FileEdit* file = Ui().Rows[1].File;
     EXPECT_EQ(file->text().toStdString(), script.string());
     EXPECT_EQ(file->cursorPosition(), file->text().size()) << "the caret shows the file's name";
-    EXPECT_EQ(f.state().lastChosenFile, script.string());
+    EXPECT_EQ(f.state().LastChosenFile, script.string());
     EXPECT_FALSE(Ui().Pn1->isEnabled());
     EXPECT_TRUE(QTest::qWaitFor([&] { return Ui().Pn1->isEnabled(); }, 1000));
     EXPECT_FALSE(Ui().TimerFl->isActive());
     for (std::size_t i : {0u, 2u, 3u})
-        EXPECT_TRUE(Ui().rows[i].file->text().isEmpty()) << "row " << i + 1;
+        EXPECT_TRUE(Ui().Rows[i].File->text().isEmpty()) << "row " << i + 1;
 
     // The next dialog, of another row, starts there.
     WhenDialogOpens([&](QFileDialog& dialog) {
         EXPECT_EQ(dialog.selectedFiles().value(0), QString::fromStdString(script.string()));
         dialog.reject();
     });
-    Ui().rows[3].fileButton->click();
+    Ui().Rows[3].FileButton->click();
 }
 
 // Qt's own dialog, which takes the name of a file not written yet; a name with a line break
@@ -322,27 +322,27 @@ TEST_F(FileChoice, QtsOwnDialogAndNoLineBreaks)
         native = !dialog.testOption(QFileDialog::DontUseNativeDialog);
         dialog.reject();
     });
-    Ui().rows[0].fileButton->click();
+    Ui().Rows[0].FileButton->click();
     EXPECT_FALSE(native);
 
-    Ui().rows[0].file->setText("/kept/as/it/was");
+    Ui().Rows[0].File->setText("/kept/as/it/was");
     f.alarmRows().TakeChosenFile(0, QString::fromStdString(odd.string()));
-    EXPECT_EQ(Ui().rows[0].file->text(), "/kept/as/it/was");
+    EXPECT_EQ(Ui().Rows[0].File->text(), "/kept/as/it/was");
     ASSERT_EQ(dialogs_.boxes.size(), 1u);
     EXPECT_EQ(dialogs_.boxes[0].text, kLineBreakInFileName);
-    EXPECT_NE(f.state().lastChosenFile, odd.string());
+    EXPECT_NE(f.state().LastChosenFile, odd.string());
 }
 
 TEST_F(FileChoice, CancelledChangesOnlyTheHeaderForAMoment)
 {
     TWinT1& f = MakeForm();
     f.show();
-    Ui().rows[0].file->setText("/kept/as/it/was");
-    f.state().lastChosenFile = "/some/skin.ksn";
+    Ui().Rows[0].File->setText("/kept/as/it/was");
+    f.state().LastChosenFile = "/some/skin.ksn";
     WhenDialogOpens([](QFileDialog& dialog) { dialog.reject(); });
-    Ui().rows[0].fileButton->click();
-    EXPECT_EQ(Ui().rows[0].file->text(), "/kept/as/it/was");
-    EXPECT_EQ(f.state().lastChosenFile, "/some/skin.ksn");
+    Ui().Rows[0].FileButton->click();
+    EXPECT_EQ(Ui().Rows[0].File->text(), "/kept/as/it/was");
+    EXPECT_EQ(f.state().LastChosenFile, "/some/skin.ksn");
     EXPECT_FALSE(Ui().Pn1->isEnabled());
     EXPECT_TRUE(Ui().TimerFl->isActive());
     EXPECT_TRUE(QTest::qWaitFor([&] { return Ui().Pn1->isEnabled(); }, 1000));
@@ -371,42 +371,42 @@ protected:
 
 TEST_F(PointerRule, TabAndShiftTabMoveItAClickDoesNot)
 {
-    const AlarmRowControls& top = Ui().rows[0];
-    const AlarmRowControls& second = Ui().rows[1];
-    top.beep->setFocus();
+    const AlarmRowControls& top = Ui().Rows[0];
+    const AlarmRowControls& second = Ui().Rows[1];
+    top.Beep->setFocus();
     Park();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), second.check);
+    ASSERT_EQ(QApplication::focusWidget(), second.Check);
     EXPECT_EQ(QCursor::pos(), At({16, 247}));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_TRUE(second.time->isAncestorOf(QApplication::focusWidget())
-                || QApplication::focusWidget() == second.time);
+    EXPECT_TRUE(second.Time->isAncestorOf(QApplication::focusWidget())
+                || QApplication::focusWidget() == second.Time);
     EXPECT_EQ(QCursor::pos(), At({36, 247}));
 
     // A click moves the focus but leaves the pointer where it is.
     Park();
-    Click(second.message, QPoint(150, 5));
-    ASSERT_EQ(QApplication::focusWidget(), second.message);
+    Click(second.Message, QPoint(150, 5));
+    ASSERT_EQ(QApplication::focusWidget(), second.Message);
     EXPECT_EQ(QCursor::pos(), QPoint(3, 3));
 
     // On through the file button (the file edit is skipped) to the beep box.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), second.fileButton);
+    ASSERT_EQ(QApplication::focusWidget(), second.FileButton);
     EXPECT_EQ(QCursor::pos(), At({412, 247}));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), second.beep);
+    ASSERT_EQ(QApplication::focusWidget(), second.Beep);
     EXPECT_EQ(QCursor::pos(), At({608, 247}));
 
     // Shift+Tab moves it too.
     Park();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-    ASSERT_EQ(QApplication::focusWidget(), second.fileButton);
+    ASSERT_EQ(QApplication::focusWidget(), second.FileButton);
     EXPECT_EQ(QCursor::pos(), At({412, 247}));
 
     // A click on a switch: no move either.
     Park();
-    Click(Ui().rows[3].check, QPoint(3, 3));
-    ASSERT_EQ(QApplication::focusWidget(), Ui().rows[3].check);
+    Click(Ui().Rows[3].Check, QPoint(3, 3));
+    ASSERT_EQ(QApplication::focusWidget(), Ui().Rows[3].Check);
     EXPECT_EQ(QCursor::pos(), QPoint(3, 3));
 }
 
@@ -418,7 +418,7 @@ TEST_F(PointerAtStartUp, TheActivationLeavesItOnTheTopRowsSwitch)
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     QApplication::processEvents();
-    EXPECT_EQ(QApplication::focusWidget(), Ui().rows[0].check);
+    EXPECT_EQ(QApplication::focusWidget(), Ui().Rows[0].Check);
     EXPECT_EQ(QCursor::pos(), f.mapToGlobal(QPoint(16, 210)));
 }
 
@@ -448,14 +448,14 @@ TEST_F(PointerRule, TheBottomButtonsPoints)
 TEST_F(PointerRule, EveryRowControlsPointLiesOnIt)
 {
     for (std::size_t i = 0; i < 4; ++i) {
-        const AlarmRowControls& r = Ui().rows[i];
+        const AlarmRowControls& r = Ui().Rows[i];
         const layout::RowPoints& p = layout::kRowPoints[i];
-        for (const auto& [w, point] : {std::pair<QWidget*, QPoint>{r.check, p.check},
-                                       {r.time, p.time},
-                                       {r.date, p.date},
-                                       {r.message, p.message},
-                                       {r.fileButton, p.fileButton},
-                                       {r.beep, p.beep}}) {
+        for (const auto& [w, point] : {std::pair<QWidget*, QPoint>{r.Check, p.Check},
+                                       {r.Time, p.Time},
+                                       {r.Date, p.Date},
+                                       {r.Message, p.Message},
+                                       {r.FileButton, p.FileButton},
+                                       {r.Beep, p.Beep}}) {
             QPoint found;
             ASSERT_TRUE(Form().alarmRows().PointOf(w, found));
             EXPECT_EQ(found, point);
@@ -477,7 +477,7 @@ TEST_F(MessageTyping, LimitedTo253TypedCharactersButLongerTextsStayWhole)
 
     // A longer text from the settings file is kept whole, and typing cannot add to it; it can
     // still be shortened.
-    QLineEdit* top = Ui().rows[0].message;
+    QLineEdit* top = Ui().Rows[0].Message;
     EXPECT_EQ(top->text().size(), 300);
     top->setFocus();
     top->end(false);
@@ -487,7 +487,7 @@ TEST_F(MessageTyping, LimitedTo253TypedCharactersButLongerTextsStayWhole)
     EXPECT_EQ(top->text().size(), 299);
 
     // Typing stops at 253 characters.
-    QLineEdit* second = Ui().rows[1].message;
+    QLineEdit* second = Ui().Rows[1].Message;
     second->setText(QString(250, 'a'));
     second->setFocus();
     second->end(false);

@@ -54,12 +54,12 @@ protected:
         bool HasControl(const Control&) override { return running; }
         bool PostedPress(const Control& c) override
         {
-            test_.snapshots.push_back(test_.Take("post " + std::string(c.caption)));
+            test_.snapshots.push_back(test_.Take("post " + std::string(c.Caption)));
             return running;
         }
         bool SentPress(const Control& c) override
         {
-            test_.snapshots.push_back(test_.Take("send " + std::string(c.caption)));
+            test_.snapshots.push_back(test_.Take("send " + std::string(c.Caption)));
             return running;
         }
         bool SetText(const Control&, std::string_view) override { return running; }
@@ -84,8 +84,8 @@ protected:
             WriteIni(ini);
         // The snapshot stand-ins in place of the fixture's.
         PanelServices s = Services();
-        s.remote = &remote_;
-        s.dialogs = &dialogs_;
+        s.Remote = &remote_;
+        s.Dialogs = &dialogs_;
         form_ = std::make_unique<TWinT1>(s);
         form_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
@@ -183,9 +183,9 @@ TEST_F(ApplyTest, WithAClockTheReloadComesAfterTheWholeStore)
 {
     remote_.running = true;
     Make("[vars]\nCheckVddd=0\n");
-    Ui().rows[0].check->setChecked(true);
-    Ui().rows[0].time->setTime(QTime(6, 45));
-    Ui().rows[0].message->setText("Up");
+    Ui().Rows[0].Check->setChecked(true);
+    Ui().Rows[0].Time->setTime(QTime(6, 45));
+    Ui().Rows[0].Message->setText("Up");
     Ui().EH2->setText("to the header");
     Click(layout::kApplyPoint);
 

@@ -43,7 +43,7 @@ TEST_F(ClockHandlingTest, TrackBarGivesTheOpacityValueAndSendsItsText)
     for (const Case& c : {Case{0, 5}, Case{1, 15}, Case{24, 245}, Case{25, 255}, Case{12, 125}}) {
         journal_.lines.clear();
         form.ui().TrackBar1->setPosition(c.position);
-        EXPECT_EQ(form.state().opacity, c.opacity);
+        EXPECT_EQ(form.state().Opacity, c.opacity);
         EXPECT_EQ(form.ui().Edit1->text(), QString::number(c.opacity));
         EXPECT_EQ(journal_.lines, (Lines{"sleep 0", "settext TEdit " + std::to_string(c.opacity)}));
     }
@@ -53,7 +53,7 @@ TEST_F(ClockHandlingTest, TrackBarGivesTheOpacityValueAndSendsItsText)
     form.ui().TrackBar1->setPosition(3);
     EXPECT_EQ(form.ui().Edit1->text(), "35");
     EXPECT_EQ(journal_.lines, Lines{"sleep 0"});
-    EXPECT_EQ(form.CollectValues().opacity, 35);
+    EXPECT_EQ(form.CollectValues().Opacity, 35);
 }
 
 TEST_F(ClockHandlingTest, ActivationPutsTheTrackBarAtTheStoredOpacityOverTen)
@@ -88,7 +88,7 @@ TEST_F(ClockHandlingTest, ActivationPutsTheTrackBarAtTheStoredOpacityOverTen)
         form.FormActivate();
         const std::string name = std::to_string(c.stored) + (c.soundProgram ? "" : " silent");
         EXPECT_EQ(form.ui().TrackBar1->position(), c.position) << name;
-        EXPECT_EQ(form.state().opacity, c.opacity) << name;
+        EXPECT_EQ(form.state().Opacity, c.opacity) << name;
         EXPECT_EQ(form.ui().Edit1->text(), QString::number(c.opacity)) << name;
         EXPECT_EQ(journal_.lines, c.sent) << name;
     }
@@ -223,10 +223,10 @@ TEST(ClockHandlingAlone, BuildsOnItsContextAndActsThroughIt)
     RecordingRemote remote{&journal};
     RecordingDialogs dialogs{&journal};
     PanelServices services;
-    services.sleeper = &timeline;
-    services.tones = &timeline;
-    services.remote = &remote;
-    services.dialogs = &dialogs;
+    services.Sleeper = &timeline;
+    services.Tones = &timeline;
+    services.Remote = &remote;
+    services.Dialogs = &dialogs;
     QWidget window;
     TWinT1Controls ui;
     BuildLayout(&window, ui);

@@ -57,7 +57,7 @@ protected:
     TWinT1& Make()
     {
         PanelServices s = Services();
-        s.sleeper = &sleeper_;
+        s.Sleeper = &sleeper_;
         form_ = std::make_unique<TWinT1>(s);
         ShowActivated(*form_);
         form_->installEventFilter(&closes_);
@@ -183,13 +183,13 @@ TEST_F(CommandWaits, ADatePickedSurvivesABoxShownAndDismissed)
     WriteIni("[vars]\nCheckVddd=1\n");
     AnsweredBoxes answered;
     PanelServices s = Services();
-    s.dialogs = &answered;
+    s.Dialogs = &answered;
     form_ = std::make_unique<TWinT1>(s);
     ShowActivated(*form_);
     form_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
 
-    widgets::DatePicker* top = Ui().rows[0].date;
+    widgets::DatePicker* top = Ui().Rows[0].Date;
     ASSERT_TRUE(top->isEnabled());
     QTest::mouseClick(top->box(), Qt::LeftButton);
     ASSERT_TRUE(top->isChecked());

@@ -89,9 +89,9 @@ TEST_F(FormFocusFlag, TheFormsFlagIsSetAtCreationAndFollowsInput)
     TWinT1& f = MakeForm();
     EXPECT_TRUE(f.focusFlag().Value());
     f.show();
-    QTest::keyClick(Ui().rows[0].message, Qt::Key_X);
+    QTest::keyClick(Ui().Rows[0].Message, Qt::Key_X);
     EXPECT_FALSE(f.focusFlag().Value());
-    QTest::keyClick(Ui().rows[0].message, Qt::Key_Tab);
+    QTest::keyClick(Ui().Rows[0].Message, Qt::Key_Tab);
     EXPECT_TRUE(f.focusFlag().Value());
 }
 

@@ -221,7 +221,7 @@ TEST_F(HeaderCommandsTest, SkinSelectionEnablesShowDateByTheExactName)
         EXPECT_EQ(form.ui().EStrtMuv->text().toStdString(), P(std::string("Clk/") + step.skin));
         EXPECT_EQ(showDate->isEnabled(), step.showDateEnabled) << step.skin;
         // What the store writes as QQQ.
-        EXPECT_EQ(form.CollectValues().qqq, step.showDateEnabled) << step.skin;
+        EXPECT_EQ(form.CollectValues().QQQ, step.showDateEnabled) << step.skin;
     }
     // Nothing was stored and the clock was told nothing.
     EXPECT_EQ(ReadIni(), "");
@@ -254,7 +254,7 @@ TEST_F(HeaderCommandsTest, SkinSelectionTakesOnlyANameInsideClk)
         Command("FldirT", QString::fromUtf8(hostile));
         EXPECT_EQ(form.ui().EStrtMuv->text().toStdString(), P("Clk/Clock4.ksn"));
         EXPECT_FALSE(form.ui().ShowDate->isEnabled());
-        EXPECT_EQ(form.CollectValues().skinPath, P("Clk/Clock4.ksn"));
+        EXPECT_EQ(form.CollectValues().SkinPath, P("Clk/Clock4.ksn"));
     }
     // Names, also of links that stay in the program folder, and of files not there yet.
     for (const char* name : {"Same.ksn", "Up.ksn", "a..b.ksn", "My skin.ksn", "New.ksn"}) {
@@ -471,7 +471,7 @@ TEST_F(HeaderCommandsTest, SetfocFocusesThePagesFirstControlAndBringsThePointer)
         QWidget* focus;
         QPoint point;
     };
-    for (const Case& c : {Case{0, form.ui().rows[0].check, layout::kRowPoints[0].check},
+    for (const Case& c : {Case{0, form.ui().Rows[0].Check, layout::kRowPoints[0].Check},
                           Case{2, form.ui().BBok, layout::kOkPoint}}) {
         form.ui().PageC1->setCurrentIndex(c.page);
         form.ui().BBexit->setFocus();

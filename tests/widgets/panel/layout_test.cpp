@@ -93,7 +93,7 @@ TEST_F(Layout, EveryNamedControlExists)
     EXPECT_EQ(Ui().ChecWinLabel->text(), "        Auto run\nat Windows startup");
     EXPECT_EQ(Ui().BBS->text(), "S\ne\nn\nd");
     EXPECT_EQ(Ui().BBSh->text(), "S\ne\nn\nd");
-    EXPECT_EQ(Ui().rows[1].daily->text(), "     Daily");
+    EXPECT_EQ(Ui().Rows[1].Daily->text(), "     Daily");
     // The messages' typing limit belongs to the alarm rows (MessageTyping tests it).
     EXPECT_TRUE(HasColour(Ui().CheckWin, SystemColour::BtnFace));
 }
@@ -114,16 +114,16 @@ TEST_F(Layout, EveryPointerPointLiesOnItsControl)
     for (std::size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE("row " + std::to_string(i + 1));
         const layout::RowPoints& p = layout::kRowPoints[i];
-        const AlarmRowControls& r = Ui().rows[i];
+        const AlarmRowControls& r = Ui().Rows[i];
         // The Daily label lies over the date's text, not over its box, where the point is.
-        r.daily->show();
-        EXPECT_TRUE(Hits(f, p.check, r.check));
-        EXPECT_TRUE(Hits(f, p.time, r.time));
-        EXPECT_TRUE(Hits(f, p.date, r.date));
-        EXPECT_TRUE(Hits(f, p.date, r.date->box())) << "the date's point is its box";
-        EXPECT_TRUE(Hits(f, p.message, r.message));
-        EXPECT_TRUE(Hits(f, p.fileButton, r.fileButton));
-        EXPECT_TRUE(Hits(f, p.beep, r.beep));
+        r.Daily->show();
+        EXPECT_TRUE(Hits(f, p.Check, r.Check));
+        EXPECT_TRUE(Hits(f, p.Time, r.Time));
+        EXPECT_TRUE(Hits(f, p.Date, r.Date));
+        EXPECT_TRUE(Hits(f, p.Date, r.Date->box())) << "the date's point is its box";
+        EXPECT_TRUE(Hits(f, p.Message, r.Message));
+        EXPECT_TRUE(Hits(f, p.FileButton, r.FileButton));
+        EXPECT_TRUE(Hits(f, p.Beep, r.Beep));
     }
     EXPECT_TRUE(Hits(f, layout::kOkPoint, Ui().BBok));
     EXPECT_TRUE(Hits(f, layout::kApplyPoint, Ui().BBprimenit));
@@ -136,20 +136,20 @@ TEST_F(Layout, TabStopsOfTheRows)
     std::ofstream(app_ / "Chimer") << "";
     TWinT1& f = MakeForm();
     f.show();
-    for (const AlarmRowControls& r : Ui().rows) {
-        EXPECT_EQ(r.daily->focusPolicy(), Qt::NoFocus);
-        EXPECT_FALSE(r.file->focusPolicy() & Qt::TabFocus);
+    for (const AlarmRowControls& r : Ui().Rows) {
+        EXPECT_EQ(r.Daily->focusPolicy(), Qt::NoFocus);
+        EXPECT_FALSE(r.File->focusPolicy() & Qt::TabFocus);
     }
     EXPECT_FALSE(Ui().EStrtMuv->focusPolicy() & Qt::TabFocus);
     // Row by row: switch, time, date, message, file button, beep box.
-    const AlarmRowControls& r1 = Ui().rows[0];
-    const AlarmRowControls& r2 = Ui().rows[1];
+    const AlarmRowControls& r1 = Ui().Rows[0];
+    const AlarmRowControls& r2 = Ui().Rows[1];
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     QApplication::setActiveWindow(&f);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-    r1.check->setFocus(Qt::OtherFocusReason);
-    const std::vector<QWidget*> expected{r1.time,       r1.date->box(), r1.message,
-                                         r1.fileButton, r1.beep,        r2.check};
+    r1.Check->setFocus(Qt::OtherFocusReason);
+    const std::vector<QWidget*> expected{r1.Time,       r1.Date->box(), r1.Message,
+                                         r1.FileButton, r1.Beep,        r2.Check};
     for (QWidget* stop : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget* now = QApplication::focusWidget();

@@ -41,15 +41,15 @@ TEST_F(Activation, TheBeepColumnOnlyWithTheSoundProgram)
     f.show();
     f.FormActivate();
     EXPECT_FALSE(Ui().STadd->isVisible());
-    for (const AlarmRowControls& r : Ui().rows)
-        EXPECT_FALSE(r.beep->isVisible());
+    for (const AlarmRowControls& r : Ui().Rows)
+        EXPECT_FALSE(r.Beep->isVisible());
     EXPECT_EQ(Ui().TrackBar1->position(), 12) << "left alone without the sound program";
 
     Touch(app_ / "Chimer");
     f.FormActivate();
     EXPECT_TRUE(Ui().STadd->isVisible());
-    for (const AlarmRowControls& r : Ui().rows)
-        EXPECT_TRUE(r.beep->isVisible());
+    for (const AlarmRowControls& r : Ui().Rows)
+        EXPECT_TRUE(r.Beep->isVisible());
     EXPECT_EQ(Ui().TrackBar1->position(), 15) << "155 / 10";
 }
 
@@ -60,21 +60,21 @@ TEST_F(Activation, DatePickersFromTheDateStringsAndTheirRowsSwitches)
     TWinT1& f = MakeForm();
     f.show();
     f.FormActivate();
-    const AlarmRowControls& top = Ui().rows[0];
-    EXPECT_TRUE(top.date->isChecked());
-    EXPECT_EQ(top.date->date(), QDate(2024, 6, 19));
-    EXPECT_TRUE(HasColour(top.date, SystemColour::Window));
-    EXPECT_FALSE(top.daily->isVisible()) << "a row with a date shows it";
+    const AlarmRowControls& top = Ui().Rows[0];
+    EXPECT_TRUE(top.Date->isChecked());
+    EXPECT_EQ(top.Date->date(), QDate(2024, 6, 19));
+    EXPECT_TRUE(HasColour(top.Date, SystemColour::Window));
+    EXPECT_FALSE(top.Daily->isVisible()) << "a row with a date shows it";
     for (std::size_t i = 1; i < 4; ++i) {
-        EXPECT_FALSE(Ui().rows[i].date->isChecked()) << i;
-        EXPECT_TRUE(HasColour(Ui().rows[i].date, SystemColour::BtnFace)) << i;
-        EXPECT_TRUE(Ui().rows[i].daily->isVisible()) << i;
+        EXPECT_FALSE(Ui().Rows[i].Date->isChecked()) << i;
+        EXPECT_TRUE(HasColour(Ui().Rows[i].Date, SystemColour::BtnFace)) << i;
+        EXPECT_TRUE(Ui().Rows[i].Daily->isVisible()) << i;
     }
-    EXPECT_TRUE(Ui().rows[0].date->isEnabled());
-    EXPECT_FALSE(Ui().rows[2].date->isEnabled()) << "row 3's switch CheckVbbb is off";
-    EXPECT_FALSE(Ui().rows[2].time->isEnabled());
+    EXPECT_TRUE(Ui().Rows[0].Date->isEnabled());
+    EXPECT_FALSE(Ui().Rows[2].Date->isEnabled()) << "row 3's switch CheckVbbb is off";
+    EXPECT_FALSE(Ui().Rows[2].Time->isEnabled());
     EXPECT_FALSE(Ui().ShowDate->isEnabled()) << "QQQ=0";
-    EXPECT_EQ(Ui().rows[0].time->displayFormat(), "HH:mm:");
+    EXPECT_EQ(Ui().Rows[0].Time->displayFormat(), "HH:mm:");
 }
 
 TEST_F(Activation, TheTimeFormatWithoutTheUsersOwn)
@@ -85,8 +85,8 @@ TEST_F(Activation, TheTimeFormatWithoutTheUsersOwn)
     WriteIni("[vars]\nTimeVddd=1:30 PM\n");
     TWinT1& f = MakeForm();
     f.FormActivate();
-    EXPECT_EQ(Ui().rows[0].time->displayFormat(), "hh:mm AP");
-    EXPECT_EQ(Ui().rows[0].time->time(), QTime(13, 30));
+    EXPECT_EQ(Ui().Rows[0].Time->displayFormat(), "hh:mm AP");
+    EXPECT_EQ(Ui().Rows[0].Time->time(), QTime(13, 30));
 }
 
 TEST_F(Activation, TheHeaderMovieIsLoadedFromTheProgramFolder)
@@ -106,7 +106,7 @@ TEST_F(Activation, FocusEndsOnTheTopRowsSwitch)
     f.show();
     QApplication::setActiveWindow(&f);
     f.FormActivate();
-    EXPECT_EQ(QApplication::focusWidget(), Ui().rows[0].check);
+    EXPECT_EQ(QApplication::focusWidget(), Ui().Rows[0].Check);
 }
 
 using Commands = PanelTest;
@@ -159,7 +159,7 @@ TEST_F(Commands, F1OpensTheHelpDocumentWhereverTheFocusIs)
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     QApplication::setActiveWindow(&f);
-    Ui().rows[1].message->setFocus();
+    Ui().Rows[1].Message->setFocus();
     QTest::keyClick(f.windowHandle(), Qt::Key_F1);
     ASSERT_EQ(launcher_.launches.size(), 1u);
     EXPECT_EQ(launcher_.launches[0].how, "shell");

@@ -81,7 +81,7 @@ TEST_F(EditorTest, AnAlarmMessageOpensOverThePagesAndEveryWayOfClosingRunsApply)
         remote_.running = true;
         remote_.log.clear();
         Show("[vars]\nVVccc=wake up\n");
-        QLineEdit* message = Ui().rows[1].message;
+        QLineEdit* message = Ui().Rows[1].Message;
 
         DoubleClick(message);
         ASSERT_TRUE(editor()->isVisible());
@@ -151,7 +151,7 @@ TEST_F(EditorTest, AdditionalVariablesCloseWithTheirSendButtonsNotApply)
 TEST_F(EditorTest, EscapeKeepsItOpenAndAnOffRowsMessageDoesNotOpenIt)
 {
     Show("[vars]\nCheckVaaa=0\nVVaaa=off row\n");
-    DoubleClick(Ui().rows[0].message);
+    DoubleClick(Ui().Rows[0].Message);
     ASSERT_TRUE(editor()->isVisible());
     QTest::keyClick(editor(), Qt::Key_Escape);
     EXPECT_TRUE(editor()->isVisible());
@@ -159,8 +159,8 @@ TEST_F(EditorTest, EscapeKeepsItOpenAndAnOffRowsMessageDoesNotOpenIt)
     ASSERT_FALSE(editor()->isVisible());
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Ui().Timer1->isActive(); }, 2000));
-    ASSERT_FALSE(Ui().rows[3].message->isEnabled());
-    DoubleClick(Ui().rows[3].message);
+    ASSERT_FALSE(Ui().Rows[3].Message->isEnabled());
+    DoubleClick(Ui().Rows[3].Message);
     EXPECT_FALSE(editor()->isVisible());
 }
 
@@ -168,7 +168,7 @@ TEST_F(EditorTest, StopAtThe254thCharacterOfAnAlarmMessageButTheTextStaysWhole)
 {
     remote_.running = true;
     Show("[vars]\nVVddd=" + std::string(253, 'a') + "\n");
-    DoubleClick(Ui().rows[0].message);
+    DoubleClick(Ui().Rows[0].Message);
     ASSERT_TRUE(editor()->isVisible());
     EXPECT_TRUE(dialogs_.boxes.empty()) << "253 characters are fine";
 
@@ -180,12 +180,12 @@ TEST_F(EditorTest, StopAtThe254thCharacterOfAnAlarmMessageButTheTextStaysWhole)
     TypeAtEnd("c");
     EXPECT_EQ(dialogs_.boxes.size(), 2u) << "again at every change";
     QTest::keyClick(editor(), Qt::Key_Return);
-    EXPECT_EQ(Ui().rows[0].message->text(), QString(253, 'a') + "bc");
+    EXPECT_EQ(Ui().Rows[0].Message->text(), QString(253, 'a') + "bc");
     EXPECT_EQ(IniValue("vars", "VVddd"), std::string(253, 'a') + "bc");
     EXPECT_EQ(dialogs_.boxes.size(), 2u) << "emptying the editor warns of nothing";
 
     // A message that is too long already is warned about when it opens.
-    DoubleClick(Ui().rows[0].message);
+    DoubleClick(Ui().Rows[0].Message);
     EXPECT_EQ(dialogs_.boxes.size(), 3u);
 }
 
@@ -193,7 +193,7 @@ TEST_F(EditorTest, PastedLineBreaksAreStoredAsBlanksAndShownSo)
 {
     remote_.running = true;
     Show();
-    QLineEdit* message = Ui().rows[0].message;
+    QLineEdit* message = Ui().Rows[0].Message;
     DoubleClick(message);
     ASSERT_TRUE(editor()->isVisible());
     QGuiApplication::clipboard()->setText(
@@ -214,7 +214,7 @@ TEST_F(EditorTest, TextPastedStraightIntoTheEditsLosesItsLineBreaksToo)
 {
     Show("[Position]\ntransmit=1\n");
     QGuiApplication::clipboard()->setText(QStringLiteral("two\r\nlines"));
-    for (QLineEdit* edit : {Ui().rows[3].message, Ui().EH2}) {
+    for (QLineEdit* edit : {Ui().Rows[3].Message, Ui().EH2}) {
         Ui().PageC1->setCurrentWidget(edit == Ui().EH2 ? Ui().TabSheet2 : Ui().TabSheet1);
         edit->setFocus();
         QTest::keyClicks(edit, "say ");
@@ -246,14 +246,14 @@ TEST_F(EditorTest, ApplyWhileOpenTakesTheTextBackWithoutTheEditorsOwnAction)
 {
     remote_.running = true;
     Show("[vars]\nVVbbb=feed\n");
-    DoubleClick(Ui().rows[2].message);
+    DoubleClick(Ui().Rows[2].Message);
     ASSERT_TRUE(editor()->isVisible());
     TypeAtEnd(" the cat");
     timeline_.events.clear();
     remote_.log.clear();
     ClickAt(layout::kApplyPoint);
 
-    EXPECT_EQ(Ui().rows[2].message->text(), "feed the cat");
+    EXPECT_EQ(Ui().Rows[2].Message->text(), "feed the cat");
     EXPECT_EQ(IniValue("vars", "VVbbb"), "feed the cat");
     ExpectClosedAndUsable("after Apply");
     EXPECT_EQ(remote_.log, (std::vector<std::string>{"sent ld12258", "posted Set TopScreen"}))
@@ -296,7 +296,7 @@ TEST_F(EditorTest, AStoreThatFailsLeavesTheEditorUsable)
         form_.reset();
         std::filesystem::remove_all(IniPath());
         Show("[vars]\nCheckVbbb=1\n");
-        DoubleClick(Ui().rows[2].message);
+        DoubleClick(Ui().Rows[2].Message);
         ASSERT_TRUE(editor()->isVisible());
         TypeAtEnd("feed the cat");
         // A folder where the file belongs: no write can replace it, whoever runs the test.
@@ -307,12 +307,12 @@ TEST_F(EditorTest, AStoreThatFailsLeavesTheEditorUsable)
 
         ASSERT_EQ(dialogs_.boxes.size(), 1u);
         EXPECT_EQ(dialogs_.boxes[0].text, "Unable to write to " + IniPath().string());
-        EXPECT_EQ(Ui().rows[2].message->text(), "feed the cat") << "the text is not lost";
+        EXPECT_EQ(Ui().Rows[2].Message->text(), "feed the cat") << "the text is not lost";
         ExpectClosedAndUsable("after the failed store");
         EXPECT_TRUE(Ui().FRW11->isEnabled());
         EXPECT_TRUE(Ui().BBok->isEnabled());
 
-        DoubleClick(Ui().rows[2].message);
+        DoubleClick(Ui().Rows[2].Message);
         ASSERT_TRUE(editor()->isVisible());
         EXPECT_TRUE(editor()->isEnabled());
         TypeAtEnd(" twice");

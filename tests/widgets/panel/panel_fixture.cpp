@@ -13,7 +13,7 @@ namespace {
 
 std::string Target(const ClockRemote::Control& control)
 {
-    return std::string(control.caption.empty() ? control.className : control.caption);
+    return std::string(control.Caption.empty() ? control.ClassName : control.Caption);
 }
 
 } // namespace
@@ -137,16 +137,16 @@ PanelTest::~PanelTest()
 PanelServices PanelTest::Services()
 {
     PanelServices s;
-    s.programFolder = app_;
-    s.settingsFolder = settingsFolder_;
-    s.launcher = &launcher_;
-    s.time = &clock_;
-    s.sleeper = &timeline_;
-    s.tones = &timeline_;
-    s.remote = &remote_;
-    s.dialogs = &dialogs_;
-    s.formats = formats_;
-    s.sTimeFormat = sTimeFormat_;
+    s.ProgramFolder = app_;
+    s.SettingsFolder = settingsFolder_;
+    s.Launcher = &launcher_;
+    s.Time = &clock_;
+    s.Sleeper = &timeline_;
+    s.Tones = &timeline_;
+    s.Remote = &remote_;
+    s.Dialogs = &dialogs_;
+    s.Formats = formats_;
+    s.STimeFormat = sTimeFormat_;
     return s;
 }
 

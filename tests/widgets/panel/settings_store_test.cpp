@@ -105,7 +105,7 @@ TEST_F(SettingsLoad, EveryKeyReachesItsControl)
     TWinT1& f = MakeForm();
     TWinT1Controls& u = Ui();
 
-    EXPECT_EQ(f.state().opacity, 200);
+    EXPECT_EQ(f.state().Opacity, 200);
     EXPECT_EQ(u.Edit1->text(), "200");
     EXPECT_TRUE(u.CheckWin->isChecked());
     EXPECT_EQ(u.SpinEditEDelay->value(), 700);
@@ -118,7 +118,7 @@ TEST_F(SettingsLoad, EveryKeyReachesItsControl)
     EXPECT_FALSE(u.CheckBoxBEEP->isChecked());
     EXPECT_TRUE(u.ShowDate->isChecked());
     EXPECT_FALSE(u.ShowSec->isChecked());
-    EXPECT_TRUE(f.state().dateSupport) << "QQQ=0: the skin cannot show the date";
+    EXPECT_TRUE(f.state().DateSupport) << "QQQ=0: the skin cannot show the date";
     EXPECT_EQ(u.EStrtMuv->text(), "/skins/Mine.ksn");
     EXPECT_EQ(u.EopenAdd->text(), "/bin/sounder");
     EXPECT_TRUE(u.PageC1->isTabVisible(1));
@@ -139,14 +139,14 @@ TEST_F(SettingsLoad, EveryKeyReachesItsControl)
     };
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE("row " + std::to_string(i + 1));
-        const AlarmRowControls& r = u.rows[static_cast<std::size_t>(i)];
-        EXPECT_EQ(r.check->isChecked(), rows[i].armed);
-        EXPECT_EQ(r.beep->isChecked(), rows[i].beep);
-        EXPECT_EQ(r.time->time(), rows[i].time);
-        EXPECT_EQ(r.time->isEnabled(), rows[i].armed) << "the time picker follows its switch";
-        EXPECT_EQ(f.state().dateStrings[static_cast<std::size_t>(i)], rows[i].date);
-        EXPECT_EQ(r.message->text(), rows[i].message);
-        EXPECT_EQ(r.file->text(), rows[i].file);
+        const AlarmRowControls& r = u.Rows[static_cast<std::size_t>(i)];
+        EXPECT_EQ(r.Check->isChecked(), rows[i].armed);
+        EXPECT_EQ(r.Beep->isChecked(), rows[i].beep);
+        EXPECT_EQ(r.Time->time(), rows[i].time);
+        EXPECT_EQ(r.Time->isEnabled(), rows[i].armed) << "the time picker follows its switch";
+        EXPECT_EQ(f.state().DateStrings[static_cast<std::size_t>(i)], rows[i].date);
+        EXPECT_EQ(r.Message->text(), rows[i].message);
+        EXPECT_EQ(r.File->text(), rows[i].file);
     }
 
     const std::pair<const char*, const char*> captions[] = {
@@ -170,7 +170,7 @@ TEST_F(SettingsLoad, EveryKeyReachesItsControl)
     }
 
     // The size constraints: the width always 636, the height within 446..453.
-    EXPECT_EQ(f.state().windowSize, (WindowSize{636, 446}));
+    EXPECT_EQ(f.state().OuterSize, (WindowSize{636, 446}));
     EXPECT_EQ(f.pos(), QPoint(100, 50));
 }
 
@@ -181,32 +181,32 @@ TEST_F(SettingsLoad, WithoutAFileThePanelsDefaultsApply)
     const QTime times[4] = {QTime(7, 0), QTime(7, 0), QTime(21, 0), QTime(12, 0)};
     for (std::size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE("row " + std::to_string(i + 1));
-        EXPECT_TRUE(u.rows[i].check->isChecked());
-        EXPECT_TRUE(u.rows[i].beep->isChecked());
-        EXPECT_EQ(u.rows[i].time->time(), times[i]);
-        EXPECT_TRUE(u.rows[i].time->isEnabled());
-        EXPECT_EQ(f.state().dateStrings[i], "");
-        EXPECT_EQ(u.rows[i].message->text(), "");
+        EXPECT_TRUE(u.Rows[i].Check->isChecked());
+        EXPECT_TRUE(u.Rows[i].Beep->isChecked());
+        EXPECT_EQ(u.Rows[i].Time->time(), times[i]);
+        EXPECT_TRUE(u.Rows[i].Time->isEnabled());
+        EXPECT_EQ(f.state().DateStrings[i], "");
+        EXPECT_EQ(u.Rows[i].Message->text(), "");
     }
-    EXPECT_EQ(f.state().opacity, 120);
+    EXPECT_EQ(f.state().Opacity, 120);
     EXPECT_EQ(u.Edit1->text(), "120");
     EXPECT_TRUE(u.ShowSec->isChecked());
     EXPECT_FALSE(u.ShowDate->isChecked());
-    EXPECT_FALSE(f.state().dateSupport);
+    EXPECT_FALSE(f.state().DateSupport);
     EXPECT_TRUE(u.CheckBoxBEEP->isChecked());
     EXPECT_FALSE(u.CheckWin->isChecked());
     EXPECT_EQ(u.SpinEditEDelay->value(), 2100);
     EXPECT_EQ(u.EStrtMuv->text().toStdString(), (app_ / "Clk" / "Clock1.ksn").string());
     EXPECT_EQ(u.EopenAdd->text().toStdString(), (app_ / "Chimer").string());
     EXPECT_FALSE(u.PageC1->isTabVisible(1)) << "\"Addition \" is hidden without transmit";
-    EXPECT_EQ(f.state().windowSize, (WindowSize{636, 453})) << "639 x 454 constrained";
+    EXPECT_EQ(f.state().OuterSize, (WindowSize{636, 453})) << "639 x 454 constrained";
     EXPECT_EQ(f.pos(), QPoint(12, 93));
     // Defaults read through the profile engine lose their trailing blanks.
     EXPECT_EQ(u.StaticText1->text(), "  Position/Size/Opacity");
     EXPECT_EQ(u.StaticText6->text(), "  Termination");
-    EXPECT_EQ(u.rows[0].fileCaption->text(), " Open");
-    EXPECT_EQ(u.rows[0].messageCaption->text(), "Message");
-    EXPECT_EQ(u.rows[1].messageCaption->text(), "");
+    EXPECT_EQ(u.Rows[0].FileCaption->text(), " Open");
+    EXPECT_EQ(u.Rows[0].MessageCaption->text(), "Message");
+    EXPECT_EQ(u.Rows[1].MessageCaption->text(), "");
     EXPECT_EQ(u.LWhen->text(), "When");
     EXPECT_EQ(u.STadd->text(), "Beep");
     EXPECT_FALSE(fs::exists(IniPath())) << "the load never creates the file";
@@ -216,9 +216,9 @@ TEST_F(SettingsLoad, ATimeThatDoesNotParseGivesTheRowsDefault)
 {
     WriteIni("[vars]\nTimeVddd=later\nTimeVbbb=25:00\nTimeVccc=7:5\n");
     MakeForm();
-    EXPECT_EQ(Ui().rows[0].time->time(), QTime(7, 0));
-    EXPECT_EQ(Ui().rows[1].time->time(), QTime(7, 5)) << "one-digit fields parse";
-    EXPECT_EQ(Ui().rows[2].time->time(), QTime(21, 0));
+    EXPECT_EQ(Ui().Rows[0].Time->time(), QTime(7, 0));
+    EXPECT_EQ(Ui().Rows[1].Time->time(), QTime(7, 5)) << "one-digit fields parse";
+    EXPECT_EQ(Ui().Rows[2].Time->time(), QTime(21, 0));
 }
 
 // ---- the full store -----------------------------------------------------------------------
@@ -228,7 +228,7 @@ struct RecordingSink final : KeySink {
     {
         if (failAt >= 0 && static_cast<int>(keys.size()) == failAt)
             throw platform::ProfileWriteError("/nowhere/Vantor.ini");
-        keys.push_back(std::string(key.section) + "/" + std::string(key.name));
+        keys.push_back(std::string(key.Section) + "/" + std::string(key.Name));
         values.push_back(value);
     }
     int failAt = -1;
@@ -254,8 +254,8 @@ TEST_F(FullStore, WritesEveryKeyInTheProceduresOrder)
 {
     WriteIni(kEveryKey);
     TWinT1& f = MakeForm();
-    Ui().rows[0].date->setChecked(true);
-    Ui().rows[0].date->setDate(QDate(2027, 3, 4));
+    Ui().Rows[0].Date->setChecked(true);
+    Ui().Rows[0].Date->setDate(QDate(2027, 3, 4));
     RecordingSink sink;
     WriteFullStore(sink, f.CollectValues(), settings::Environment{app_, 0}, formats_);
     EXPECT_EQ(sink.keys, kFullStoreOrder);
@@ -275,7 +275,7 @@ TEST_F(FullStore, WritesEveryKeyInTheProceduresOrder)
 TEST_F(FullStore, TheFileHoldsEveryKeyWithEmptyValuesForBlanks)
 {
     TWinT1& f = MakeForm();
-    Ui().rows[2].message->setText("wake up");
+    Ui().Rows[2].Message->setText("wake up");
     ASSERT_TRUE(f.FullStore());
     const std::vector<std::string> keys = IniKeys();
     for (const std::string& key : kFullStoreOrder)
@@ -410,9 +410,9 @@ TEST_F(StoreKeeps, WhatThePanelCannotShowSurvivesApplyAndFullStoreByteForByte)
     TWinT1& f = MakeForm();
     f.FormActivate();
     // What the controls make of it.
-    EXPECT_FALSE(Ui().rows[0].date->isChecked());
-    EXPECT_EQ(Ui().rows[1].time->time(), QTime(7, 0));
-    EXPECT_EQ(Ui().rows[2].message->text().size(), 2047);
+    EXPECT_FALSE(Ui().Rows[0].Date->isChecked());
+    EXPECT_EQ(Ui().Rows[1].Time->time(), QTime(7, 0));
+    EXPECT_EQ(Ui().Rows[2].Message->text().size(), 2047);
 
     Ui().BBprimenit->click();
     EXPECT_EQ(ReadIni(), original) << "Apply";
@@ -431,12 +431,12 @@ TEST_F(StoreKeeps, AControlTheUserChangedWritesItsOwnValue)
     WriteIni(Unshowable());
     TWinT1& f = MakeForm();
     f.FormActivate();
-    Ui().rows[0].date->setChecked(true);
-    Ui().rows[0].date->setDate(QDate(2027, 3, 4));
-    Ui().rows[1].time->setTime(QTime(8, 15));
-    Ui().rows[2].message->setText(Ui().rows[2].message->text() + "!");
-    Ui().rows[3].message->setText("plain");
-    Ui().rows[3].check->setChecked(true);
+    Ui().Rows[0].Date->setChecked(true);
+    Ui().Rows[0].Date->setDate(QDate(2027, 3, 4));
+    Ui().Rows[1].Time->setTime(QTime(8, 15));
+    Ui().Rows[2].Message->setText(Ui().Rows[2].Message->text() + "!");
+    Ui().Rows[3].Message->setText("plain");
+    Ui().Rows[3].Check->setChecked(true);
     Ui().ESobj->setText("other object");
     ASSERT_TRUE(f.FullStore());
 
@@ -452,7 +452,7 @@ TEST_F(StoreKeeps, AControlTheUserChangedWritesItsOwnValue)
     EXPECT_EQ(IniValue("vars", "DateVccc"), "123125");
 
     // A date the user clears is cleared.
-    Ui().rows[2].date->setChecked(false);
+    Ui().Rows[2].Date->setChecked(false);
     ASSERT_TRUE(f.FullStore());
     EXPECT_EQ(IniValue("vars", "DateVccc"), "");
 }
@@ -463,8 +463,8 @@ TEST_F(StoreKeeps, QuotedCommandsAndMessagesKeepTheirQuotes)
              "\"--loud\"\"\n[Position]\nAddExec=\"\"/opt/sounder\" \"-q\"\"\n");
     TWinT1& f = MakeForm();
     f.FormActivate();
-    EXPECT_EQ(Ui().rows[0].message->text(), "\"Wake up!\"");
-    EXPECT_EQ(Ui().rows[0].file->text(), "\"/opt/my player/play\" \"--loud\"");
+    EXPECT_EQ(Ui().Rows[0].Message->text(), "\"Wake up!\"");
+    EXPECT_EQ(Ui().Rows[0].File->text(), "\"/opt/my player/play\" \"--loud\"");
     EXPECT_EQ(Ui().EopenAdd->text(), "\"/opt/sounder\" \"-q\"");
     Ui().BBprimenit->click();
     EXPECT_EQ(IniValue("vars", "VVddd"), "\"\"Wake up!\"\"");
@@ -472,16 +472,16 @@ TEST_F(StoreKeeps, QuotedCommandsAndMessagesKeepTheirQuotes)
     EXPECT_EQ(IniValue("Position", "AddExec"), "\"\"/opt/sounder\" \"-q\"\"");
 
     // Typed by the user, they come back as typed.
-    Ui().rows[1].file->setText("\"/opt/tool\" \"arg one\"");
-    Ui().rows[1].message->setText("'Tea'");
+    Ui().Rows[1].File->setText("\"/opt/tool\" \"arg one\"");
+    Ui().Rows[1].Message->setText("'Tea'");
     Ui().EopenAdd->setText("\"/opt/other sounder\"");
     ASSERT_TRUE(f.FullStore());
     form_.reset();
     MakeForm();
-    EXPECT_EQ(Ui().rows[1].file->text(), "\"/opt/tool\" \"arg one\"");
-    EXPECT_EQ(Ui().rows[1].message->text(), "'Tea'");
+    EXPECT_EQ(Ui().Rows[1].File->text(), "\"/opt/tool\" \"arg one\"");
+    EXPECT_EQ(Ui().Rows[1].Message->text(), "'Tea'");
     EXPECT_EQ(Ui().EopenAdd->text(), "\"/opt/other sounder\"");
-    EXPECT_EQ(Ui().rows[0].message->text(), "\"Wake up!\"");
+    EXPECT_EQ(Ui().Rows[0].Message->text(), "\"Wake up!\"");
 }
 
 } // namespace

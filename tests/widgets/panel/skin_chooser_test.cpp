@@ -72,7 +72,7 @@ TEST_F(SkinChooserTest, AChosenFileRestartsTheClockWithIt)
     EXPECT_FALSE(seen.headerEnabled);
     EXPECT_EQ(form.ui().EStrtMuv->text().toStdString(), chosen);
     EXPECT_EQ(form.ui().EStrtMuv->cursorPosition(), form.ui().EStrtMuv->text().size());
-    EXPECT_EQ(form.state().lastChosenFile, chosen);
+    EXPECT_EQ(form.state().LastChosenFile, chosen);
     // Restart: stored with the new path, the clock closed and started again, the short chime.
     EXPECT_NE(ReadIni().find("Clk=" + chosen), std::string::npos);
     EXPECT_TRUE(journal_.Has("close"));
@@ -99,7 +99,7 @@ TEST_F(SkinChooserTest, CancelChangesNothingButGivesTheHeaderBack)
     ASSERT_TRUE(seen.dialog);
     EXPECT_FALSE(seen.headerEnabled);
     EXPECT_EQ(form.ui().EStrtMuv->text(), skin);
-    EXPECT_EQ(form.state().lastChosenFile, "");
+    EXPECT_EQ(form.state().LastChosenFile, "");
     EXPECT_TRUE(journal_.lines.empty());
     EXPECT_EQ(ReadIni(), "");
     EXPECT_FALSE(form.ui().Pn1->isEnabled());

@@ -92,12 +92,12 @@ void ConnectionPool::AcceptClients()
             continue;
         }
         auto c = std::make_unique<Connection>();
-        c->fd = std::move(fd);
-        c->lastActive = Now();
-        c->acceptedAt = c->lastActive;
-        c->notifier = ReadNotifier(c->fd.get(), this);
+        c->Fd = std::move(fd);
+        c->LastActive = Now();
+        c->AcceptedAt = c->LastActive;
+        c->Notifier = ReadNotifier(c->Fd.get(), this);
         const std::uint64_t serial = nextSerial_++;
-        connect(c->notifier.get(), &QSocketNotifier::activated, this,
+        connect(c->Notifier.get(), &QSocketNotifier::activated, this,
                 [this, serial] { ReadFrom(serial); });
         connections_.emplace(serial, std::move(c));
         qCDebug(log::window, "connection %llu from pid %d", static_cast<unsigned long long>(serial),
@@ -116,9 +116,9 @@ bool ConnectionPool::EvictOne()
     auto victim = connections_.end();
     for (auto it = connections_.begin(); it != connections_.end(); ++it) {
         const Connection& c = *it->second;
-        if (c.busy || (!c.spoke && now - c.acceptedAt < grace))
+        if (c.Busy || (!c.Spoke && now - c.AcceptedAt < grace))
             continue;
-        if (victim == connections_.end() || c.lastActive < victim->second->lastActive)
+        if (victim == connections_.end() || c.LastActive < victim->second->LastActive)
             victim = it;
     }
     if (victim == connections_.end())
@@ -128,9 +128,9 @@ bool ConnectionPool::EvictOne()
             static_cast<unsigned long long>(serial));
     // What it has already sent is handled first, so a client's posts are not lost.
     Connection* c = victim->second.get();
-    c->busy = true;
+    c->Busy = true;
     Pump(*c);
-    c->busy = false;
+    c->Busy = false;
     CloseConnection(serial);
     return true;
 }
@@ -140,7 +140,7 @@ void ConnectionPool::CloseConnection(std::uint64_t serial)
     auto found = connections_.find(serial);
     if (found == connections_.end())
         return;
-    if (!found->second->buffer.empty())
+    if (!found->second->Buffer.empty())
         ++dropped_; // a frame cut off by the end of the connection
     qCDebug(log::window, "connection %llu closed", static_cast<unsigned long long>(serial));
     connections_.erase(found); // switches the notifier off, then closes the socket
@@ -152,21 +152,21 @@ void ConnectionPool::ReadFrom(std::uint64_t serial)
     if (found == connections_.end())
         return;
     Connection* c = found->second.get();
-    if (c->busy) {
+    if (c->Busy) {
         // One of this client's messages is being handled and its handler runs a nested
         // event loop: nothing more is read from this client until it returns (other
         // clients go on being served). Switching the notifier off only here keeps the
         // common path free of that cost.
-        c->notifier->setEnabled(false);
+        c->Notifier->setEnabled(false);
         return;
     }
-    c->busy = true;
+    c->Busy = true;
     const bool open = Pump(*c);
-    c->busy = false;
+    c->Busy = false;
     if (!open)
         CloseConnection(serial);
-    else if (!c->notifier->isEnabled())
-        c->notifier->setEnabled(true);
+    else if (!c->Notifier->isEnabled())
+        c->Notifier->setEnabled(true);
 }
 
 // Reads what the client has sent and handles every whole frame; false when the connection
@@ -175,16 +175,16 @@ bool ConnectionPool::Pump(Connection& c)
 {
     char chunk[16384];
     for (int round = 0; round < kReadsPerWakeup; ++round) {
-        const std::size_t room = wire::kMaxFrame - c.buffer.size();
+        const std::size_t room = wire::kMaxFrame - c.Buffer.size();
         std::error_code ec;
         // The connection is non-blocking: nothing more to read ends the round.
-        const std::size_t n = posix::Receive(c.fd.get(), chunk, std::min(room, sizeof chunk), ec);
+        const std::size_t n = posix::Receive(c.Fd.get(), chunk, std::min(room, sizeof chunk), ec);
         if (ec)
             return ec == std::errc::resource_unavailable_try_again;
         if (n == 0)
             return false;
-        c.buffer.append(chunk, n);
-        c.lastActive = Now();
+        c.Buffer.append(chunk, n);
+        c.LastActive = Now();
         if (!HandleFrames(c))
             return false;
         // A short read took all there was; the notifier says when more comes.
@@ -199,24 +199,24 @@ bool ConnectionPool::HandleFrames(Connection& c)
     for (;;) {
         wire::Frame frame;
         std::size_t used = 0;
-        switch (wire::Decode(c.buffer, wire::Reader::Owner, frame, used)) {
+        switch (wire::Decode(c.Buffer, wire::Reader::Owner, frame, used)) {
         case wire::Parse::NeedMore: return true;
         case wire::Parse::Malformed:
             // No way to find the next frame in what follows: the connection ends.
             qCDebug(log::window, "malformed frame: the connection ends");
             ++dropped_;
-            c.buffer.clear();
+            c.Buffer.clear();
             return false;
         case wire::Parse::Unknown:
             qCDebug(log::window, "dropped a frame of an unknown kind");
             ++dropped_;
-            c.buffer.erase(0, used);
+            c.Buffer.erase(0, used);
             continue;
-        case wire::Parse::Ok: c.buffer.erase(0, used); break;
+        case wire::Parse::Ok: c.Buffer.erase(0, used); break;
         }
-        c.spoke = true;
+        c.Spoke = true;
         std::optional<transport::Answer> result = handle_(frame);
-        if (frame.kind == wire::Kind::Send && !Reply(c, frame, result))
+        if (frame.Type == wire::Kind::Send && !Reply(c, frame, result))
             return false;
     }
 }
@@ -225,19 +225,19 @@ bool ConnectionPool::Reply(Connection& c, const wire::Frame& request,
                            std::optional<transport::Answer> result)
 {
     wire::Frame answer;
-    answer.kind = wire::Kind::Reply;
-    answer.message =
+    answer.Type = wire::Kind::Reply;
+    answer.Message =
         static_cast<std::uint32_t>(result ? wire::Status::Handled : wire::Status::NoWindow);
-    answer.window = request.window;
+    answer.Window = request.Window;
     if (result) {
-        answer.lParam = result->result;
-        answer.text = std::move(result->text);
+        answer.LParam = result->Result;
+        answer.Text = std::move(result->Text);
     }
     const std::string bytes = wire::Encode(answer);
     // A client that does not read its answers fills its socket; it is let go rather than
     // waited for.
     std::error_code ec;
-    if (posix::Send(c.fd.get(), bytes, ec) == bytes.size())
+    if (posix::Send(c.Fd.get(), bytes, ec) == bytes.size())
         return true;
     qCDebug(log::window, "a client does not read its answers: letting it go");
     return false;

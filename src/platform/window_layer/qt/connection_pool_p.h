@@ -43,13 +43,13 @@ public:
 
 private:
     struct Connection {
-        posix::UniqueFd fd;
-        OwnedNotifier notifier; // goes before the socket closes
-        std::string buffer;
-        std::int64_t lastActive = 0; // steady clock: the user may change the time of day
-        std::int64_t acceptedAt = 0;
-        bool spoke = false; // has sent a whole frame
-        bool busy = false;
+        posix::UniqueFd Fd;
+        OwnedNotifier Notifier; // goes before the socket closes
+        std::string Buffer;
+        std::int64_t LastActive = 0; // steady clock: the user may change the time of day
+        std::int64_t AcceptedAt = 0;
+        bool Spoke = false; // has sent a whole frame
+        bool Busy = false;
     };
 
     void AcceptClients();

@@ -12,15 +12,15 @@ namespace zentrik::platform {
 
 std::optional<transport::Answer> Dispatcher::Dispatch(const wire::Frame& frame)
 {
-    PublishedWindows::Control* c = windows_.Find(frame.window);
+    PublishedWindows::Control* c = windows_.Find(frame.Window);
     if (c == nullptr) {
-        qCDebug(log::window, "message 0x%x to window %u: no such window", frame.message,
-                frame.window);
+        qCDebug(log::window, "message 0x%x to window %u: no such window", frame.Message,
+                frame.Window);
         return std::nullopt;
     }
-    qCDebug(log::window, "message 0x%x to window %u", frame.message, frame.window);
+    qCDebug(log::window, "message 0x%x to window %u", frame.Message, frame.Window);
     const unsigned saved = current_;
-    current_ = frame.message;
+    current_ = frame.Message;
     transport::Answer result = Handle(*c, frame);
     current_ = saved;
     // A handler may have renamed, removed or added controls; whoever looks next must see it.
@@ -33,15 +33,15 @@ std::optional<transport::Answer> Dispatcher::Dispatch(const wire::Frame& frame)
 
 transport::Answer Dispatcher::Handle(PublishedWindows::Control& c, const wire::Frame& frame)
 {
-    QPointer<QWidget> widget = c.widget;
-    const bool topLevel = c.parent == 0;
-    if (frame.message == wire::kForegroundMessage) {
+    QPointer<QWidget> widget = c.Widget;
+    const bool topLevel = c.Parent == 0;
+    if (frame.Message == wire::kForegroundMessage) {
         QWidget* window = widget->window();
         window->raise();
         window->activateWindow();
         return {1, {}};
     }
-    if (frame.message == WM_GETTEXT) {
+    if (frame.Message == WM_GETTEXT) {
         // Only a send gets the text back; a reply holds at most kMaxText bytes, cut before
         // a character rather than inside one.
         QByteArray text = CaptionOf(widget, topLevel).toUtf8();
@@ -53,8 +53,8 @@ transport::Answer Dispatcher::Handle(PublishedWindows::Control& c, const wire::F
         }
         return {static_cast<std::intptr_t>(text.size()), text.toStdString()};
     }
-    if (frame.message == WM_SETTEXT) {
-        const QString text = QString::fromUtf8(frame.text.data(), qsizetype(frame.text.size()));
+    if (frame.Message == WM_SETTEXT) {
+        const QString text = QString::fromUtf8(frame.Text.data(), qsizetype(frame.Text.size()));
         if (topLevel) {
             widget->setWindowTitle(text);
         } else if (auto* edit = qobject_cast<QLineEdit*>(widget.data())) {
@@ -69,18 +69,18 @@ transport::Answer Dispatcher::Handle(PublishedWindows::Control& c, const wire::F
         return {1, {}};
     }
     if (topLevel) {
-        if (frame.message == WM_CLOSE)
+        if (frame.Message == WM_CLOSE)
             widget->close(); // the window's close query may refuse
         return {};
     }
     // A control takes no WM_CLOSE: closing one would tear it out of its form.
     if (auto* button = qobject_cast<QAbstractButton*>(widget.data())) {
-        if (frame.message == WM_LBUTTONDOWN) {
-            c.pressed = true;
-        } else if (frame.message == WM_LBUTTONUP && c.pressed) {
+        if (frame.Message == WM_LBUTTONDOWN) {
+            c.Pressed = true;
+        } else if (frame.Message == WM_LBUTTONUP && c.Pressed) {
             // The release that follows a press is the click; a second release finds the
             // button no longer pressed, so down, down, up, up clicks once.
-            c.pressed = false;
+            c.Pressed = false;
             button->click();
         }
     }

@@ -95,7 +95,7 @@ bool PublishedWindows::eventFilter(QObject* watched, QEvent* event)
 std::uint32_t PublishedWindows::IdOf(const QWidget* widget) const
 {
     for (const auto& [id, c] : controls_)
-        if (c.key == widget && c.widget)
+        if (c.Key == widget && c.Widget)
             return id;
     return 0;
 }
@@ -103,27 +103,27 @@ std::uint32_t PublishedWindows::IdOf(const QWidget* widget) const
 PublishedWindows::Control* PublishedWindows::Find(std::uint32_t id)
 {
     auto found = controls_.find(id);
-    return found == controls_.end() || !found->second.widget ? nullptr : &found->second;
+    return found == controls_.end() || !found->second.Widget ? nullptr : &found->second;
 }
 
 HWND PublishedWindows::Publish(QWidget* top, const QString& className)
 {
     std::uint32_t id = IdOf(top);
-    if (id != 0 && controls_[id].parent != 0) {
+    if (id != 0 && controls_[id].Parent != 0) {
         qCWarning(log::window, "a published control cannot be published as a window");
         return HWND{};
     }
     if (id == 0) {
         id = nextId_++;
         Control& c = controls_[id];
-        c.widget = top;
-        c.key = top;
+        c.Widget = top;
+        c.Key = top;
         topLevels_.push_back(id);
         top->installEventFilter(this);
         connect(top, &QObject::destroyed, this, [this, id] { RemoveTopLevel(id); });
         connect(top, &QWidget::windowTitleChanged, this, [this] { WriteEntry(); });
     }
-    controls_[id].className = className.toStdString();
+    controls_[id].ClassName = className.toStdString();
     Rescan(id);
     WriteEntry();
     captionTimer_.start();
@@ -133,7 +133,7 @@ HWND PublishedWindows::Publish(QWidget* top, const QString& className)
 void PublishedWindows::Unpublish(QWidget* top)
 {
     std::uint32_t id = IdOf(top);
-    if (id == 0 || controls_[id].parent != 0)
+    if (id == 0 || controls_[id].Parent != 0)
         return;
     top->removeEventFilter(this);
     disconnect(top, nullptr, this, nullptr);
@@ -145,7 +145,7 @@ void PublishedWindows::RemoveTopLevel(std::uint32_t id)
     auto found = controls_.find(id);
     if (found == controls_.end())
         return;
-    for (std::uint32_t child : found->second.children)
+    for (std::uint32_t child : found->second.Children)
         controls_.erase(child);
     controls_.erase(found);
     topLevels_.erase(std::remove(topLevels_.begin(), topLevels_.end(), id), topLevels_.end());
@@ -158,7 +158,7 @@ void PublishedWindows::RemoveTopLevel(std::uint32_t id)
 void PublishedWindows::Rescan(std::uint32_t topId)
 {
     Control& top = controls_[topId];
-    QWidget* form = top.widget;
+    QWidget* form = top.Widget;
     if (form == nullptr)
         return;
     std::vector<QWidget*> found;
@@ -177,28 +177,28 @@ void PublishedWindows::Rescan(std::uint32_t topId)
     std::vector<std::uint32_t> children;
     for (QWidget* w : found) {
         std::uint32_t id = 0;
-        for (std::uint32_t known : top.children)
-            if (controls_[known].key == w && controls_[known].widget)
+        for (std::uint32_t known : top.Children)
+            if (controls_[known].Key == w && controls_[known].Widget)
                 id = known;
         if (id == 0) {
             id = nextId_++;
             Control& c = controls_[id];
-            c.widget = w;
-            c.key = w;
-            c.parent = topId;
+            c.Widget = w;
+            c.Key = w;
+            c.Parent = topId;
             if (auto* edit = qobject_cast<QLineEdit*>(w))
                 connect(edit, &QLineEdit::textChanged, this, [this] { WriteEntry(); });
             if (auto* box = qobject_cast<QCheckBox*>(w))
                 connect(box, &QCheckBox::toggled, this, [this] { WriteEntry(); });
         }
-        controls_[id].className = ClassOf(w);
+        controls_[id].ClassName = ClassOf(w);
         children.push_back(id);
     }
     Control& again = controls_[topId]; // the map may have grown
-    for (std::uint32_t old : again.children)
+    for (std::uint32_t old : again.Children)
         if (std::find(children.begin(), children.end(), old) == children.end())
             controls_.erase(old);
-    again.children = std::move(children);
+    again.Children = std::move(children);
 }
 
 void PublishedWindows::RescanAll()
@@ -220,7 +220,7 @@ void PublishedWindows::ScheduleRescan()
 bool PublishedWindows::ControlsGone() const
 {
     for (const auto& [id, c] : controls_)
-        if (!c.widget)
+        if (!c.Widget)
             return true;
     return false;
 }
@@ -228,7 +228,7 @@ bool PublishedWindows::ControlsGone() const
 bool PublishedWindows::CaptionsChanged() const
 {
     for (const auto& [id, c] : controls_)
-        if (c.widget && CaptionOf(c.widget, c.parent == 0) != c.caption)
+        if (c.Widget && CaptionOf(c.Widget, c.Parent == 0) != c.Caption)
             return true;
     return false;
 }
@@ -237,20 +237,20 @@ bool PublishedWindows::CaptionsChanged() const
 // that it keeps changing.
 void PublishedWindows::NoteCaption(Control& c, bool topLevel)
 {
-    const QString now = CaptionOf(c.widget, topLevel);
+    const QString now = CaptionOf(c.Widget, topLevel);
     const auto at = std::chrono::steady_clock::now();
-    if (!c.known) {
-        c.known = true;
-    } else if (now != c.caption) {
-        if (c.changedAt && at - *c.changedAt < kChangingCaption)
-            c.changing = true;
-        c.changedAt = at;
-    } else if (c.changing && at - *c.changedAt >= kChangingCaption) {
-        c.changing = false;
+    if (!c.Known) {
+        c.Known = true;
+    } else if (now != c.Caption) {
+        if (c.ChangedAt && at - *c.ChangedAt < kChangingCaption)
+            c.Changing = true;
+        c.ChangedAt = at;
+    } else if (c.Changing && at - *c.ChangedAt >= kChangingCaption) {
+        c.Changing = false;
     }
-    c.caption = now;
-    if (!c.changing)
-        c.published = now.toStdString();
+    c.Caption = now;
+    if (!c.Changing)
+        c.Published = now.toStdString();
 }
 
 // A changing caption that has stayed the same long enough to go back into the entry.
@@ -258,7 +258,7 @@ bool PublishedWindows::ChangingSettled() const
 {
     const auto at = std::chrono::steady_clock::now();
     for (const auto& [id, c] : controls_)
-        if (c.changing && at - *c.changedAt >= kChangingCaption)
+        if (c.Changing && at - *c.ChangedAt >= kChangingCaption)
             return true;
     return false;
 }
@@ -270,25 +270,25 @@ void PublishedWindows::WriteEntry()
     directory::Entry entry{pid_, start_, {}};
     for (std::uint32_t id : topLevels_) {
         Control& top = controls_[id];
-        if (!top.widget)
+        if (!top.Widget)
             continue;
         NoteCaption(top, true);
-        entry.windows.push_back({id, 0, top.className, top.published, std::nullopt, top.changing});
-        for (std::uint32_t child : top.children) {
+        entry.Windows.push_back({id, 0, top.ClassName, top.Published, std::nullopt, top.Changing});
+        for (std::uint32_t child : top.Children) {
             Control& c = controls_[child];
-            if (!c.widget)
+            if (!c.Widget)
                 continue;
             NoteCaption(c, false);
             std::optional<bool> checked;
-            if (auto* box = qobject_cast<const QCheckBox*>(c.widget.data()))
+            if (auto* box = qobject_cast<const QCheckBox*>(c.Widget.data()))
                 checked = box->isChecked();
-            entry.windows.push_back({child, id, c.className, c.published, checked, c.changing});
+            entry.Windows.push_back({child, id, c.ClassName, c.Published, checked, c.Changing});
         }
     }
     std::string text = directory::Serialize(entry);
     if (text == lastWritten_)
         return;
-    if (entry.windows.empty()) {
+    if (entry.Windows.empty()) {
         (void)posix::Unlink(directory::EntryPath(folder_, pid_, start_));
     } else if (!directory::Write(folder_, entry)) {
         qCWarning(log::window, "cannot write %s",

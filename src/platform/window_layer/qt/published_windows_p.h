@@ -32,18 +32,18 @@ QString CaptionOf(const QWidget* widget, bool topLevel);
 class PublishedWindows : public QObject {
 public:
     struct Control {
-        QPointer<QWidget> widget;
-        const QWidget* key = nullptr; // identity only; never dereferenced
-        std::uint32_t parent = 0;     // 0 for a top-level window
-        std::string className;
-        std::vector<std::uint32_t> children; // top-level only, in tab order
-        QString caption;                     // as last looked at
-        bool known = false;                  // `caption` has been looked at
-        // When `caption` last changed; nothing when it has not since it was published.
-        std::optional<std::chrono::steady_clock::time_point> changedAt;
-        bool changing = false; // the entry marks the caption as changing
-        std::string published; // the caption the entry holds
-        bool pressed = false;
+        QPointer<QWidget> Widget;
+        const QWidget* Key = nullptr; // identity only; never dereferenced
+        std::uint32_t Parent = 0;     // 0 for a top-level window
+        std::string ClassName;
+        std::vector<std::uint32_t> Children; // top-level only, in tab order
+        QString Caption;                     // as last looked at
+        bool Known = false;                  // `Caption` has been looked at
+        // When `Caption` last changed; nothing when it has not since it was published.
+        std::optional<std::chrono::steady_clock::time_point> ChangedAt;
+        bool Changing = false; // the entry marks the caption as changing
+        std::string Published; // the caption the entry holds
+        bool Pressed = false;
     };
 
     // `afterLook` runs after every look at the captions, once a second while windows are
