@@ -178,7 +178,7 @@ bool TMyThreadA::FallsBetween(const settings::AlarmSlot& slot, std::int64_t afte
         settings::ParseTimeOfDay(slot.AlarmTime, formats_);
     if (!time || settings::FormatTimeOfDay(*time, formats_) != slot.AlarmTime)
         return false;
-    const std::int64_t ofDay = time->hour * 60 + time->minute;
+    const std::int64_t ofDay = time->Hour * 60 + time->Minute;
     std::int64_t when = 0;
     if (slot.AlarmDate.empty()) {
         // The slot's first minute after `after`, on whichever day.
@@ -188,7 +188,7 @@ bool TMyThreadA::FallsBetween(const settings::AlarmSlot& slot, std::int64_t afte
             settings::ParseDateString(slot.AlarmDate);
         if (!date || settings::FormatDateString(*date) != slot.AlarmDate)
             return false;
-        when = DayNumber(date->year, date->month, date->day) * kMinutesADay + ofDay;
+        when = DayNumber(date->Year, date->Month, date->Day) * kMinutesADay + ofDay;
     }
     return when > after && when < before;
 }
