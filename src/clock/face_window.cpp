@@ -3,6 +3,7 @@
 #include "clock/clock_log.h"
 #include "movie/qt/movie_widget.h"
 #include "platform/log.h"
+#include "platform/window_layer/qt/window_host.h"
 #include "platform/x11/desktop.h"
 
 #include <QCloseEvent>
@@ -142,6 +143,9 @@ TClkOsn1::TClkOsn1(ClockState& state, const settings::ClockSettings& bounds, QWi
     seconds_ = new SecondTicker(this);
     connect(seconds_, &SecondTicker::tick, this, &TClkOsn1::Second);
     seconds_->Start();
+    // The window layer's once-a-second look at the captions rides on the same wake-up.
+    if (seconds_->hasTimer())
+        platform::WindowHost::instance().setCaptionLooksDriven(true);
     timer1_.start();
     // Settings replaced, or the clock closing: the driver looks at once.
     waker_ = state_.AddWaker([this] { seconds_->Wake(); });
@@ -201,6 +205,8 @@ void TClkOsn1::Second(platform::WaitEnd why)
         onSecond_(why);
     if (timer1_.isActive())
         Timer1Timer();
+    if (seconds_->hasTimer())
+        platform::WindowHost::instance().lookAtCaptions();
 }
 
 void TClkOsn1::ReshapeFromFrame()

@@ -24,6 +24,8 @@ public:
     void Start();
     void Stop();
     bool isActive() const { return active_; }
+    // Whether it has its timer, so it ticks every second on its own.
+    bool hasTimer() const { return notifier_ != nullptr; }
     // A tick now (Woken), from any thread.
     void Wake();
 

@@ -61,20 +61,34 @@ QString CaptionOf(const QWidget* widget, bool topLevel)
 }
 
 PublishedWindows::PublishedWindows(std::function<void()> afterLook, QObject* parent)
-    : QObject(parent)
+    : QObject(parent), afterLook_(std::move(afterLook))
 {
     // Buttons have no text-changed signal, so their captions are looked at once a second.
     // The look is a few string compares; the directory is rebuilt only when one differs.
     // A very coarse timer wakes on the whole second, together with the program's own timers.
     captionTimer_.setInterval(kCaptionCheckMs);
     captionTimer_.setTimerType(Qt::VeryCoarseTimer);
-    connect(&captionTimer_, &QTimer::timeout, this, [this, afterLook = std::move(afterLook)] {
-        if (CaptionsChanged() || ControlsGone())
-            RescanAll();
-        else if (ChangingSettled())
-            WriteEntry();
-        afterLook();
-    });
+    connect(&captionTimer_, &QTimer::timeout, this, &PublishedWindows::LookAtCaptions);
+}
+
+void PublishedWindows::LookAtCaptions()
+{
+    if (topLevels_.empty())
+        return;
+    if (CaptionsChanged() || ControlsGone())
+        RescanAll();
+    else if (ChangingSettled())
+        WriteEntry();
+    afterLook_();
+}
+
+void PublishedWindows::SetDriven(bool driven)
+{
+    driven_ = driven;
+    if (driven_)
+        captionTimer_.stop();
+    else if (!topLevels_.empty())
+        captionTimer_.start();
 }
 
 void PublishedWindows::WriteIn(const fs::path& folder, pid_t pid, std::uint64_t start)
@@ -126,7 +140,8 @@ HWND PublishedWindows::Publish(QWidget* top, const QString& className)
     controls_[id].ClassName = className.toStdString();
     Rescan(id);
     WriteEntry();
-    captionTimer_.start();
+    if (!driven_)
+        captionTimer_.start();
     return Handle(id);
 }
 

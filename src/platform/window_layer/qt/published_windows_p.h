@@ -75,6 +75,11 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // With `driven`, the program's own once-a-second tick calls LookAtCaptions and the timer
+    // stays off; without, the timer looks (while a window is published).
+    void SetDriven(bool driven);
+    void LookAtCaptions();
+
 private:
     void RemoveTopLevel(std::uint32_t id);
     void Rescan(std::uint32_t topId);
@@ -91,6 +96,8 @@ private:
     std::vector<std::uint32_t> topLevels_;
     std::uint32_t nextId_ = 1;
     QTimer captionTimer_;
+    std::function<void()> afterLook_;
+    bool driven_ = false;
     bool rescanPending_ = false;
     std::string lastWritten_;
 };

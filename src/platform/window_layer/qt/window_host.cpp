@@ -218,6 +218,16 @@ void WindowHost::unpublish(QWidget* topLevel)
     d->windows->Unpublish(topLevel);
 }
 
+void WindowHost::setCaptionLooksDriven(bool driven)
+{
+    d->windows->SetDriven(driven);
+}
+
+void WindowHost::lookAtCaptions()
+{
+    d->windows->LookAtCaptions();
+}
+
 quint64 WindowHost::droppedFrames() const
 {
     return d->pool->Dropped();

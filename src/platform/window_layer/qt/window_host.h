@@ -36,6 +36,13 @@ public:
     // Withdraws the window and its controls; also happens when the widget is destroyed.
     void unpublish(QWidget* topLevel);
 
+    // Captions of buttons are looked at once a second. A program whose thread wakes once a second
+    // anyway (the clock's face) looks at them from that wake-up with lookAtCaptions() after
+    // setCaptionLooksDriven(true), so the host's own timer does not wake the thread a second time
+    // at another moment of the second; false gives the looks back to the host's timer.
+    void setCaptionLooksDriven(bool driven);
+    void lookAtCaptions();
+
     // Frames that were malformed, truncated, oversized, of an unknown kind or from another user.
     quint64 droppedFrames() const;
 
