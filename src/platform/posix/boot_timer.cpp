@@ -17,7 +17,7 @@ BootClock::time_point BootClock::now() noexcept
 
 BootTimer BootTimer::Create(std::error_code& ec)
 {
-    const int fd = ::timerfd_create(CLOCK_BOOTTIME, TFD_NONBLOCK | TFD_CLOEXEC);
+    const int fd = Sys().timerfd_create(CLOCK_BOOTTIME, TFD_NONBLOCK | TFD_CLOEXEC);
     ec = fd < 0 ? LastError() : std::error_code();
     return BootTimer(UniqueFd(fd));
 }
@@ -31,7 +31,7 @@ std::error_code BootTimer::ArmAt(BootClock::time_point deadline) const noexcept
     itimerspec spec{};
     spec.it_value.tv_sec = static_cast<time_t>(whole.count());
     spec.it_value.tv_nsec = static_cast<long>((since - whole).count());
-    if (::timerfd_settime(fd_.get(), TFD_TIMER_ABSTIME, &spec, nullptr) != 0)
+    if (Sys().timerfd_settime(fd_.get(), TFD_TIMER_ABSTIME, &spec, nullptr) != 0)
         return LastError();
     return {};
 }
@@ -39,7 +39,7 @@ std::error_code BootTimer::ArmAt(BootClock::time_point deadline) const noexcept
 std::error_code BootTimer::Disarm() const noexcept
 {
     const itimerspec none{};
-    if (::timerfd_settime(fd_.get(), 0, &none, nullptr) != 0)
+    if (Sys().timerfd_settime(fd_.get(), 0, &none, nullptr) != 0)
         return LastError();
     (void)Take();
     return {};
