@@ -27,12 +27,12 @@ std::int64_t DayNumber(int year, int month, int day)
 
 std::int64_t DayNumber(const platform::LocalDateTime& at)
 {
-    return DayNumber(at.year, at.month, at.day);
+    return DayNumber(at.Year, at.Month, at.Day);
 }
 
 std::int64_t MinuteNumber(const platform::LocalDateTime& at)
 {
-    return DayNumber(at) * kMinutesADay + at.hour * 60 + at.minute;
+    return DayNumber(at) * kMinutesADay + at.Hour * 60 + at.Minute;
 }
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
@@ -142,7 +142,7 @@ void TMyThreadA::NoticeNewDay()
     const std::int64_t day = DayNumber(time_.Now());
     if (day <= latestDay_)
         return;
-    hooks_.loadSettings();
+    hooks_.LoadSettings();
     dayChanged_ = true;
     latestDay_ = day;
 }
@@ -208,9 +208,9 @@ void TMyThreadA::CheckSlot(SlotId id, const char* noteletSwitch, std::int64_t se
         return;
     }
     if (!slot.AlarmDate.empty()
-        && slot.AlarmDate != settings::FormatDateString({now.year, now.month, now.day}))
+        && slot.AlarmDate != settings::FormatDateString({now.Year, now.Month, now.Day}))
         return;
-    if (slot.AlarmTime != settings::FormatTimeOfDay({now.hour, now.minute}, formats_))
+    if (slot.AlarmTime != settings::FormatTimeOfDay({now.Hour, now.Minute}, formats_))
         return;
     const auto index = static_cast<std::size_t>(id);
     if (minute <= replayUntil_ && firedMinute_[index] == minute)
@@ -263,7 +263,7 @@ void TMyThreadA::Fire(SlotId id, const ClockState::Arming& arming, const char* n
     sleeper_.Sleep(0);
     const std::uint64_t ticket = state_.SetPendingCommand(slot.FileToOpen);
     sleeper_.Sleep(0);
-    hooks_.pressTemp34();
+    hooks_.PressTemp34();
     if (!slot.Message.empty()) {
         std::string parameters = noteletSwitch;
         if (!settings::TrimMessage(slot.FileToOpen).empty() && !CommandStarted(ticket))

@@ -24,9 +24,9 @@ public:
     struct Hooks {
         // Posts a press and a release to the command form's "Temp34" button; must not wait for
         // the GUI thread.
-        std::function<void()> pressTemp34;
+        std::function<void()> PressTemp34;
         // LoadSettings on behalf of the scheduler (the record is replaced under its lock).
-        std::function<void()> loadSettings;
+        std::function<void()> LoadSettings;
     };
 
     // Waits on a timer of the system's real-time clock.

@@ -19,64 +19,64 @@ constexpr int kExactFit = 2;
 
 ClockController::ClockController(Deps deps) : d_(std::move(deps))
 {
-    d_.state.SetDefaultSkinPath(settings::DefaultSkinPath(d_.programFolder));
+    d_.State.SetDefaultSkinPath(settings::DefaultSkinPath(d_.ProgramFolder));
 }
 
 void ClockController::LoadSettings()
 {
-    settings::ClockLoad loaded = d_.store.LoadSettings();
-    d_.state.Replace(std::move(loaded.Settings));
-    d_.form.SetCheckStates(loaded.ShowSeconds, loaded.ShowDate);
+    settings::ClockLoad loaded = d_.Store.LoadSettings();
+    d_.State.Replace(std::move(loaded.Settings));
+    d_.Form.SetCheckStates(loaded.ShowSeconds, loaded.ShowDate);
 }
 
 void ClockController::SavePosition()
 {
-    d_.store.SavePosition(d_.face.OuterRect());
+    d_.Store.SavePosition(d_.Face.OuterRect());
 }
 
 void ClockController::SaveMain()
 {
-    const settings::ClockSettings s = d_.state.Snapshot();
-    d_.store.SaveMain(s.Opacity, d_.state.SkinInUse(), d_.state.ShowSeconds.load(),
-                      d_.state.ShowDate.load());
+    const settings::ClockSettings s = d_.State.Snapshot();
+    d_.Store.SaveMain(s.Opacity, d_.State.SkinInUse(), d_.State.ShowSeconds.load(),
+                      d_.State.ShowDate.load());
 }
 
 void ClockController::ComputeIsSkin()
 {
-    d_.state.IsSkin.store(IsSkinPath(d_.state.SkinInUse()));
+    d_.State.IsSkin.store(IsSkinPath(d_.State.SkinInUse()));
 }
 
 void ClockController::FormActivate()
 {
-    const std::string path = d_.state.AdoptSkinInUse();
-    d_.face.LoadMovie(path);
-    d_.face.SetBase(SkinBase(path));
-    d_.face.SetScaleMode(kExactFit);
+    const std::string path = d_.State.AdoptSkinInUse();
+    d_.Face.LoadMovie(path);
+    d_.Face.SetBase(SkinBase(path));
+    d_.Face.SetScaleMode(kExactFit);
 
     // A close under way (Set TopScreen from FormClose) must not start workers it will not wait for.
-    if (!d_.state.ThreadsStarted.load() && !d_.state.StopFlag.load()) {
-        d_.form.SetEdit2Text(std::to_string(d_.state.Snapshot().Opacity));
-        d_.startWorkers();
-        d_.sleeper.Sleep(0);
-        if (std::optional<int> alpha = settings::ParseInteger(d_.form.Edit2Text()))
-            d_.face.SetAlpha(*alpha & 0xFF);
-        d_.state.ThreadsStarted.store(true);
+    if (!d_.State.ThreadsStarted.load() && !d_.State.StopFlag.load()) {
+        d_.Form.SetEdit2Text(std::to_string(d_.State.Snapshot().Opacity));
+        d_.StartWorkers();
+        d_.Sleeper.Sleep(0);
+        if (std::optional<int> alpha = settings::ParseInteger(d_.Form.Edit2Text()))
+            d_.Face.SetAlpha(*alpha & 0xFF);
+        d_.State.ThreadsStarted.store(true);
     }
     ComputeIsSkin();
 }
 
 void ClockController::Button1Click()
 {
-    if (!d_.state.TopScreenMode.load())
+    if (!d_.State.TopScreenMode.load())
         Button12Click();
     SavePosition();
     SaveMain();
-    d_.form.CloseForm();
+    d_.Form.CloseForm();
 }
 
 void ClockController::Button2Click()
 {
-    if (!d_.state.TopScreenMode.load())
+    if (!d_.State.TopScreenMode.load())
         Button12Click();
     SavePosition();
     SaveMain();
@@ -85,7 +85,7 @@ void ClockController::Button2Click()
 
 void ClockController::Button3Click()
 {
-    const ClockState::PendingCommand pending = d_.state.TakePendingCommand();
+    const ClockState::PendingCommand pending = d_.State.TakePendingCommand();
     const std::string& command = pending.Command;
     if (command.empty())
         return;
@@ -96,41 +96,41 @@ void ClockController::Button3Click()
     const std::string whole = settings::TrimMessage(command);
     int result = 0;
     if (platform::NamesExistingFile(whole)) {
-        result = d_.launcher.ShellExecute("", whole, "", {}, platform::SW_RESTORE);
+        result = d_.Launcher.ShellExecute("", whole, "", {}, platform::SW_RESTORE);
     } else {
-        result = d_.launcher.WinExec(command, platform::SW_RESTORE);
+        result = d_.Launcher.WinExec(command, platform::SW_RESTORE);
         if (!platform::StartSucceeded(result))
-            result = d_.launcher.ShellExecute("", command, "", {}, platform::SW_RESTORE);
+            result = d_.Launcher.ShellExecute("", command, "", {}, platform::SW_RESTORE);
     }
     const bool started = platform::StartSucceeded(result);
     if (!started)
         qCWarning(log::clock, "could not start \"%s\" as a program or open it as a file (%d)",
                   whole.c_str(), result);
-    d_.state.SetCommandStarted(pending.Ticket, started);
+    d_.State.SetCommandStarted(pending.Ticket, started);
 }
 
 void ClockController::Button4Click()
 {
-    if (!d_.state.TopScreenMode.load())
+    if (!d_.State.TopScreenMode.load())
         return;
-    d_.state.TopScreenMode.store(false);
-    d_.face.EnterPositionSize();
-    d_.face.SetRegion({FaceRegion::Kind::Whole});
+    d_.State.TopScreenMode.store(false);
+    d_.Face.EnterPositionSize();
+    d_.Face.SetRegion({FaceRegion::Kind::Whole});
 }
 
 void ClockController::Button12Click()
 {
-    if (d_.state.TopScreenMode.load())
+    if (d_.State.TopScreenMode.load())
         return;
-    d_.state.TopScreenMode.store(true);
-    const FaceSize client = d_.face.ClientSize();
-    if (d_.state.EllipseRegion)
-        d_.face.SetRegion({FaceRegion::Kind::Ellipse, 0, 0, client.width, client.height});
-    if (d_.state.StripRegion)
-        d_.face.SetRegion({FaceRegion::Kind::Rect, 3, 0, client.width - 3, client.height / 3});
-    d_.face.EnterTopScreen();
+    d_.State.TopScreenMode.store(true);
+    const FaceSize client = d_.Face.ClientSize();
+    if (d_.State.EllipseRegion)
+        d_.Face.SetRegion({FaceRegion::Kind::Ellipse, 0, 0, client.Width, client.Height});
+    if (d_.State.StripRegion)
+        d_.Face.SetRegion({FaceRegion::Kind::Rect, 3, 0, client.Width - 3, client.Height / 3});
+    d_.Face.EnterTopScreen();
     // Bringing the command form forward activates it, and every activation loads the movie.
-    d_.form.BringToFront();
+    d_.Form.BringToFront();
     FormActivate();
 }
 
@@ -138,7 +138,7 @@ void ClockController::Button5Click()
 {
     LoadSettings();
     ComputeIsSkin();
-    d_.face.LoadMovie(d_.state.SkinInUse());
+    d_.Face.LoadMovie(d_.State.SkinInUse());
     ComputeIsSkin();
 }
 
@@ -146,33 +146,33 @@ void ClockController::Edit2Change(const std::string& text)
 {
     std::optional<int> value = settings::ParseInteger(text);
     if (!value) {
-        d_.form.ShowError("Vantor", settings::InvalidIntegerMessage(text));
+        d_.Form.ShowError("Vantor", settings::InvalidIntegerMessage(text));
         return;
     }
-    d_.face.SetAlpha(*value & 0xFF);
+    d_.Face.SetAlpha(*value & 0xFF);
 }
 
 void ClockController::Flash1FSCommand(const std::string& command, const std::string&)
 {
-    const settings::ClockSettings s = d_.state.Snapshot();
+    const settings::ClockSettings s = d_.State.Snapshot();
     if (command == "O") {
-        d_.state.StripRegion = false;
-        d_.state.EllipseRegion = true;
-        d_.face.SetRegion({FaceRegion::Kind::Ellipse, 0, 0, s.FaceWidth, s.FaceHeight});
+        d_.State.StripRegion = false;
+        d_.State.EllipseRegion = true;
+        d_.Face.SetRegion({FaceRegion::Kind::Ellipse, 0, 0, s.FaceWidth, s.FaceHeight});
     } else if (command == "Q") {
-        d_.state.EllipseRegion = false;
-        d_.state.StripRegion = true;
-        d_.face.SetRegion({FaceRegion::Kind::Rect, 4, 0, s.FaceWidth - 4, s.FaceHeight / 3});
+        d_.State.EllipseRegion = false;
+        d_.State.StripRegion = true;
+        d_.Face.SetRegion({FaceRegion::Kind::Rect, 4, 0, s.FaceWidth - 4, s.FaceHeight / 3});
     }
 }
 
 void ClockController::StartPanel(bool reportFailure)
 {
-    const int result = d_.launcher.ShellExecute(
+    const int result = d_.Launcher.ShellExecute(
         "open", settings::program_files::WindowsName(settings::program_files::kPanel), "",
-        d_.programFolder, platform::SW_RESTORE);
+        d_.ProgramFolder, platform::SW_RESTORE);
     if (reportFailure && !platform::StartSucceeded(result))
-        d_.form.ShowError(kPanelNotFoundCaption, kPanelNotFoundText);
+        d_.Form.ShowError(kPanelNotFoundCaption, kPanelNotFoundText);
 }
 
 namespace {
@@ -190,20 +190,20 @@ void SaveAtClose(F&& save)
 void ClockController::FormCloseQuery()
 {
     SaveAtClose([this] { SavePosition(); });
-    d_.state.Stop();
-    d_.sleeper.Sleep(0);
+    d_.State.Stop();
+    d_.Sleeper.Sleep(0);
     // Only workers that were started are waited for.
-    if (d_.state.ThreadsStarted.load()) {
-        ClockState& state = d_.state;
-        d_.form.WaitUntil(
+    if (d_.State.ThreadsStarted.load()) {
+        ClockState& state = d_.State;
+        d_.Form.WaitUntil(
             [&state] { return state.FaceThreadStopped.load() && state.AlarmThreadStopped.load(); });
     }
 }
 
 void ClockController::FormClose()
 {
-    d_.state.Stop();
-    if (!d_.state.TopScreenMode.load())
+    d_.State.Stop();
+    if (!d_.State.TopScreenMode.load())
         Button12Click();
     SaveAtClose([this] { SavePosition(); });
 }

@@ -18,17 +18,17 @@ namespace zentrik::clock {
 // (the ellipse is inscribed in the rectangle).
 struct FaceRegion {
     enum class Kind { Whole, Ellipse, Rect };
-    Kind kind = Kind::Whole;
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
+    Kind Shape = Kind::Whole;
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
     friend bool operator==(const FaceRegion&, const FaceRegion&) = default;
 };
 
 struct FaceSize {
-    int width = 0;
-    int height = 0;
+    int Width = 0;
+    int Height = 0;
 };
 
 // The face window TClkOsn1 and its player.
@@ -79,15 +79,15 @@ extern const char* const kPanelNotFoundCaption;
 class ClockController {
 public:
     struct Deps {
-        ClockState& state;
-        SettingsStore& store;
-        FaceView& face;
-        CommandView& form;
-        platform::Launcher& launcher;
-        platform::Sleeper& sleeper;
-        std::filesystem::path programFolder;
+        ClockState& State;
+        SettingsStore& Store;
+        FaceView& Face;
+        CommandView& Form;
+        platform::Launcher& Launcher;
+        platform::Sleeper& Sleeper;
+        std::filesystem::path ProgramFolder;
         // Creates and starts the face driver, then the alarm scheduler.
-        std::function<void()> startWorkers;
+        std::function<void()> StartWorkers;
     };
 
     explicit ClockController(Deps deps);

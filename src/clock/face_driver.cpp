@@ -122,38 +122,38 @@ std::string TMyThread::Format(const std::string& picture)
     // text, unless the picture shows milliseconds: the text is kept rather than made again.
     Formatted* kept = nullptr;
     for (Formatted& f : formatted_)
-        if (f.picture == &picture)
+        if (f.Picture == &picture)
             kept = &f;
     if (kept == nullptr) {
         kept = &formatted_.emplace_back();
-        kept->picture = &picture;
+        kept->Picture = &picture;
         // A picture may name the time formats ("t"), whose milliseconds count as its own.
-        kept->bySecond =
-            (picture + formats_.shortTimeFormat + formats_.longTimeFormat).find_first_of("zZ")
+        kept->BySecond =
+            (picture + formats_.ShortTimeFormat + formats_.LongTimeFormat).find_first_of("zZ")
             == std::string::npos;
     }
-    const platform::LocalDateTime& was = kept->at;
-    if (!kept->valid || !kept->bySecond || was.year != at.year || was.month != at.month
-        || was.day != at.day || was.hour != at.hour || was.minute != at.minute
-        || was.second != at.second) {
-        kept->text = platform::FormatDateTime(picture, at, formats_);
-        kept->at = at;
-        kept->valid = true;
+    const platform::LocalDateTime& was = kept->At;
+    if (!kept->Valid || !kept->BySecond || was.Year != at.Year || was.Month != at.Month
+        || was.Day != at.Day || was.Hour != at.Hour || was.Minute != at.Minute
+        || was.Second != at.Second) {
+        kept->Text = platform::FormatDateTime(picture, at, formats_);
+        kept->At = at;
+        kept->Valid = true;
     }
-    return kept->text;
+    return kept->Text;
 }
 
 void TMyThread::ForeseeTimes(const platform::LocalDateTime& at)
 {
-    const int minute = at.hour * 60 + at.minute;
+    const int minute = at.Hour * 60 + at.Minute;
     if (minute == foreseenMinute_)
         return;
     foreseenMinute_ = minute;
     std::vector<std::string> values;
     platform::LocalDateTime next = at;
-    next.millisecond = 0;
-    for (next.second = at.second + 1; next.second < 60; ++next.second)
-        values.push_back(platform::FormatDateTime(formats_.longTimeFormat, next, formats_));
+    next.Millisecond = 0;
+    for (next.Second = at.Second + 1; next.Second < 60; ++next.Second)
+        values.push_back(platform::FormatDateTime(formats_.LongTimeFormat, next, formats_));
     player_.ForeseeVariable("time", std::move(values));
 }
 
@@ -171,23 +171,23 @@ bool TMyThread::Cycle()
 
 void TMyThread::Drive(const platform::LocalDateTime& at)
 {
-    const HandAngles angles = AnglesAt(at.hour, at.minute, at.second);
+    const HandAngles angles = AnglesAt(at.Hour, at.Minute, at.Second);
     // A reload may turn the movie into a non-skin at any moment: every step asks again.
     auto skin = [this] { return state_.IsSkin.load(); };
     auto seconds = [this] { return state_.ShowSeconds.load(); };
     auto writeTime = [&] {
         if (skin())
-            player_.SetVariable("time", Format(formats_.shortTimeFormat));
+            player_.SetVariable("time", Format(formats_.ShortTimeFormat));
         if (skin() && seconds())
-            player_.SetVariable("time", Format(formats_.longTimeFormat));
+            player_.SetVariable("time", Format(formats_.LongTimeFormat));
     };
 
     if (skin())
-        player_.TSetPropertyNum("hourhand", kRotation, angles.hour);
+        player_.TSetPropertyNum("hourhand", kRotation, angles.Hour);
     if (skin())
-        player_.TSetPropertyNum("minutehand", kRotation, angles.minute);
+        player_.TSetPropertyNum("minutehand", kRotation, angles.Minute);
     if (skin())
-        player_.TSetPropertyNum("secondhand", kRotation, angles.second);
+        player_.TSetPropertyNum("secondhand", kRotation, angles.Second);
     if (skin() && !seconds())
         player_.TSetPropertyNum("secondhand", kVisibility, 0);
     if (skin() && seconds())
@@ -196,7 +196,7 @@ void TMyThread::Drive(const platform::LocalDateTime& at)
     if (skin() && seconds())
         ForeseeTimes(at);
     if (skin() && state_.ShowDate.load())
-        player_.SetVariable("date", Format(formats_.shortDateFormat));
+        player_.SetVariable("date", Format(formats_.ShortDateFormat));
     if (skin() && !state_.ShowDate.load())
         player_.SetVariable("date", "");
     // No second writing of the time half a second later: the cycle starts on the whole second,

@@ -27,9 +27,9 @@ public:
 };
 
 struct HandAngles {
-    double hour = 0;
-    double minute = 0;
-    double second = 0;
+    double Hour = 0;
+    double Minute = 0;
+    double Second = 0;
 };
 
 // Hours are not reduced to twelve: 13:45:30 gives 412.5, 273, 180.
@@ -90,11 +90,11 @@ private:
     platform::LocaleFormats formats_;
     // The last text made with each of formats_' pictures, and the reading it was made from.
     struct Formatted {
-        const std::string* picture = nullptr;
-        bool bySecond = true; // the picture shows nothing finer than seconds
-        bool valid = false;
-        platform::LocalDateTime at;
-        std::string text;
+        const std::string* Picture = nullptr;
+        bool BySecond = true; // the picture shows nothing finer than seconds
+        bool Valid = false;
+        platform::LocalDateTime At;
+        std::string Text;
     };
     std::vector<Formatted> formatted_;
     int foreseenMinute_ = -1; // minute of the day whose seconds were announced last

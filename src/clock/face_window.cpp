@@ -91,12 +91,12 @@ void ApplyLimeKey(QImage& image, const QRegion& part)
 
 QRegion ToRegion(const FaceRegion& r)
 {
-    switch (r.kind) {
+    switch (r.Shape) {
     case FaceRegion::Kind::Whole: return {};
     case FaceRegion::Kind::Ellipse:
-        return QRegion(r.left, r.top, r.right - r.left, r.bottom - r.top, QRegion::Ellipse);
+        return QRegion(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top, QRegion::Ellipse);
     case FaceRegion::Kind::Rect:
-        return QRegion(r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
+        return QRegion(r.Left, r.Top, std::max(0, r.Right - r.Left), std::max(0, r.Bottom - r.Top));
     }
     return {};
 }

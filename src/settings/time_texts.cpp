@@ -53,20 +53,20 @@ std::optional<TimeOfDay> ParseTimeOfDay(std::string_view text,
     SkipBlanks(text);
     TimeOfDay t;
     int second = 0;
-    if (!TakeNumber(text, t.Hour) || !TakeSeparator(text, formats.timeSeparator)
+    if (!TakeNumber(text, t.Hour) || !TakeSeparator(text, formats.TimeSeparator)
         || !TakeNumber(text, t.Minute))
         return std::nullopt;
     std::string_view rest = text;
-    if (TakeSeparator(rest, formats.timeSeparator) && TakeNumber(rest, second))
+    if (TakeSeparator(rest, formats.TimeSeparator) && TakeNumber(rest, second))
         text = rest;
     SkipBlanks(text);
     int pm = -1;
-    if (StartsWithNoCase(text, formats.timeAMString)) {
+    if (StartsWithNoCase(text, formats.TimeAMString)) {
         pm = 0;
-        text.remove_prefix(formats.timeAMString.size());
-    } else if (StartsWithNoCase(text, formats.timePMString)) {
+        text.remove_prefix(formats.TimeAMString.size());
+    } else if (StartsWithNoCase(text, formats.TimePMString)) {
         pm = 1;
-        text.remove_prefix(formats.timePMString.size());
+        text.remove_prefix(formats.TimePMString.size());
     }
     SkipBlanks(text);
     if (!text.empty() || t.Minute > 59 || second > 59)

@@ -10,9 +10,9 @@ inline platform::LocaleFormats GermanFormats()
 {
     platform::LocaleFormats f =
         platform::LocaleFormats::FromStrftime("%H:%M:%S", "%d.%m.%Y", "%I:%M:%S %p", "", "");
-    f.longMonthNames = {"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
+    f.LongMonthNames = {"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
                         "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
-    f.longDayNames = {"Sonntag",    "Montag",  "Dienstag", "Mittwoch",
+    f.LongDayNames = {"Sonntag",    "Montag",  "Dienstag", "Mittwoch",
                       "Donnerstag", "Freitag", "Samstag"};
     return f;
 }

@@ -44,14 +44,14 @@ public:
         const std::int64_t inDay = ms_ - dayCount * 86'400'000;
         const year_month_day ymd{sys_days{days{dayCount}}};
         platform::LocalDateTime t;
-        t.year = static_cast<int>(ymd.year());
-        t.month = static_cast<int>(static_cast<unsigned>(ymd.month()));
-        t.day = static_cast<int>(static_cast<unsigned>(ymd.day()));
-        t.hour = static_cast<int>(inDay / 3'600'000);
-        t.minute = static_cast<int>(inDay / 60'000 % 60);
-        t.second = static_cast<int>(inDay / 1000 % 60);
-        t.millisecond = static_cast<int>(inDay % 1000);
-        t.dayOfWeek = static_cast<int>(weekday{sys_days{days{dayCount}}}.c_encoding());
+        t.Year = static_cast<int>(ymd.year());
+        t.Month = static_cast<int>(static_cast<unsigned>(ymd.month()));
+        t.Day = static_cast<int>(static_cast<unsigned>(ymd.day()));
+        t.Hour = static_cast<int>(inDay / 3'600'000);
+        t.Minute = static_cast<int>(inDay / 60'000 % 60);
+        t.Second = static_cast<int>(inDay / 1000 % 60);
+        t.Millisecond = static_cast<int>(inDay % 1000);
+        t.Weekday = static_cast<int>(weekday{sys_days{days{dayCount}}}.c_encoding());
         return t;
     }
 
@@ -113,7 +113,7 @@ public:
     {
         const platform::LocalDateTime t = Now();
         char buf[16];
-        std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.hour, t.minute, t.second);
+        std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.Hour, t.Minute, t.Second);
         return buf;
     }
 

@@ -63,8 +63,8 @@ When Now()
 {
     static const p::LocaleFormats formats = p::LocaleFormats::FromSystem();
     const p::LocalDateTime now = p::LocalDateTime::Now();
-    return {QString::fromStdString(p::FormatDateTime(formats.shortTimeFormat, now, formats)),
-            QString::fromStdString(p::FormatDateTime(formats.longDateFormat, now, formats))};
+    return {QString::fromStdString(p::FormatDateTime(formats.ShortTimeFormat, now, formats)),
+            QString::fromStdString(p::FormatDateTime(formats.LongDateFormat, now, formats))};
 }
 
 } // namespace

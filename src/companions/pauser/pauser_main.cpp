@@ -11,6 +11,6 @@ int main(int, char**)
     using namespace zentrik;
     log::InstallLogPrefix("Pauser");
     const platform::LocalDateTime now = platform::LocalDateTime::Now();
-    qCInfo(log::companion, "new day %04d-%02d-%02d; nothing to do", now.year, now.month, now.day);
+    qCInfo(log::companion, "new day %04d-%02d-%02d; nothing to do", now.Year, now.Month, now.Day);
     return 0;
 }

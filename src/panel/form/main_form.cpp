@@ -344,7 +344,7 @@ void TWinT1::ReportWriteError(const platform::ProfileWriteError& error)
 void TWinT1::ApplyPickerFormats()
 {
     const std::string picture =
-        PickerTimeFormat(services_.STimeFormat, services_.Formats.shortTimeFormat);
+        PickerTimeFormat(services_.STimeFormat, services_.Formats.ShortTimeFormat);
     const QString format = Q(QtTimeFormat(picture));
     for (const AlarmRowControls& row : ui_.Rows)
         row.Time->setDisplayFormat(format);

@@ -160,7 +160,7 @@ void AlarmRows::DateChange(std::size_t i)
     boxTicked_[i] = picker->isChecked();
     if (ctx_.State.DateStrings[i].empty() && ticked) {
         const platform::LocalDateTime now = ctx_.Services.Time->Now();
-        picker->setDate(QDate(now.year, now.month, now.day));
+        picker->setDate(QDate(now.Year, now.Month, now.Day));
     }
 }
 

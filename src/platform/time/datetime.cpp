@@ -53,7 +53,7 @@ private:
     const std::string& dayName(const std::array<std::string, 7>& names) const
     {
         static const std::string empty;
-        int d = when_.dayOfWeek;
+        int d = when_.Weekday;
         return d >= 0 && d <= 6 ? names[static_cast<std::size_t>(d)] : empty;
     }
 
@@ -71,33 +71,33 @@ private:
             case 'Y': {
                 int n = count();
                 if (n <= 2)
-                    number(when_.year % 100, 2);
+                    number(when_.Year % 100, 2);
                 else
-                    number(when_.year, 4);
+                    number(when_.Year, 4);
                 break;
             }
             case 'M': {
                 int n = count();
                 if (n <= 2)
-                    number(when_.month, n);
+                    number(when_.Month, n);
                 else if (n == 3)
-                    out_ += name(formats_.shortMonthNames, when_.month);
+                    out_ += name(formats_.ShortMonthNames, when_.Month);
                 else
-                    out_ += name(formats_.longMonthNames, when_.month);
+                    out_ += name(formats_.LongMonthNames, when_.Month);
                 break;
             }
             case 'D': {
                 int n = count();
                 if (n <= 2)
-                    number(when_.day, n);
+                    number(when_.Day, n);
                 else if (n == 3)
-                    out_ += dayName(formats_.shortDayNames);
+                    out_ += dayName(formats_.ShortDayNames);
                 else if (n == 4)
-                    out_ += dayName(formats_.longDayNames);
+                    out_ += dayName(formats_.LongDayNames);
                 else if (n == 5)
-                    append(formats_.shortDateFormat);
+                    append(formats_.ShortDateFormat);
                 else
-                    append(formats_.longDateFormat);
+                    append(formats_.LongDateFormat);
                 break;
             }
             case 'H': {
@@ -118,7 +118,7 @@ private:
                     if (c == '\'' || c == '"')
                         quoted = !quoted;
                 }
-                int h = when_.hour;
+                int h = when_.Hour;
                 if (use12Hour) {
                     if (h == 0)
                         h = 12;
@@ -130,27 +130,27 @@ private:
             }
             case 'N': {
                 int n = count();
-                number(when_.minute, n > 2 ? 2 : n);
+                number(when_.Minute, n > 2 ? 2 : n);
                 break;
             }
             case 'S': {
                 int n = count();
-                number(when_.second, n > 2 ? 2 : n);
+                number(when_.Second, n > 2 ? 2 : n);
                 break;
             }
             case 'T': {
                 int n = count();
-                append(n == 1 ? formats_.shortTimeFormat : formats_.longTimeFormat);
+                append(n == 1 ? formats_.ShortTimeFormat : formats_.LongTimeFormat);
                 break;
             }
             case 'Z': {
                 int n = count();
-                number(when_.millisecond, n > 3 ? 3 : n);
+                number(when_.Millisecond, n > 3 ? 3 : n);
                 break;
             }
             case 'A': {
                 const std::size_t at = scan.Start();
-                const bool pm = when_.hour >= 12;
+                const bool pm = when_.Hour >= 12;
                 if (scan.Take("AM/PM")) {
                     out_ += f.substr(pm ? at + 3 : at, 2);
                     use12Hour = true;
@@ -158,12 +158,12 @@ private:
                     out_ += f.substr(pm ? at + 2 : at, 1);
                     use12Hour = true;
                 } else if (scan.Take("AMPM")) {
-                    out_ += pm ? formats_.timePMString : formats_.timeAMString;
+                    out_ += pm ? formats_.TimePMString : formats_.TimeAMString;
                     use12Hour = true;
                 } else if (scan.Take("AAAA")) {
-                    out_ += dayName(formats_.longDayNames);
+                    out_ += dayName(formats_.LongDayNames);
                 } else if (scan.Take("AAA")) {
-                    out_ += dayName(formats_.shortDayNames);
+                    out_ += dayName(formats_.ShortDayNames);
                 } else {
                     out_ += starter;
                 }
@@ -171,14 +171,14 @@ private:
             }
             case 'C':
                 count();
-                append(formats_.shortDateFormat);
-                if (when_.hour != 0 || when_.minute != 0 || when_.second != 0) {
+                append(formats_.ShortDateFormat);
+                if (when_.Hour != 0 || when_.Minute != 0 || when_.Second != 0) {
                     out_ += ' ';
-                    append(formats_.longTimeFormat);
+                    append(formats_.LongTimeFormat);
                 }
                 break;
-            case '/': out_ += formats_.dateSeparator; break;
-            case ':': out_ += formats_.timeSeparator; break;
+            case '/': out_ += formats_.DateSeparator; break;
+            case ':': out_ += formats_.TimeSeparator; break;
             case '\'':
             case '"': out_ += scan.Quoted(); break;
             default: out_ += starter; break;
@@ -210,14 +210,14 @@ LocalDateTime LocalDateTime::NowInLoadedZone()
     std::tm tm{};
     ::localtime_r(&ts.tv_sec, &tm);
     LocalDateTime t;
-    t.year = tm.tm_year + 1900;
-    t.month = tm.tm_mon + 1;
-    t.day = tm.tm_mday;
-    t.hour = tm.tm_hour;
-    t.minute = tm.tm_min;
-    t.second = tm.tm_sec > 59 ? 59 : tm.tm_sec; // a leap second reads as :59
-    t.millisecond = static_cast<int>(ts.tv_nsec / 1000000);
-    t.dayOfWeek = tm.tm_wday;
+    t.Year = tm.tm_year + 1900;
+    t.Month = tm.tm_mon + 1;
+    t.Day = tm.tm_mday;
+    t.Hour = tm.tm_hour;
+    t.Minute = tm.tm_min;
+    t.Second = tm.tm_sec > 59 ? 59 : tm.tm_sec; // a leap second reads as :59
+    t.Millisecond = static_cast<int>(ts.tv_nsec / 1000000);
+    t.Weekday = tm.tm_wday;
     return t;
 }
 
@@ -225,14 +225,14 @@ LocalDateTime LocalDateTime::Make(int year, int month, int day, int hour, int mi
                                   int millisecond)
 {
     LocalDateTime t;
-    t.year = year;
-    t.month = month;
-    t.day = day;
-    t.hour = hour;
-    t.minute = minute;
-    t.second = second;
-    t.millisecond = millisecond;
-    t.dayOfWeek = DayOfWeek(year, month, day);
+    t.Year = year;
+    t.Month = month;
+    t.Day = day;
+    t.Hour = hour;
+    t.Minute = minute;
+    t.Second = second;
+    t.Millisecond = millisecond;
+    t.Weekday = DayOfWeek(year, month, day);
     return t;
 }
 

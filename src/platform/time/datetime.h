@@ -9,14 +9,14 @@
 namespace zentrik::platform {
 
 struct LocalDateTime {
-    int year = 2000; // four digits
-    int month = 1;   // 1..12
-    int day = 1;     // 1..31
-    int hour = 0;    // 0..23
-    int minute = 0;
-    int second = 0;
-    int millisecond = 0;
-    int dayOfWeek = 0; // 0 = Sunday .. 6 = Saturday
+    int Year = 2000; // four digits
+    int Month = 1;   // 1..12
+    int Day = 1;     // 1..31
+    int Hour = 0;    // 0..23
+    int Minute = 0;
+    int Second = 0;
+    int Millisecond = 0;
+    int Weekday = 0; // 0 = Sunday .. 6 = Saturday
 
     // Looks at the system's time zone first (a stat of the zone file, reloaded when it
     // changed), so a switch of zone shows at the next reading.
@@ -24,24 +24,24 @@ struct LocalDateTime {
     // The same reading in the zone the process loaded last, without that look: for a caller
     // that reads the clock again moments after a Now().
     static LocalDateTime NowInLoadedZone();
-    // Fills dayOfWeek from the date.
+    // Fills Weekday from the date.
     static LocalDateTime Make(int year, int month, int day, int hour = 0, int minute = 0,
                               int second = 0, int millisecond = 0);
 };
 
 struct LocaleFormats {
-    std::string shortTimeFormat = "hh:nn"; // Delphi picture, e.g. "hh:nn" or "h:nn AMPM"
-    std::string longTimeFormat = "hh:nn:ss";
-    std::string shortDateFormat = "dd.MM.yyyy"; // Delphi picture (month "m"/"mm", case free)
-    std::string longDateFormat = "dddd, d mmmm yyyy";
-    std::string timeSeparator = ":";
-    std::string dateSeparator = ".";
-    std::string timeAMString = "AM";
-    std::string timePMString = "PM";
-    std::array<std::string, 12> shortMonthNames{};
-    std::array<std::string, 12> longMonthNames{};
-    std::array<std::string, 7> shortDayNames{}; // Sunday first
-    std::array<std::string, 7> longDayNames{};
+    std::string ShortTimeFormat = "hh:nn"; // Delphi picture, e.g. "hh:nn" or "h:nn AMPM"
+    std::string LongTimeFormat = "hh:nn:ss";
+    std::string ShortDateFormat = "dd.MM.yyyy"; // Delphi picture (month "m"/"mm", case free)
+    std::string LongDateFormat = "dddd, d mmmm yyyy";
+    std::string TimeSeparator = ":";
+    std::string DateSeparator = ".";
+    std::string TimeAMString = "AM";
+    std::string TimePMString = "PM";
+    std::array<std::string, 12> ShortMonthNames{};
+    std::array<std::string, 12> LongMonthNames{};
+    std::array<std::string, 7> ShortDayNames{}; // Sunday first
+    std::array<std::string, 7> LongDayNames{};
 
     // "C"/English names, ":" and the defaults above.
     static LocaleFormats Default();

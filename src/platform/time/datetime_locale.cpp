@@ -336,19 +336,19 @@ void ToWindows(std::string_view f, const LocaleFormats& lf, int level, std::stri
             if (n <= 4)
                 out.append(static_cast<std::size_t>(n), 'd');
             else
-                ToWindows(n == 5 ? lf.shortDateFormat : lf.longDateFormat, lf, level + 1, out);
+                ToWindows(n == 5 ? lf.ShortDateFormat : lf.LongDateFormat, lf, level + 1, out);
             break;
         }
         case 'T': {
             int n = count();
-            ToWindows(n == 1 ? lf.shortTimeFormat : lf.longTimeFormat, lf, level + 1, out);
+            ToWindows(n == 1 ? lf.ShortTimeFormat : lf.LongTimeFormat, lf, level + 1, out);
             break;
         }
         case 'C':
             count();
-            ToWindows(lf.shortDateFormat, lf, level + 1, out);
+            ToWindows(lf.ShortDateFormat, lf, level + 1, out);
             out += ' ';
-            ToWindows(lf.longTimeFormat, lf, level + 1, out);
+            ToWindows(lf.LongTimeFormat, lf, level + 1, out);
             break;
         case 'A':
             if (scan.Take("AM/PM") || scan.Take("AMPM")) {
@@ -363,8 +363,8 @@ void ToWindows(std::string_view f, const LocaleFormats& lf, int level, std::stri
                 WindowsText(out, std::string_view(&starter, 1));
             }
             break;
-        case '/': WindowsText(out, lf.dateSeparator); break;
-        case ':': WindowsText(out, lf.timeSeparator); break;
+        case '/': WindowsText(out, lf.DateSeparator); break;
+        case ':': WindowsText(out, lf.TimeSeparator); break;
         case '"':
         case '\'': WindowsText(out, scan.Quoted()); break;
         default: WindowsText(out, std::string_view(&starter, 1)); break;
@@ -424,12 +424,12 @@ private:
 LocaleFormats LocaleFormats::Default()
 {
     LocaleFormats f;
-    f.shortMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+    f.ShortMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    f.longMonthNames = {"January", "February", "March",     "April",   "May",      "June",
+    f.LongMonthNames = {"January", "February", "March",     "April",   "May",      "June",
                         "July",    "August",   "September", "October", "November", "December"};
-    f.shortDayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    f.longDayNames = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    f.ShortDayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    f.LongDayNames = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
     return f;
 }
 
@@ -451,19 +451,19 @@ LocaleFormats LocaleFormats::FromStrftime(std::string_view timeFormat, std::stri
         Parse("%m/%d/%y", src, 0, date);
 
     LocaleFormats f = Default();
-    f.timeAMString = std::string(am);
-    f.timePMString = std::string(pm);
-    f.timeSeparator = SeparatorBetween(time, IsHour, [](Part p) { return p == Part::Minute; });
-    if (f.timeSeparator.empty())
-        f.timeSeparator = ":";
-    f.dateSeparator = SeparatorBetween(date, IsDatePart, IsDatePart);
-    if (f.dateSeparator.empty())
-        f.dateSeparator = "/";
-    f.longTimeFormat = ToDelphi(time, f.timeSeparator, f.dateSeparator);
-    f.shortTimeFormat =
-        ToDelphi(WithoutSeconds(time, f.timeSeparator), f.timeSeparator, f.dateSeparator);
-    f.shortDateFormat = ToDelphi(date, f.timeSeparator, f.dateSeparator);
-    f.longDateFormat = LongDateFor(date);
+    f.TimeAMString = std::string(am);
+    f.TimePMString = std::string(pm);
+    f.TimeSeparator = SeparatorBetween(time, IsHour, [](Part p) { return p == Part::Minute; });
+    if (f.TimeSeparator.empty())
+        f.TimeSeparator = ":";
+    f.DateSeparator = SeparatorBetween(date, IsDatePart, IsDatePart);
+    if (f.DateSeparator.empty())
+        f.DateSeparator = "/";
+    f.LongTimeFormat = ToDelphi(time, f.TimeSeparator, f.DateSeparator);
+    f.ShortTimeFormat =
+        ToDelphi(WithoutSeconds(time, f.TimeSeparator), f.TimeSeparator, f.DateSeparator);
+    f.ShortDateFormat = ToDelphi(date, f.TimeSeparator, f.DateSeparator);
+    f.LongDateFormat = LongDateFor(date);
     return f;
 }
 
@@ -492,12 +492,12 @@ LocaleFormats LocaleFormats::FromSystem()
     static constexpr nl_item ShortDays[] = {ABDAY_1, ABDAY_2, ABDAY_3, ABDAY_4,
                                             ABDAY_5, ABDAY_6, ABDAY_7};
     for (std::size_t i = 0; i < 12; ++i) {
-        f.longMonthNames[i] = info(Months[i]);
-        f.shortMonthNames[i] = info(ShortMonths[i]);
+        f.LongMonthNames[i] = info(Months[i]);
+        f.ShortMonthNames[i] = info(ShortMonths[i]);
     }
     for (std::size_t i = 0; i < 7; ++i) {
-        f.longDayNames[i] = info(Days[i]);
-        f.shortDayNames[i] = info(ShortDays[i]);
+        f.LongDayNames[i] = info(Days[i]);
+        f.ShortDayNames[i] = info(ShortDays[i]);
     }
     ::freelocale(loc);
     return f;
@@ -505,17 +505,17 @@ LocaleFormats LocaleFormats::FromSystem()
 
 std::string LocaleFormats::WindowsShortTimePattern() const
 {
-    return WindowsPicture(shortTimeFormat, *this);
+    return WindowsPicture(ShortTimeFormat, *this);
 }
 
 std::string LocaleFormats::WindowsLongTimePattern() const
 {
-    return WindowsPicture(longTimeFormat, *this);
+    return WindowsPicture(LongTimeFormat, *this);
 }
 
 std::string LocaleFormats::WindowsShortDatePattern() const
 {
-    return WindowsPicture(shortDateFormat, *this);
+    return WindowsPicture(ShortDateFormat, *this);
 }
 
 } // namespace zentrik::platform

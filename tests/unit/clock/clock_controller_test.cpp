@@ -19,12 +19,12 @@ using testing::Launch;
 std::string Describe(const FaceRegion& r)
 {
     std::ostringstream s;
-    switch (r.kind) {
+    switch (r.Shape) {
     case FaceRegion::Kind::Whole: return "region whole";
     case FaceRegion::Kind::Ellipse: s << "region ellipse"; break;
     case FaceRegion::Kind::Rect: s << "region rect"; break;
     }
-    s << " (" << r.left << ',' << r.top << ',' << r.right << ',' << r.bottom << ')';
+    s << " (" << r.Left << ',' << r.Top << ',' << r.Right << ',' << r.Bottom << ')';
     return s.str();
 }
 

@@ -55,11 +55,11 @@ private:
 platform::LocaleFormats TestFormats()
 {
     platform::LocaleFormats f = platform::LocaleFormats::Default();
-    f.shortTimeFormat = "hh:nn";
-    f.longTimeFormat = "hh:nn:ss";
-    f.shortDateFormat = "dd/mm/yyyy";
-    f.dateSeparator = ".";
-    f.timeSeparator = ":";
+    f.ShortTimeFormat = "hh:nn";
+    f.LongTimeFormat = "hh:nn:ss";
+    f.ShortDateFormat = "dd/mm/yyyy";
+    f.DateSeparator = ".";
+    f.TimeSeparator = ":";
     return f;
 }
 
@@ -122,9 +122,9 @@ TEST(HandAngles, TableOfTimes)
     };
     for (const Case& c : cases) {
         HandAngles a = AnglesAt(c.h, c.m, c.s);
-        EXPECT_DOUBLE_EQ(a.hour, c.hour) << c.h << ':' << c.m << ':' << c.s;
-        EXPECT_DOUBLE_EQ(a.minute, c.minute) << c.h << ':' << c.m << ':' << c.s;
-        EXPECT_DOUBLE_EQ(a.second, c.second) << c.h << ':' << c.m << ':' << c.s;
+        EXPECT_DOUBLE_EQ(a.Hour, c.hour) << c.h << ':' << c.m << ':' << c.s;
+        EXPECT_DOUBLE_EQ(a.Minute, c.minute) << c.h << ':' << c.m << ':' << c.s;
+        EXPECT_DOUBLE_EQ(a.Second, c.second) << c.h << ':' << c.m << ':' << c.s;
     }
 }
 
@@ -186,7 +186,7 @@ TEST_F(FaceDriverTest, EachTextComesFromTheClockReadAtItsStepAndCyclesStartOnThe
 {
     state.ShowSeconds = true;
     platform::LocaleFormats formats = TestFormats();
-    formats.longTimeFormat = "hh:nn:ss.zzz";
+    formats.LongTimeFormat = "hh:nn:ss.zzz";
     clock.Set(2024, 6, 19, 13, 45, 30, 640);
     RunCycles(3, formats);
     std::vector<std::string> times;

@@ -76,7 +76,7 @@ TEST(TimeOfDay, ReadWithTheLocalesFormatAndWrittenAsHhMm)
         EXPECT_FALSE(ParseTimeOfDay(bad, c).has_value()) << bad;
 
     platform::LocaleFormats dotted = c;
-    dotted.timeSeparator = ".";
+    dotted.TimeSeparator = ".";
     EXPECT_EQ(ParseTimeOfDay("07.30", dotted), (TimeOfDay{7, 30}));
     EXPECT_EQ(ParseTimeOfDay("07:30", dotted), (TimeOfDay{7, 30})) << "the file's own colon";
     EXPECT_EQ(FormatTimeOfDay({7, 5}, c), "07:05");

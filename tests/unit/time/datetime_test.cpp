@@ -23,12 +23,12 @@ const LocalDateTime Midnight = LocalDateTime::Make(2024, 6, 7, 0, 30, 0);
 LocaleFormats English()
 {
     LocaleFormats f = LocaleFormats::Default();
-    f.shortTimeFormat = "h:mm AMPM";
-    f.longTimeFormat = "h:mm:ss AMPM";
-    f.shortDateFormat = "M/d/yyyy";
-    f.longDateFormat = "dddd, mmmm d, yyyy";
-    f.timeSeparator = ":";
-    f.dateSeparator = "/";
+    f.ShortTimeFormat = "h:mm AMPM";
+    f.LongTimeFormat = "h:mm:ss AMPM";
+    f.ShortDateFormat = "M/d/yyyy";
+    f.LongDateFormat = "dddd, mmmm d, yyyy";
+    f.TimeSeparator = ":";
+    f.DateSeparator = "/";
     return f;
 }
 
@@ -87,8 +87,8 @@ TEST(FormatDateTimeTest, EverySpecifier)
 TEST(FormatDateTimeTest, MinutesAfterHoursAndTwelveHourClock)
 {
     LocaleFormats f = English();
-    f.timeAMString = "vorm.";
-    f.timePMString = "nachm.";
+    f.TimeAMString = "vorm.";
+    f.TimePMString = "nachm.";
     const std::vector<FormatCase> cases = {
         {"hh:mm", Morning, "07:05"}, // m right after an hour token is minutes
         {"hh mm", Morning, "07 05"}, // separators in between do not matter
@@ -115,8 +115,8 @@ TEST(FormatDateTimeTest, MinutesAfterHoursAndTwelveHourClock)
 TEST(FormatDateTimeTest, SeparatorsAndLiterals)
 {
     LocaleFormats f = LocaleFormats::Default();
-    f.timeSeparator = ".";
-    f.dateSeparator = "-";
+    f.TimeSeparator = ".";
+    f.DateSeparator = "-";
     const std::vector<FormatCase> cases = {
         {"hh:nn", Morning, "07.05"},
         {"dd/mm/yy", Morning, "19-06-24"},
@@ -135,8 +135,8 @@ TEST(FormatDateTimeTest, SeparatorsAndLiterals)
 TEST(FormatDateTimeTest, PicturesExpandOnlyOneLevelDeep)
 {
     LocaleFormats f = LocaleFormats::Default();
-    f.shortDateFormat = "ddddd"; // names itself
-    f.longTimeFormat = "hh tt";
+    f.ShortDateFormat = "ddddd"; // names itself
+    f.LongTimeFormat = "hh tt";
     EXPECT_EQ(FormatDateTime("ddddd|", Morning, f), "|");
     EXPECT_EQ(FormatDateTime("tt", Morning, f), "07 ");
 }
@@ -152,7 +152,7 @@ TEST(LocalDateTimeTest, DayOfWeekFromTheDate)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.y << '-' << c.m << '-' << c.d);
-        EXPECT_EQ(LocalDateTime::Make(c.y, c.m, c.d).dayOfWeek, c.dow);
+        EXPECT_EQ(LocalDateTime::Make(c.y, c.m, c.d).Weekday, c.dow);
     }
 }
 
@@ -166,13 +166,13 @@ TEST(LocalDateTimeTest, NowIsTheLocalClock)
     localtime_r(&before, &a);
     localtime_r(&after, &b);
     const bool matchesOne =
-        (now.minute == a.tm_min && now.hour == a.tm_hour && now.day == a.tm_mday)
-        || (now.minute == b.tm_min && now.hour == b.tm_hour && now.day == b.tm_mday);
+        (now.Minute == a.tm_min && now.Hour == a.tm_hour && now.Day == a.tm_mday)
+        || (now.Minute == b.tm_min && now.Hour == b.tm_hour && now.Day == b.tm_mday);
     EXPECT_TRUE(matchesOne);
-    EXPECT_EQ(now.year, b.tm_year + 1900);
-    EXPECT_EQ(now.dayOfWeek, LocalDateTime::Make(now.year, now.month, now.day).dayOfWeek);
-    EXPECT_GE(now.millisecond, 0);
-    EXPECT_LE(now.millisecond, 999);
+    EXPECT_EQ(now.Year, b.tm_year + 1900);
+    EXPECT_EQ(now.Weekday, LocalDateTime::Make(now.Year, now.Month, now.Day).Weekday);
+    EXPECT_GE(now.Millisecond, 0);
+    EXPECT_LE(now.Millisecond, 999);
 }
 
 } // namespace

@@ -60,13 +60,13 @@ TEST(LocaleFormatsTest, StrftimePicturesBecomeDelphiAndWindowsPictures)
     for (const LocaleCase& c : Cases) {
         SCOPED_TRACE(c.locale);
         LocaleFormats f = LocaleFormats::FromStrftime(c.tFmt, c.dFmt, c.tFmtAmPm, c.am, c.pm);
-        EXPECT_EQ(f.longTimeFormat, c.longTime);
-        EXPECT_EQ(f.shortTimeFormat, c.shortTime);
-        EXPECT_EQ(f.shortDateFormat, c.shortDate);
-        EXPECT_EQ(f.timeSeparator, c.timeSeparator);
-        EXPECT_EQ(f.dateSeparator, c.dateSeparator);
-        EXPECT_EQ(f.timeAMString, c.am);
-        EXPECT_EQ(f.timePMString, c.pm);
+        EXPECT_EQ(f.LongTimeFormat, c.longTime);
+        EXPECT_EQ(f.ShortTimeFormat, c.shortTime);
+        EXPECT_EQ(f.ShortDateFormat, c.shortDate);
+        EXPECT_EQ(f.TimeSeparator, c.timeSeparator);
+        EXPECT_EQ(f.DateSeparator, c.dateSeparator);
+        EXPECT_EQ(f.TimeAMString, c.am);
+        EXPECT_EQ(f.TimePMString, c.pm);
         EXPECT_EQ(f.WindowsLongTimePattern(), c.windowsLongTime);
         EXPECT_EQ(f.WindowsShortTimePattern(), c.windowsShortTime);
         EXPECT_EQ(f.WindowsShortDatePattern(), c.windowsShortDate);
@@ -104,8 +104,8 @@ TEST(LocaleFormatsTest, DateOfTheLocaleFormatsADate)
 TEST(LocaleFormatsTest, EmptyPicturesFallBackToThePosixOnes)
 {
     LocaleFormats f = LocaleFormats::FromStrftime("", "", "", "AM", "PM");
-    EXPECT_EQ(f.longTimeFormat, "hh:mm:ss");
-    EXPECT_EQ(f.shortDateFormat, "mm/dd/yy");
+    EXPECT_EQ(f.LongTimeFormat, "hh:mm:ss");
+    EXPECT_EQ(f.ShortDateFormat, "mm/dd/yy");
 }
 
 // The environment's locale is read without changing the process's own.
@@ -115,16 +115,16 @@ TEST(LocaleFormatsTest, PosixLocaleFromTheEnvironment)
         SCOPED_TRACE(name);
         testing::ScopedEnv all("LC_ALL", std::string(name));
         LocaleFormats f = LocaleFormats::FromSystem();
-        EXPECT_EQ(f.longTimeFormat, "hh:mm:ss");
-        EXPECT_EQ(f.shortTimeFormat, "hh:mm");
-        EXPECT_EQ(f.shortDateFormat, "mm/dd/yy");
-        EXPECT_EQ(f.timeSeparator, ":");
-        EXPECT_EQ(f.timeAMString, "AM");
-        EXPECT_EQ(f.timePMString, "PM");
-        EXPECT_EQ(f.longMonthNames[5], "June");
-        EXPECT_EQ(f.shortMonthNames[11], "Dec");
-        EXPECT_EQ(f.longDayNames[0], "Sunday");
-        EXPECT_EQ(f.shortDayNames[3], "Wed");
+        EXPECT_EQ(f.LongTimeFormat, "hh:mm:ss");
+        EXPECT_EQ(f.ShortTimeFormat, "hh:mm");
+        EXPECT_EQ(f.ShortDateFormat, "mm/dd/yy");
+        EXPECT_EQ(f.TimeSeparator, ":");
+        EXPECT_EQ(f.TimeAMString, "AM");
+        EXPECT_EQ(f.TimePMString, "PM");
+        EXPECT_EQ(f.LongMonthNames[5], "June");
+        EXPECT_EQ(f.ShortMonthNames[11], "Dec");
+        EXPECT_EQ(f.LongDayNames[0], "Sunday");
+        EXPECT_EQ(f.ShortDayNames[3], "Wed");
         EXPECT_EQ(f.WindowsLongTimePattern(), "HH:mm:ss");
         EXPECT_EQ(
             FormatDateTime("            mmmm . dd . dddd", LocalDateTime::Make(2024, 6, 19), f),

@@ -34,7 +34,7 @@ int ShownOffsetMinutes(LocalDateTime (*read)() = &LocalDateTime::Now)
             continue; // a minute began in between: read again
         std::tm utc{};
         ::gmtime_r(&before, &utc);
-        int diff = (local.hour * 60 + local.minute) - (utc.tm_hour * 60 + utc.tm_min);
+        int diff = (local.Hour * 60 + local.Minute) - (utc.tm_hour * 60 + utc.tm_min);
         diff = ((diff % 1440) + 1440) % 1440;
         return diff > 720 ? diff - 1440 : diff;
     }
