@@ -28,10 +28,10 @@ std::error_code BootTimer::ArmAt(BootClock::time_point deadline) const noexcept
     // An all-zero it_value would disarm: a deadline at or before the clock's start is 1 ns.
     const nanoseconds since = std::max(deadline.time_since_epoch(), nanoseconds(1));
     const seconds whole = duration_cast<seconds>(since);
-    itimerspec spec{};
-    spec.it_value.tv_sec = static_cast<time_t>(whole.count());
-    spec.it_value.tv_nsec = static_cast<long>((since - whole).count());
-    if (Sys().timerfd_settime(fd_.get(), TFD_TIMER_ABSTIME, &spec, nullptr) != 0)
+    itimerspec setting{};
+    setting.it_value.tv_sec = static_cast<time_t>(whole.count());
+    setting.it_value.tv_nsec = static_cast<long>((since - whole).count());
+    if (Sys().timerfd_settime(fd_.get(), TFD_TIMER_ABSTIME, &setting, nullptr) != 0)
         return LastError();
     return {};
 }

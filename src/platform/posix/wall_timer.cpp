@@ -26,13 +26,13 @@ std::error_code WallTimer::ArmAt(std::chrono::system_clock::time_point at) const
 {
     using namespace std::chrono;
     const auto since = duration_cast<nanoseconds>(at.time_since_epoch()).count();
-    itimerspec spec{};
-    spec.it_value.tv_sec = static_cast<time_t>(since / 1'000'000'000);
-    spec.it_value.tv_nsec = static_cast<long>(since % 1'000'000'000);
+    itimerspec setting{};
+    setting.it_value.tv_sec = static_cast<time_t>(since / 1'000'000'000);
+    setting.it_value.tv_nsec = static_cast<long>(since % 1'000'000'000);
     // A zero time would disarm the timer: the first nanosecond of 1970 is as past as it.
-    if (spec.it_value.tv_sec <= 0 && spec.it_value.tv_nsec <= 0)
-        spec.it_value.tv_nsec = 1;
-    if (Sys().timerfd_settime(timer_.get(), TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec,
+    if (setting.it_value.tv_sec <= 0 && setting.it_value.tv_nsec <= 0)
+        setting.it_value.tv_nsec = 1;
+    if (Sys().timerfd_settime(timer_.get(), TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &setting,
                               nullptr)
         != 0)
         return {errno, std::system_category()};

@@ -59,7 +59,7 @@ TEST(Tunes, BeepsOffStillPause)
     EXPECT_TRUE(timeline.Tones().empty());
     EXPECT_EQ(timeline.Pauses(), (std::vector<unsigned>{57, 57, 57}));
     EXPECT_EQ(timeline.elapsedMs, 171u);
-    timeline = {};
+    timeline = Timeline();
     beeps.UninstallChime();
     EXPECT_EQ(timeline.elapsedMs, 57u + 70 + 57);
 }
